@@ -1,0 +1,106 @@
+// The DOS services layer: files by handle with status codes, region locks with nesting counts, memory
+// blocks in (emulated) expanded or conventional memory, memory moves, the record CRC-32, and clean-up at
+// program end. One source serves both programs; the memory-block table has 10 entries in the zvbench
+// build (target dosio) and 100 in the kovademo build (target dosio_gui, which also has EmsInfo).
+//
+// Status codes of the layer (int16_t):
+//     0        success
+//    -1        bad argument: empty file name, handle 0, a lock on a region already held with another
+//              length, a block number not in the memory-block table, a memory request of 0 bytes
+//    -2        a table is full (20 open files, 100 locks, the memory blocks) or fewer bytes were read or
+//              written than asked
+//    1 .. 12   critical error (2 drive not ready, 4 data error, 8 sector not found, 10 write fault,
+//              12 general failure)
+//    100 + n   DOS error n (102 file not found, 103 path not found, 104 too many open files, 105 access
+//              denied, 106 invalid handle, 183 a write-protected medium)
+//    other > 0 the raw DOS error of a failed seek or region lock (33 lock violation, 36 sharing buffer
+//              exceeded)
+//
+// Addresses are host pointers; a "segment" returned by the original calls is the pointer to the start of
+// the block here.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+inline constexpr int16_t kDosOk = 0;
+inline constexpr int16_t kDosBadArgument = -1;
+inline constexpr int16_t kDosTableFull = -2;  // also: a short read or write
+inline constexpr int16_t kDosShortTransfer = -2;
+inline constexpr int16_t kDosLockViolation = 33;
+inline constexpr int16_t kDosSharingBufferExceeded = 36;
+
+// Sharing modes.
+inline constexpr int16_t kSharingNone = 0;
+inline constexpr int16_t kSharingNetworkShell = 1;
+inline constexpr int16_t kSharingDos = 2;
+
+// Share flags of DosOpenFile (added to the read-write access code).
+inline constexpr int16_t kShareCompatibility = 0x00;
+inline constexpr int16_t kShareDenyNone = 0x40;
+
+// Memory-block modes of MemAlloc.
+inline constexpr int16_t kMemExpandedOrConventional = 0;
+inline constexpr int16_t kMemExpandedOnly = 1;
+inline constexpr int16_t kMemConventionalOnly = 2;
+
+// --- start-up and clean-up ---------------------------------------------------------------------------
+void DosInit();
+void DosShutdown();
+int16_t DosHooked();
+int16_t DosLastError();
+int16_t DosSharingMode();
+void DosSetSharingMode(int16_t mode);
+
+// --- files by handle -----------------------------------------------------------------------------------
+int16_t DosFileExists(std::string_view name);
+int16_t DosOpenFile(std::string_view name, int16_t share_flags, int16_t& handle);
+void DosCloseFile(int16_t handle);
+int16_t DosRead(int16_t handle, void* buffer, int32_t& count);
+int16_t DosWrite(int16_t handle, const void* buffer, int32_t& count);
+int16_t DosSeek(int16_t handle, int32_t position);
+int32_t DosFileSize(int16_t handle);
+int16_t DosCommit(int16_t handle);
+int16_t DosDeleteFile(std::string_view name);
+int32_t DosDiskFree(int16_t drive);
+std::string_view DosTrimRight(std::string_view text);
+
+// Seek and transfer in one call (one pread / pwrite): the status and count rules of DosRead / DosWrite,
+// a position as DosSeek takes it. The file position afterwards is unspecified.
+int16_t DosReadAt(int16_t handle, int32_t position, void* buffer, int32_t& count);
+int16_t DosWriteAt(int16_t handle, int32_t position, const void* buffer, int32_t& count);
+// Free bytes on the file system that holds the given path (a file or directory); -1 when it cannot be
+// determined.
+int64_t DosDiskFreeAt(std::string_view path);
+
+// --- region locks --------------------------------------------------------------------------------------
+// Offsets and lengths are the full unsigned 32-bit values of the DOS call.
+int16_t DosLockRegion(int16_t handle, int32_t offset, int32_t length);
+int16_t DosUnlockRegion(int16_t handle, int32_t offset, int32_t length);
+void DosUnlockAll();
+
+// --- memory blocks -------------------------------------------------------------------------------------
+int16_t MemAlloc(int32_t& size, int16_t mode);
+void* MemMap(int16_t block);
+int16_t MemFree(int16_t block);
+void MemFreeAll();
+int32_t MemBlockSize(int16_t block);
+void MemForceConventional();
+#ifdef DOSIO_EMS_INFO
+int16_t EmsInfo(int16_t& version, int16_t& total_pages, int16_t& free_pages, void*& page_frame);
+#endif
+
+// --- memory --------------------------------------------------------------------------------------------
+// A count whose high word is negative is negated and copied backwards from the last byte.
+void MemMove(const void* source, void* destination, int32_t count);
+void MemFill(void* address, int32_t count, uint8_t value);
+void PokeByte(void* address, uint8_t value);
+void PokeWord(void* address, int16_t value);
+void PokeLong(void* address, int32_t value);
+uint8_t PeekByte(const void* address);
+int16_t PeekWord(const void* address);
+int32_t PeekLong(const void* address);
+
+// CRC-32 of IEEE 802.3 (reflected polynomial 0xEDB88320): crc is complemented on entry and on exit, so a
+// call from 0 gives the usual CRC-32 of the bytes and calls chain over consecutive chunks.
+void CrcUpdate(const void* address, int32_t length, int32_t& crc);
