@@ -36,11 +36,17 @@ ClockSource* current = &host_clock;
 
 }  // namespace
 
-ClockSource& HostClock() { return host_clock; }
+ClockSource& HostClock() {
+  return host_clock;
+}
 
-void SetClockSource(ClockSource* source) { current = source != nullptr ? source : &host_clock; }
+void SetClockSource(ClockSource* source) {
+  current = source != nullptr ? source : &host_clock;
+}
 
-ClockSource& CurrentClock() { return *current; }
+ClockSource& CurrentClock() {
+  return *current;
+}
 
 uint32_t BiosTicks() {
   double ticks = std::floor(current->SecondsSinceMidnight() * kTicksPerSecond);
@@ -49,10 +55,16 @@ uint32_t BiosTicks() {
   return value >= kTicksPerDay ? kTicksPerDay - 1 : value;
 }
 
-double TimeOfDay() { return current->SecondsSinceMidnight(); }
+double TimeOfDay() {
+  return current->SecondsSinceMidnight();
+}
 
-uint64_t MonotonicNanoseconds() { return current->MonotonicNanoseconds(); }
+uint64_t MonotonicNanoseconds() {
+  return current->MonotonicNanoseconds();
+}
 
-void PauseBriefly(uint32_t microseconds) { current->Pause(microseconds); }
+void PauseBriefly(uint32_t microseconds) {
+  current->Pause(microseconds);
+}
 
 }  // namespace platform

@@ -86,6 +86,8 @@ int16_t MemFree(int16_t block);
 void MemFreeAll();
 int32_t MemBlockSize(int16_t block);
 void MemForceConventional();
+// Bytes of conventional memory still free for MemAlloc (the modelled budget less the blocks in use).
+int32_t MemFreeConventional();
 #ifdef DOSIO_EMS_INFO
 int16_t EmsInfo(int16_t& version, int16_t& total_pages, int16_t& free_pages, void*& page_frame);
 #endif

@@ -1,0 +1,167 @@
+// Region locks with nesting counts, on open-file-description locks.
+//
+// An OFD lock belongs to the open file, as a DOS sharing lock belongs to its handle: two handles of one
+// process conflict, and closing one handle leaves the other's locks alone. The kernel merges the locks of
+// one descriptor into a single set of bytes, while the table may hold several regions of one handle that
+// overlap (a block lock and a record-word lock reaching into the same block). So the kernel's lock of a
+// handle is kept equal to the union of that handle's table entries: releasing a region releases only the
+// bytes that no other entry of the same handle still covers.
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "dosio/dosio.h"
+#include "dosio_state.h"
+#include "host_errors.h"
+
+namespace dosio {
+namespace {
+
+constexpr int kLockEntries = 100;
+
+struct LockEntry {
+  int16_t handle = 0;
+  uint32_t offset = 0;
+  uint32_t length = 0;
+  uint8_t count = 0;  // 0 = free entry
+};
+
+LockEntry lock_table[kLockEntries];
+
+// Sharing mode: 2 (DOS file sharing) unless the program sets 0 before its first lock.
+int16_t sharing_mode = kSharingDos;
+bool first_lock_taken = false;
+
+// Takes or releases the kernel lock over [begin, end). Returns 0 or errno.
+int HostLock(int fd, short type, uint64_t begin, uint64_t end) {
+  if (end <= begin) return 0;  // zero bytes: nothing for the kernel to hold
+  struct flock request {};
+  request.l_type = type;
+  request.l_whence = SEEK_SET;
+  request.l_start = static_cast<off_t>(begin);
+  request.l_len = static_cast<off_t>(end - begin);
+  request.l_pid = 0;  // required 0 for OFD locks
+  while (fcntl(fd, F_OFD_SETLK, &request) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+uint64_t EndOf(const LockEntry& entry) {
+  return uint64_t{entry.offset} + entry.length;
+}
+
+// Releases the bytes of [begin, end) that no held entry of the handle covers.
+void ReleaseUncovered(int16_t handle, int fd, uint64_t begin, uint64_t end) {
+  struct Span {
+    uint64_t begin, end;
+  };
+  Span covered[kLockEntries];
+  int spans = 0;
+  for (const LockEntry& entry : lock_table) {
+    if (entry.count == 0 || entry.handle != handle) continue;
+    uint64_t b = std::max<uint64_t>(entry.offset, begin);
+    uint64_t e = std::min<uint64_t>(EndOf(entry), end);
+    if (b < e) covered[spans++] = {b, e};
+  }
+  std::sort(covered, covered + spans, [](const Span& a, const Span& b) { return a.begin < b.begin; });
+  uint64_t cursor = begin;
+  for (int i = 0; i < spans; ++i) {
+    if (covered[i].begin > cursor) HostLock(fd, F_UNLCK, cursor, covered[i].begin);
+    cursor = std::max(cursor, covered[i].end);
+  }
+  if (cursor < end) HostLock(fd, F_UNLCK, cursor, end);
+}
+
+}  // namespace
+
+void ForgetLocksOf(int16_t handle) {
+  for (LockEntry& entry : lock_table) {
+    if (entry.handle == handle) entry = LockEntry{};
+  }
+}
+
+void ReleaseLocksFromSignal() {
+  for (const LockEntry& entry : lock_table) {
+    if (entry.count == 0) continue;
+    int fd = DescriptorOf(entry.handle);
+    if (fd >= 0) HostLock(fd, F_UNLCK, entry.offset, EndOf(entry));
+  }
+}
+
+int16_t CurrentSharingMode() {
+  return sharing_mode;
+}
+
+bool SetSharingModeIfAllowed(int16_t mode) {
+  if (first_lock_taken || (mode != kSharingNone && mode != kSharingDos)) return false;
+  sharing_mode = mode;
+  return true;
+}
+
+}  // namespace dosio
+
+using dosio::SetStatus;
+
+int16_t DosLockRegion(int16_t handle, int32_t offset, int32_t length) {
+  if (!dosio::first_lock_taken) {
+    dosio::first_lock_taken = true;
+    dosio::RegisterUnlockAll();
+  }
+  if (dosio::sharing_mode == kSharingNone) return SetStatus(kDosOk);
+  if (handle == 0) return SetStatus(kDosBadArgument);
+  int fd = dosio::DescriptorOf(handle);
+  if (fd < 0) return SetStatus(dosio::kDosErrorInvalidHandle);
+
+  auto start = static_cast<uint32_t>(offset);
+  auto size = static_cast<uint32_t>(length);
+  dosio::LockEntry* free_entry = nullptr;
+  for (dosio::LockEntry& entry : dosio::lock_table) {
+    if (entry.count == 0) {
+      if (free_entry == nullptr) free_entry = &entry;
+      continue;
+    }
+    if (entry.handle != handle || entry.offset != start) continue;
+    if (entry.length != size) return SetStatus(kDosBadArgument);
+    // The count is a byte; a region nested 255 deep takes no further nesting.
+    if (entry.count == 255) return SetStatus(kDosTableFull);
+    ++entry.count;
+    return SetStatus(kDosOk);
+  }
+  if (free_entry == nullptr) return SetStatus(kDosTableFull);
+
+  // Locking bytes this descriptor already holds never conflicts with itself, and a refused request
+  // changes nothing in the kernel.
+  int error = dosio::HostLock(fd, F_WRLCK, start, uint64_t{start} + size);
+  if (error != 0) return SetStatus(dosio::HostErrorStatus(error, dosio::HostCall::kLock));
+  *free_entry = dosio::LockEntry{handle, start, size, 1};
+  return SetStatus(kDosOk);
+}
+
+int16_t DosUnlockRegion(int16_t handle, int32_t offset, int32_t length) {
+  if (dosio::sharing_mode == kSharingNone) return SetStatus(kDosOk);
+  auto start = static_cast<uint32_t>(offset);
+  auto size = static_cast<uint32_t>(length);
+  for (dosio::LockEntry& entry : dosio::lock_table) {
+    if (entry.count == 0 || entry.handle != handle || entry.offset != start || entry.length != size) {
+      continue;
+    }
+    if (--entry.count > 0) return SetStatus(kDosOk);
+    entry = dosio::LockEntry{};
+    int fd = dosio::DescriptorOf(handle);
+    if (fd >= 0) dosio::ReleaseUncovered(handle, fd, start, uint64_t{start} + size);
+    return SetStatus(kDosOk);
+  }
+  return SetStatus(kDosOk);  // a region not in the table is ignored
+}
+
+void DosUnlockAll() {
+  for (dosio::LockEntry& entry : dosio::lock_table) {
+    if (entry.count == 0) continue;
+    dosio::LockEntry held = entry;
+    entry = dosio::LockEntry{};
+    int fd = dosio::DescriptorOf(held.handle);
+    if (fd >= 0) dosio::ReleaseUncovered(held.handle, fd, held.offset, dosio::EndOf(held));
+  }
+}
