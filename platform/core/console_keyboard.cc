@@ -54,9 +54,15 @@ void RestoreAtExit() {
   ConsoleRestore();
 }
 
+// A program in the background may neither read the terminal nor change it (the kernel would stop it with
+// SIGTTIN / SIGTTOU): it sees no keys until it is in the foreground again.
+bool InForeground() {
+  return tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
 bool EnsureRawMode() {
-  if (raw_active) return true;
-  if (!isatty(STDIN_FILENO)) return false;
+  if (raw_active) return InForeground();
+  if (!isatty(STDIN_FILENO) || !InForeground()) return false;
   struct termios settings {};
   if (tcgetattr(STDIN_FILENO, &settings) != 0) return false;
   saved_settings = settings;

@@ -4,6 +4,12 @@
 //   console_key_probe hold     switch the terminal, print "ready", then wait (at most 20 seconds) to be
 //                              ended by a signal
 //   console_key_probe peek     print whether a key is waiting and what ConsoleReadKey gives, at once
+//   console_key_probe peek-background
+//                              the same from a process of its own process group, in the background of
+//                              the terminal
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +27,16 @@ bool WaitedTooLong(uint64_t start_ns, uint64_t limit_s) {
 
 int main(int argc, char** argv) {
   if (argc < 2) return 2;
-  if (std::strcmp(argv[1], "peek") == 0) {
+  if (std::strcmp(argv[1], "peek-background") == 0) {
+    pid_t child = fork();
+    if (child != 0) {
+      int status = 0;
+      waitpid(child, &status, 0);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+    }
+    setpgid(0, 0);
+  }
+  if (std::strncmp(argv[1], "peek", 4) == 0) {
     bool waiting = platform::ConsoleKeyWaiting();
     std::printf("%d %d\n", waiting ? 1 : 0, platform::ConsoleReadKey());
     return 0;

@@ -133,4 +133,16 @@ TEST_F(ConsoleKeyboardTest, WithoutATerminalNoKeyWaitsAndTheTerminalIsLeftAlone)
   close(input[1]);
 }
 
+TEST_F(ConsoleKeyboardTest, ABackgroundProgramSeesNoKeysAndLeavesTheTerminalAlone) {
+  Type("k\r");  // a whole line waiting on the terminal
+  EXPECT_EQ(ReadLine(master_), "k") << "the terminal's own echo";
+  test_support::Child probe =
+      test_support::StartChild({test_support::HelperPath("console_key_probe"), "peek-background"},
+                               {.stdin_fd = slave_, .stdout_fd = slave_, .own_terminal = true});
+  EXPECT_EQ(ReadLine(master_, 5000), "0 0") << "neither stopped by the terminal nor reading it";
+  int status = test_support::WaitChild(probe.pid, 5000);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(Canonical());
+}
+
 }  // namespace
