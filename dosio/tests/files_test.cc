@@ -137,12 +137,14 @@ TEST_F(FilesTest, AReadOnlyFileCannotBeOpenedForWriting) {
   pid_t child = fork();
   if (child == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(200);
+    if (access(path.c_str(), R_OK) != 0) _exit(201);  // the scratch directory is out of the user's reach
     int16_t handle = 0;
     _exit(static_cast<uint8_t>(DosOpenFile(path, kShareDenyNone, handle)));
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 201) GTEST_SKIP() << "an ordinary user cannot reach " << dir_.path();
   EXPECT_EQ(WEXITSTATUS(status), 105);
 }
 
