@@ -27,16 +27,19 @@ using Bytes = std::vector<uint8_t>;
 
 // --- Encoders written from the formats' definitions -------------------------------------------------
 
-Bytes LittleEndian(uint64_t value, int length) {
-  Bytes out(static_cast<size_t>(length));
-  for (int i = 0; i < length; ++i)
+// The low `length` bytes of value; bytes beyond the eighth hold `fill`.
+Bytes LittleEndian(uint64_t value, int length, uint8_t fill = 0) {
+  Bytes out(static_cast<size_t>(length), fill);
+  for (int i = 0; i < length && i < 8; ++i)
     out[static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
   return out;
 }
 
+// Two's complement, sign-extended to any length.
 Bytes Int(int64_t value, int length) {
-  return LittleEndian(static_cast<uint64_t>(value), length);
+  return LittleEndian(static_cast<uint64_t>(value), length, value < 0 ? 0xFF : 0x00);
 }
+
 Bytes Single(float value) {
   return LittleEndian(std::bit_cast<uint32_t>(value), 4);
 }
