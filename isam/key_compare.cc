@@ -44,14 +44,6 @@ inline uint64_t Load64(const uint8_t* p) {
   return static_cast<uint64_t>(Load32(p)) | (static_cast<uint64_t>(Load32(p + 4)) << 32);
 }
 
-// The low `count` (0..7) bytes at p as a little-endian number.
-inline uint64_t LoadShort(const uint8_t* p, int32_t count) {
-  uint64_t v = 0;
-  for (int32_t i = count - 1; i >= 0; --i)
-    v = (v << 8) | p[i];
-  return v;
-}
-
 // Unsigned little-endian integers of any length: from the most significant (last) byte down, eight
 // bytes at a time.
 int CompareUnsigned(const uint8_t* a, const uint8_t* b, int32_t length) {
@@ -62,7 +54,11 @@ int CompareUnsigned(const uint8_t* a, const uint8_t* b, int32_t length) {
     const uint64_t y = Load64(b + end);
     if (x != y) return x < y ? -1 : 1;
   }
-  if (end > 0) return Sign(LoadShort(a, end), LoadShort(b, end));
+  // The last 1..7 bytes (the least significant), again from the top.
+  while (end > 0) {
+    --end;
+    if (a[end] != b[end]) return a[end] < b[end] ? -1 : 1;
+  }
   return 0;
 }
 
@@ -126,11 +122,20 @@ int CompareText(const uint8_t* a, const uint8_t* b, int32_t length) {
 }
 
 int CompareTextNoCase(const uint8_t* a, const uint8_t* b, int32_t length) {
-  for (int32_t i = 0; i < length; ++i) {
-    if (a[i] == b[i]) continue;
-    const uint8_t x = kUpper[a[i]];
-    const uint8_t y = kUpper[b[i]];
-    if (x != y) return x < y ? -1 : 1;
+  // Eight bytes at a time: identical groups need no folding (keys in one node often share long
+  // prefixes and blank padding); a group that differs is folded byte by byte.
+  int32_t i = 0;
+  while (i < length) {
+    if (length - i >= 8 && std::memcmp(a + i, b + i, 8) == 0) {
+      i += 8;
+      continue;
+    }
+    const int32_t groupEnd = length - i >= 8 ? i + 8 : length;
+    for (; i < groupEnd; ++i) {
+      const uint8_t x = kUpper[a[i]];
+      const uint8_t y = kUpper[b[i]];
+      if (x != y) return x < y ? -1 : 1;
+    }
   }
   return 0;
 }
@@ -174,10 +179,8 @@ bool IsValidKeySegment(const KeySegment& segment, int32_t recordLength) {
 }
 
 int TypedCompare(const uint8_t* a, const uint8_t* b, int32_t length, int16_t type) {
-  // The fixed-width types never read past a run that is too short for them.
-  const int32_t width = FixedKeyTypeWidth(type);
-  if (width > 0 && length < width) return 0;
-
+  // The fixed-width types first check that the run holds their bytes: a run too short for its type
+  // is never read past its end.
   switch (type) {
     case kTypeNone:
       return 0;
@@ -187,21 +190,28 @@ int TypedCompare(const uint8_t* a, const uint8_t* b, int32_t length, int16_t typ
     case kTypeAutoIncrement:
       return CompareSigned(a, b, length);
     case kTypeInt16:
+      if (length < 2) return 0;
       return Sign(static_cast<int16_t>(Load16(a)), static_cast<int16_t>(Load16(b)));
     case kTypeInt32:
+      if (length < 4) return 0;
       return Sign(static_cast<int32_t>(Load32(a)), static_cast<int32_t>(Load32(b)));
     case kTypeIeeeSingle:
+      if (length < 4) return 0;
       return Sign(IeeeSingleOrder(Load32(a)), IeeeSingleOrder(Load32(b)));
     case kTypeIeeeDouble:
+      if (length < 8) return 0;
       return Sign(IeeeDoubleOrder(Load64(a)), IeeeDoubleOrder(Load64(b)));
     case kTypeMbfSingleFirst:
     case 9:
     case 10:
     case kTypeMbfSingle:
+      if (length < 4) return 0;
       return Sign(MbfSingleOrder(a), MbfSingleOrder(b));
     case kTypeMbfDouble:
+      if (length < 8) return 0;
       return Sign(MbfDoubleOrder(a), MbfDoubleOrder(b));
     case kTypeInt64:
+      if (length < 8) return 0;
       return Sign(static_cast<int64_t>(Load64(a)), static_cast<int64_t>(Load64(b)));
     case kTypeText:
       return CompareText(a, b, length);
