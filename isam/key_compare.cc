@@ -17,7 +17,10 @@ constexpr int16_t kTypeInt16 = 4;
 constexpr int16_t kTypeInt32 = 5;
 constexpr int16_t kTypeIeeeSingle = 6;
 constexpr int16_t kTypeIeeeDouble = 7;
-constexpr int16_t kTypeMbfSingleFirst = 8;  // 8, 9 and 10 compare as 11
+// Field types 8, 9 and 10 (stored in 10, 8 and 10 bytes) compare their first 4 bytes as type 11.
+constexpr int16_t kTypeMbfSingleAs8 = 8;
+constexpr int16_t kTypeMbfSingleAs9 = 9;
+constexpr int16_t kTypeMbfSingleAs10 = 10;
 constexpr int16_t kTypeMbfSingle = 11;
 constexpr int16_t kTypeMbfDouble = 12;
 constexpr int16_t kTypeInt64 = 13;
@@ -156,9 +159,9 @@ int32_t FixedKeyTypeWidth(int16_t type) {
       return 2;
     case kTypeInt32:
     case kTypeIeeeSingle:
-    case 8:
-    case 9:
-    case 10:
+    case kTypeMbfSingleAs8:
+    case kTypeMbfSingleAs9:
+    case kTypeMbfSingleAs10:
     case kTypeMbfSingle:
       return 4;
     case kTypeIeeeDouble:
@@ -201,9 +204,9 @@ int TypedCompare(const uint8_t* a, const uint8_t* b, int32_t length, int16_t typ
     case kTypeIeeeDouble:
       if (length < 8) return 0;
       return Sign(IeeeDoubleOrder(Load64(a)), IeeeDoubleOrder(Load64(b)));
-    case kTypeMbfSingleFirst:
-    case 9:
-    case 10:
+    case kTypeMbfSingleAs8:
+    case kTypeMbfSingleAs9:
+    case kTypeMbfSingleAs10:
     case kTypeMbfSingle:
       if (length < 4) return 0;
       return Sign(MbfSingleOrder(a), MbfSingleOrder(b));

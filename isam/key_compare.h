@@ -24,7 +24,7 @@
 //
 // Types 4-13 compare their fixed byte count whatever the segment length (a 10-byte field of type 8
 // compares its first 4 bytes). A run shorter than its type's fixed count is never read past its end:
-// such a segment compares as equal (index creation refuses it, see IsValidKeySegment).
+// such a segment compares as equal (IsValidKeySegment refuses it for an index).
 #pragma once
 
 #include <cstdint>

@@ -655,6 +655,22 @@ TEST(CompareKeysTest, SegmentsDecideInOrderWithTheirOwnDirectionAndFixedMarks) {
   }
 }
 
+TEST(CompareKeysTest, FixedSegmentResultsBeyondSixteenBitsKeepTheirSign) {
+  // The largest directory entry holds kMaxKeySegments segments; from segment 3276 on the result's
+  // magnitude no longer fits a 16-bit word.
+  std::vector<KeySegment> segments(static_cast<size_t>(kMaxKeySegments));
+  for (size_t i = 0; i < segments.size(); ++i) {
+    segments[i] = {.SegOffset = static_cast<int32_t>(i), .SegLength = 1, .SegType = 14};
+  }
+  segments.back().SegFixed = 1;
+  Bytes a(segments.size(), 'x'), b = a;
+  b.back() = 'y';
+  const int expected = 10 * kMaxKeySegments + 1;
+  ASSERT_GT(expected, INT16_MAX);
+  EXPECT_EQ(CompareKeys(a.data(), b.data(), segments.data(), kMaxKeySegments), -expected);
+  EXPECT_EQ(CompareKeys(b.data(), a.data(), segments.data(), kMaxKeySegments), expected);
+}
+
 TEST(CompareKeysTest, NoSegmentsAreEqual) {
   const uint8_t a = 1, b = 2;
   EXPECT_EQ(CompareKeys(&a, &b, nullptr, 0), 0);
