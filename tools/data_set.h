@@ -36,7 +36,7 @@ struct PictureSpec {
 
 // The console fonts the generator uses, loaded once.
 struct Fonts {
-  PsfFont vga8, vga14, terminus14, terminus_bold14, vga16;
+  PsfFont vga8, vga14, terminus14, terminus_bold14, fixed14, vga16;
 };
 std::optional<Fonts> LoadFonts(const SourceDirs& dirs, std::string& error);
 

@@ -99,7 +99,13 @@ std::vector<uint8_t> BuildFontFile(const FontSources& s, std::string& report) {
             file.begin() + static_cast<std::ptrdiff_t>(kFontTables[2].offset));
   const std::vector<uint8_t> bold = BuildGlyphTable(s.bold14, &s.vga14, 14, missing);
   report += "8x14 bold face: " + Missing(missing) + "\n";
-  std::copy(bold.begin(), bold.end(), file.begin() + static_cast<std::ptrdiff_t>(kFontTables[3].offset));
+  for (int code = 0; code < 256; ++code) {
+    for (int row = 0; row < 14; ++row) {
+      const uint8_t v = bold[static_cast<size_t>(code * 14 + row)];
+      file[kFontTables[3].offset + static_cast<size_t>(code * 14 + row)] =
+          IsBoxOrBlock(code) ? v : Embolden(v);
+    }
+  }
   return file;
 }
 

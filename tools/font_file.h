@@ -5,7 +5,7 @@
 //        0  2048  8x8   5            bold: the 8x8 VGA face with every row widened one pixel right
 //     2048  2048  8x8   6            light: the same face with the right pixel of each run taken off
 //     4096  3584  8x14  2            Terminus 14, regular
-//     7680  3584  8x14  3            Terminus 14, bold
+//     7680  3584  8x14  3            bold: the X fixed 14 face with every row widened one pixel right
 //
 // Box-drawing and block characters (B0h-DFh) are kept as drawn in every face so that frames join.
 #pragma once

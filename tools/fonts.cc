@@ -9,6 +9,7 @@ std::optional<Fonts> LoadFonts(const SourceDirs& dirs, std::string& error) {
       {&fonts.vga14, "Uni2-VGA14.psf.gz"},
       {&fonts.terminus14, "Uni2-Terminus14.psf.gz"},
       {&fonts.terminus_bold14, "Uni2-TerminusBold14.psf.gz"},
+      {&fonts.fixed14, "Uni2-Fixed14.psf.gz"},
       {&fonts.vga16, "Uni2-VGA16.psf.gz"},
   };
   for (const auto& [font, name] : wanted) {

@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   }
   std::string report;
   const std::vector<uint8_t> font_file =
-      BuildFontFile({fonts->vga8, fonts->terminus14, fonts->terminus_bold14, fonts->vga14}, report);
+      BuildFontFile({fonts->vga8, fonts->terminus14, fonts->fixed14, fonts->vga14}, report);
   bool ok = WriteFile(out / "KVSYS.FNT", font_file);
   if (!preview_dir.empty()) ok = WriteFile(preview / "KVSYS.FNT.pgm", FontSheet(font_file)) && ok;
 

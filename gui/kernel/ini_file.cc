@@ -244,6 +244,13 @@ void JoinDos(std::string_view dir, std::string_view name, std::string& path, std
 
 }  // namespace
 
+std::vector<std::string_view> IniKeys() {
+  std::vector<std::string_view> keys;
+  for (const KeyRule& rule : kKeyTable)
+    keys.push_back(rule.key);
+  return keys;
+}
+
 double IniNumberValue(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && text[i] == ' ')

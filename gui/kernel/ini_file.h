@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kova {
 
@@ -25,6 +26,9 @@ inline constexpr int16_t kIniCannotOpen = 51;  // the file exists but could not 
 // only), programs the palette when Setpalette is -1 and takes the text-colour and 3-D colour copies.
 // Returns kIniDone, or kIniCannotOpen (defaults in place, nothing else done).
 int16_t ReadIniFile(std::string_view path);
+
+// The keys in the order they are matched ("TmpPath=", "IconPath=", ...).
+std::vector<std::string_view> IniKeys();
 
 // The INI path the kernel reads at start-up, and the IniDirectory that goes with it:
 // 1. the current directory (a DOS path ending in "\") + "KOVA.INI", when that file exists;
