@@ -31,6 +31,11 @@ const RomFonts& LoadedRomFonts();
 bool LoadConsoleFontCp437(const std::string& path, int height, std::vector<uint8_t>& glyphs,
                           std::string& error);
 
+// The same, filling only the characters not yet marked in `filled` (256 flags, grown as needed), and
+// marking those this font provides: a second font completes the first.
+bool FillFromConsoleFont(const std::string& path, int height, std::vector<uint8_t>& glyphs,
+                         std::vector<bool>& filled, std::string& error);
+
 // The Unicode code point of each code page 437 character (the graphic forms for 01h-1Fh and 7Fh).
 const std::array<char32_t, 256>& Cp437ToUnicode();
 
