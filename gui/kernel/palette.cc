@@ -1,6 +1,7 @@
 #include "palette.h"
 
 #include "kernel_config.h"
+#include "platform/pc/bus.h"
 
 namespace kova {
 
@@ -39,8 +40,22 @@ int32_t KernelPaletteValue(int index) {
 
 int16_t LoadPalette() {
   if (Screen().ScreenMode != 12) return 0;
-  // Programming the attribute registers and the DAC goes through the video BIOS of the stand-in PC; it
-  // joins here once the PC's interrupt services are linked into the toolkit.
+  // Each attribute keeps the DAC register its palette register selects (INT 10h AX=1007h); that DAC
+  // register gets the entry's colour (AX=1010h: DH red, CH green, CL blue), so attribute i shows entry i.
+  for (uint8_t i = 0; i < 16; ++i) {
+    pc::Registers query{};
+    query.ax = 0x1007;
+    query.bx = i;
+    pc::CallInterrupt(0x10, query);
+    const uint8_t dac_register = static_cast<uint8_t>(query.bx >> 8);
+    const int32_t value = KernelPaletteValue(i);  // blue * 65536 + green * 256 + red
+    pc::Registers set{};
+    set.ax = 0x1010;
+    set.bx = dac_register;
+    set.dx = static_cast<uint16_t>((value & 0x3F) << 8);
+    set.cx = static_cast<uint16_t>(((value >> 8) & 0x3F) << 8 | ((value >> 16) & 0x3F));
+    pc::CallInterrupt(0x10, set);
+  }
   ColourWords& c = Colours();
   c.Black = 0;
   c.Magenta = 1;

@@ -21,8 +21,9 @@ PaletteRgb KernelPaletteEntry(int index);
 // Entry i as the video BIOS palette service takes it: blue * 65536 + green * 256 + red.
 int32_t KernelPaletteValue(int index);
 
-// In screen mode 12 only: programs the sixteen entries and renumbers the colour words to the kernel's
-// palette (Black..Cyan 0-6, Gray 8, White 7, Red..BrightWhite 9-15). Any other mode: nothing. Returns 0.
+// In screen mode 12 only: programs the sixteen entries through the video BIOS and renumbers the colour words
+// to the kernel's palette (Black..Cyan 0-6, Gray 8, White 7, Red..BrightWhite 9-15). Any other mode: nothing.
+// Returns 0.
 int16_t LoadPalette();
 
 }  // namespace kova
