@@ -99,7 +99,7 @@ IndexedImage Sailboat() {
   Canvas c(kBoxWidth, kBoxHeight);
   const int sea = 150;
   c.Shade([&](int, int y) {
-    if (y < sea) return Mix({0, 60, 200}, {140, 230, 255}, y / double(sea));
+    if (y < sea) return Mix({0, 50, 220}, {70, 190, 255}, y / double(sea));
     return Mix({0, 110, 170}, {0, 0, 110}, (y - sea) / double(kBoxHeight - sea));
   });
   c.FillEllipse(176, 34, 16, 16, {255, 255, 0});
@@ -190,7 +190,7 @@ IndexedImage Spheres() {
 IndexedImage Flowers() {
   Canvas c(kBoxWidth, kBoxHeight);
   c.Shade([&](int, int y) {
-    if (y < 96) return Mix({0, 80, 255}, {170, 230, 255}, y / 96.0);
+    if (y < 96) return Mix({0, 70, 255}, {60, 170, 255}, y / 96.0);
     return Mix({60, 200, 30}, {0, 90, 0}, (y - 96) / double(kBoxHeight - 96));
   });
   struct Flower {
