@@ -19,7 +19,7 @@ font=(-font DejaVu-Sans -pointsize 11)
 icons=()
 for f in "$work"/data/*.ICN "$work"/data/*.icn; do
   name=$(basename "$f")
-  if [ "$(head -c 4 "$f")" = "kvIH" ]; then
+  if [ "$(head -c 4 "$f" | tr -d '\0')" = "kvIH" ]; then
     src="$work/preview/$name.ppm"
   else
     icotool -x -o "$work/tiles/$name.png" "$f"
