@@ -101,5 +101,28 @@ TEST_F(KeyboardTest, WaitingForAKeyPollsTheHostUntilOneArrives) {
   EXPECT_EQ(Call(0x16, 0x0000).ax, 0);
 }
 
+TEST_F(KeyboardTest, WatchingTheFlagsOrTheTailLetsTheHostDeliverInput) {
+  // The keyboard interrupt changes these places at any moment; here the host's poll does, so a program
+  // that waits by reading them must see them change.
+  testing::FakeHost host;
+  host.on_poll = [](int polls) {
+    if (polls == 3) KeyboardSetAlt(false);
+    if (polls == 6) KeyboardPress(0x2D, 'x');
+  };
+  testing::ScopedHost installed(&host);
+  KeyboardSetAlt(true);
+  int reads = 0;
+  while ((MemRead8(0x40, 0x17) & 0x08) != 0 && reads < 100)
+    ++reads;
+  EXPECT_EQ(reads, 2);
+  while (MemRead16(0x40, 0x1C) == MemRead16(0x40, 0x1A) && reads < 100)
+    ++reads;
+  EXPECT_EQ(MemRead16(0x40, 0x1E), 0x2D78);
+  int polls = host.polls;
+  (void)MemRead16(0x40, 0x1A);  // the head only the program moves
+  (void)MemRead8(0x40, 0x49);
+  EXPECT_EQ(host.polls, polls);
+}
+
 }  // namespace
 }  // namespace pc
