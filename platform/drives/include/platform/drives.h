@@ -68,6 +68,11 @@ int16_t DriveFreeBytes(int drive, uint64_t& bytes);
 //   kInvalidDrive   the drive letter names no valid drive; host_path is cleared
 int16_t ResolvePath(std::string_view dos_path, std::string& host_path);
 
+// The DOS attributes of an existing host file or directory, by the rules of the listings (docs/drives.md):
+// directory, hidden for a name beginning with ".", read-only when the owner may not write it or the program
+// cannot, archive for a file. False when the path does not name a file or directory.
+bool HostAttributes(const std::string& host_path, uint8_t& attributes);
+
 // One entry found by a directory search.
 struct FoundEntry {
   std::string name;       // the DOS name: 8.3, upper case, or the alias; "." and ".." as they are
