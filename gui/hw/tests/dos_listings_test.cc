@@ -7,6 +7,8 @@
 #include "gui/hw/dos_services.h"
 #include "gui/hw/error_text.h"
 #include "mapped_drive.h"
+#include "platform/pc/bus.h"
+#include "platform/pc/host_link.h"
 
 namespace kova {
 namespace {
@@ -187,6 +189,21 @@ TEST(EquipmentWord, DecodesDrivesPrintersAndSerialPorts) {
     EXPECT_EQ(printers, c.printers) << std::hex << c.word;
     EXPECT_EQ(serial, c.serial) << std::hex << c.word;
   }
+}
+
+TEST(EquipmentWord, IsReadFromTheBiosDataArea) {
+  pc::ResetMachine();
+  int16_t floppies = 0, printers = 0, serial = 0;
+  EquipmentInfo(floppies, printers, serial);
+  EXPECT_EQ(floppies, 1);  // the stand-in PC's word: one diskette drive, colour adapter
+  EXPECT_EQ(printers, 0);
+  EXPECT_EQ(serial, 0);
+  pc::MemWrite16(0x0040, 0x0010, 0x4661);  // two drives, three serial ports, one printer
+  EquipmentInfo(floppies, printers, serial);
+  EXPECT_EQ(floppies, 2);
+  EXPECT_EQ(printers, 1);
+  EXPECT_EQ(serial, 3);
+  pc::ResetMachine();
 }
 
 }  // namespace
