@@ -243,5 +243,35 @@ TEST_F(DrivesTest, AliasesDependOnlyOnTheDirectoryContents) {
   }
 }
 
+// Runs the probe program in a separate process with the given environment assignments; its output.
+std::string RunProbe(const std::string& environment, const std::string& arguments) {
+  std::string command = "env " + environment + " " DRIVES_PROBE " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "popen failed";
+  std::string output;
+  char chunk[4096];
+  while (size_t got = fread(chunk, 1, sizeof chunk, pipe))
+    output.append(chunk, got);
+  int status = pclose(pipe);
+  if (status != 0) output += "exit status " + std::to_string(status);
+  return output;
+}
+
+TEST_F(DrivesTest, AnotherProcessMapsTheDriveFromItsEnvironmentAndSeesTheSameAliases) {
+  std::string expected_list;
+  FileSearch search;
+  for (int16_t s = search.First("D:\\*.*", 0x37); s == 0; s = search.Next()) {
+    expected_list += search.entry().name + "\n";
+  }
+  expected_list += "end 18\n";
+
+  std::string output = RunProbe("KOVA_DRIVE_D='" + root_.string() + "' KOVA_DRIVE_G=",
+                                "list 'D:\\*.*' resolve 'd:/longna~2.pcx' resolve 'G:\\X' cwd D");
+  EXPECT_EQ(output, expected_list + "0 " + Host("longname2.pcx") + "\n15 \n0 \n");
+
+  // Without the variable the drive does not exist in that process.
+  EXPECT_EQ(RunProbe("-u KOVA_DRIVE_D", "resolve 'D:\\README.TXT'"), "15 \n");
+}
+
 }  // namespace
 }  // namespace platform
