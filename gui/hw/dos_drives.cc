@@ -35,8 +35,9 @@ int16_t DriveValid(std::string_view drive) {
 std::string CurrentDirectory(std::string_view drive) {
   BeginFileCall();
   std::string directory;
-  if (platform::CurrentDirectory(DriveNumberOf(drive), directory) != platform::dos_error::kNone) {
-    Fail(file_error::kInvalidDrive);
+  int16_t status = platform::CurrentDirectory(DriveNumberOf(drive), directory);
+  if (status != platform::dos_error::kNone) {
+    Fail(ErrorForDosCode(status));
     return "";
   }
   return "\\" + directory;

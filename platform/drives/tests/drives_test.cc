@@ -180,6 +180,13 @@ TEST_F(DrivesTest, CurrentDirectoryIsKeptPerDriveInDosNames) {
   EXPECT_EQ(CurrentDirectory(kDriveD, directory), 0);
   EXPECT_EQ(directory, "GUI\\DATA");
   EXPECT_EQ(CurrentDirectory(7, directory), dos_error::kInvalidDrive);
+
+  // When the working directory disappears, nothing relative to it resolves anywhere else.
+  fs::remove_all(root_ / "Long Directory");
+  EXPECT_EQ(ResolvePath("C:INSIDE.TXT", host), dos_error::kPathNotFound);
+  EXPECT_EQ(ResolvePath("C:..\\README.TXT", host), dos_error::kPathNotFound);
+  EXPECT_EQ(CurrentDirectory(kDriveC, directory), dos_error::kPathNotFound);
+  EXPECT_EQ(ResolvePath("D:\\README.TXT", host), 0);
 }
 
 TEST_F(DrivesTest, SearchesListDosNamesInOrderWithTheirAttributes) {

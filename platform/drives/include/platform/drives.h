@@ -49,7 +49,8 @@ bool DriveValid(int drive);
 int16_t SetCurrentDrive(int drive);
 
 // The current directory of a drive without leading or trailing backslash ("" for the root, "GUI\DATA"),
-// in DOS names (aliases for long host names). kInvalidDrive for a drive that is not valid.
+// in DOS names (aliases for long host names). kInvalidDrive for a drive that is not valid; kPathNotFound
+// when the host's working directory no longer exists (relative paths on C: then fail the same way).
 int16_t CurrentDirectory(int drive, std::string& directory);
 
 // Changes the current directory of the drive the path names (or of the current drive); does not change

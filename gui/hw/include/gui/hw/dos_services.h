@@ -23,7 +23,8 @@ int16_t CurrentDrive();
 // The current drive is not changed.
 int16_t DriveValid(std::string_view drive);
 // "\" and the current directory of the drive of the first character ("" = the current drive): "\" for the
-// root, "\GUI\DATA" below it. An invalid drive: "" and 77.
+// root, "\GUI\DATA" below it. An invalid drive: "" and 77; a host working directory that no longer
+// exists: "" and 76.
 std::string CurrentDirectory(std::string_view drive);
 // Free bytes on the drive ("" = the current drive), at most 2147483647; an invalid drive: 0 and 77.
 int32_t DriveFreeSpace(std::string_view drive);
