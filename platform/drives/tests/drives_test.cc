@@ -207,6 +207,9 @@ TEST_F(DrivesTest, SearchesListDosNamesInOrderWithTheirAttributes) {
       Search("d:/*.pcx", 0x27),
       (std::vector<std::string>{"LONGNA~1.PCX:" + file, "LONGNA~2.PCX:" + file, "PICTURE.PCX:" + file}));
   EXPECT_EQ(Search("D:\\*", 0), (std::vector<std::string>{"NOEXT:" + file}));
+  // A host name without wildcards finds its entry, listed under its DOS name.
+  EXPECT_EQ(Search("D:\\longname2.pcx", 0), (std::vector<std::string>{"LONGNA~2.PCX:" + file}));
+  EXPECT_EQ(Search("D:\\.hidden", kHidden), (std::vector<std::string>{"HIDDEN~1:" + hidden}));
 
   // Below the root "." and ".." come first when directories are asked for.
   EXPECT_EQ(Search("D:\\GUI\\*.*", kDirectory),

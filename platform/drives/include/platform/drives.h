@@ -86,7 +86,8 @@ struct FoundEntry {
 // Find-first / find-next. First() takes a snapshot of the matching entries of the directory: "." and ".."
 // first (in a directory below a drive's root, when the attribute set includes directories), then the other
 // entries in the order of their DOS names. Entries with the hidden, system or directory attribute are
-// found only when the attribute set includes it; read-only and archive entries are always found.
+// found only when the attribute set includes it; read-only and archive entries are always found. A name
+// part without wildcards also finds the entry with that host name (up to case), as ResolvePath does.
 class FileSearch {
  public:
   // 0 and the first entry; kFileNotFound when nothing matches; kPathNotFound, kInvalidDrive for the
