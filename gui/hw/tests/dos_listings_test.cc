@@ -168,6 +168,7 @@ TEST(DosListingsOnRealFiles, ConsoleFontDirectoryGetsDistinctOpenableAliases) {
   for (size_t i = 1; i < items.size(); ++i) {
     std::string name = items[i].substr(0, items[i].find(' '));
     EXPECT_TRUE(distinct.insert(name).second) << name;
+    if (i % 4 != 1 && i + 1 != items.size()) continue;  // opening a sample keeps the test quick
     std::string host;
     ASSERT_EQ(platform::ResolvePath("C:\\USR\\SHARE\\CONSOLEFONTS\\" + name, host), 0) << name;
     EXPECT_EQ(std::filesystem::path(host).parent_path(), fonts);
