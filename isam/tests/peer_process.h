@@ -1,0 +1,32 @@
+// A helper program started as a separate process and driven through its stdin and stdout, one line per
+// command and answer. Every wait for an answer is bounded.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace zolva::testing {
+
+class PeerProcess {
+ public:
+  // Starts the program `name` from the directory of the running test executable.
+  explicit PeerProcess(const std::string& name);
+  ~PeerProcess();
+  PeerProcess(const PeerProcess&) = delete;
+  PeerProcess& operator=(const PeerProcess&) = delete;
+
+  bool running() const { return pid_ > 0; }
+  // Sends one command line and returns the answer line ("<no answer>" after 30 seconds).
+  std::string Call(const std::string& command);
+  // The answer as a number (-9999 when it is not one).
+  int CallStatus(const std::string& command);
+
+ private:
+  pid_t pid_ = -1;
+  int to_peer_ = -1;
+  int from_peer_ = -1;
+  std::string pending_;
+};
+
+}  // namespace zolva::testing
