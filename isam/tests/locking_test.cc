@@ -1,6 +1,8 @@
 #include "isam/locking.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <climits>
@@ -157,6 +159,23 @@ TEST_F(LockingTest, ATimedWaitAcrossMidnightLastsTheRequestedTicks) {
     EXPECT_GE(waited_ticks, c.ticks) << "from " << c.start_seconds;
     EXPECT_LE(waited_ticks, c.ticks + 2.5) << "from " << c.start_seconds;
   }
+}
+
+TEST_F(LockingTest, AnUnlimitedWaitEndsOnlyWithEsc) {
+  auto peer = StartPeer();
+  ASSERT_EQ(peer->CallStatus("lock " + Region(0, kBlock)), 0);
+  int master = -1;
+  int slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  PeerProcess waiter("isam_lock_waiter", {path_, "0", std::to_string(kBlock)}, slave);
+  close(slave);
+  ASSERT_EQ(waiter.ReadLine(10000), "waiting");
+
+  ASSERT_EQ(write(master, "a", 1), 1);  // another key is taken and the wait goes on
+  EXPECT_EQ(waiter.ReadLine(500), std::nullopt);
+  ASSERT_EQ(write(master, "\x1b", 1), 1);
+  EXPECT_EQ(waiter.ReadLine(10000), std::to_string(kZvLockTimeout));
+  close(master);
 }
 
 TEST(LockTimeout, IsKeptBetweenOneSecondAndOneDay) {

@@ -4,14 +4,18 @@
 
 #include <sys/types.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zolva::testing {
 
 class PeerProcess {
  public:
-  // Starts the program `name` from the directory of the running test executable.
-  explicit PeerProcess(const std::string& name);
+  // Starts the program `name` from the directory of the running test executable, with the arguments.
+  // With a terminal (the slave side of a pseudo-terminal) the program runs in its own session with that
+  // terminal as its standard input and controlling terminal; commands cannot be sent then.
+  explicit PeerProcess(const std::string& name, const std::vector<std::string>& args = {}, int terminal = -1);
   ~PeerProcess();
   PeerProcess(const PeerProcess&) = delete;
   PeerProcess& operator=(const PeerProcess&) = delete;
@@ -21,6 +25,8 @@ class PeerProcess {
   std::string Call(const std::string& command);
   // The answer as a number (-9999 when it is not one).
   int CallStatus(const std::string& command);
+  // The next line the program writes, or nothing when none comes within timeout_ms.
+  std::optional<std::string> ReadLine(int timeout_ms);
 
  private:
   pid_t pid_ = -1;
