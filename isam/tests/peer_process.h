@@ -21,6 +21,7 @@ class PeerProcess {
   PeerProcess& operator=(const PeerProcess&) = delete;
 
   bool running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   // Sends one command line and returns the answer line ("<no answer>" after 30 seconds).
   std::string Call(const std::string& command);
   // The answer as a number (-9999 when it is not one).
