@@ -17,6 +17,7 @@ namespace {
 using testing::CoreSession;
 using testing::DbImage;
 using testing::DiskView;
+using testing::ListProblems;
 using testing::TempDir;
 
 constexpr int32_t kBlock = 512;
@@ -77,6 +78,7 @@ TEST_F(BlockIoTest, AllocationTakesTheFreeListHead) {
   EXPECT_EQ(taken, (std::vector<int32_t>{5, 7, 8}));
   EXPECT_EQ(Disk().HeaderLong(header::kFreeListHead), 0);
   EXPECT_EQ(Disk().HeaderLong(header::kFreeListCount), 0);
+  EXPECT_EQ(ListProblems(), "");
 }
 
 TEST_F(BlockIoTest, ReleasedBlocksComeBackFirstInLastOut) {
@@ -89,6 +91,7 @@ TEST_F(BlockIoTest, ReleasedBlocksComeBackFirstInLastOut) {
   EXPECT_EQ(disk.Link(4), 2);
   EXPECT_EQ(disk.Link(2), 0);
   EXPECT_EQ(disk.Type(4), -1);
+  EXPECT_EQ(ListProblems(), "");
   // Releasing the head again would link it to itself.
   std::vector<uint8_t> before = Disk().bytes();
   EXPECT_EQ(ReleaseBlock(4), kZvListInconsistent);
@@ -143,8 +146,14 @@ TEST_F(BlockIoTest, ABlockNotOnTheFreeListIsReported) {
 
 TEST_F(BlockIoTest, DataListAppendsAndUnlinks) {
   DbImage image(kBlock, kRecord, 5);
-  for (int32_t b : {1, 2, 3})
+  for (int32_t b : {1, 2, 3}) {
     image.FormatDataBlock(b);
+  }
+  // All three have free slots, so they are on the free-slot chain.
+  StoreLong(image.Block(2), data_block::kNextSpaceBlock, 1);
+  StoreLong(image.Block(1), data_block::kNextSpaceBlock, 3);
+  image.SetHeaderLong(header::kSpaceChainHead, 2);
+  image.SetHeaderLong(header::kSpaceChainCount, 3);
   Open(image);
 
   ASSERT_EQ(LinkBlock(2, 3, 1, kNoLock), kZvOk);  // onto the empty list
@@ -165,11 +174,13 @@ TEST_F(BlockIoTest, DataListAppendsAndUnlinks) {
   EXPECT_EQ(three.NextLink(1), 3);
   EXPECT_EQ(three.Link(3), 1);
   EXPECT_EQ(three.HeaderLong(header::kDataBlockCount), 3);
+  EXPECT_EQ(ListProblems(), "");
 
   ASSERT_EQ(LinkBlock(1, 3, 0, kNoLock), kZvOk);  // the middle
   DiskView two = Disk();
   EXPECT_EQ(two.NextLink(2), 3);
   EXPECT_EQ(two.Link(3), 2);
+  EXPECT_EQ(ListProblems(), "");
   ASSERT_EQ(LinkBlock(2, 3, 0, kNoLock), kZvOk);  // the first
   ASSERT_EQ(LinkBlock(3, 3, 0, kNoLock), kZvOk);  // the last and only
   DiskView none = Disk();
@@ -177,6 +188,7 @@ TEST_F(BlockIoTest, DataListAppendsAndUnlinks) {
   EXPECT_EQ(none.HeaderLong(header::kLastDataBlock), 0);
   EXPECT_EQ(none.HeaderLong(header::kDataBlockCount), 0);
   EXPECT_EQ(none.Type(3), 3);
+  EXPECT_EQ(ListProblems(), "");
 }
 
 TEST_F(BlockIoTest, AFreshDataBlockIsNotOnTheList) {
@@ -213,6 +225,7 @@ TEST_F(BlockIoTest, DictionaryListKeepsItsOwnHeadAndCount) {
   ASSERT_EQ(LinkBlock(3, 1, 0, kNoLock), kZvOk);
   EXPECT_EQ(Disk().Link(2), 0);
   EXPECT_EQ(Disk().HeaderLong(header::kDictBlockCount), 1);
+  EXPECT_EQ(ListProblems(), "");
 }
 
 // Damaged links end the operation with a status and leave the file as it was.
@@ -292,8 +305,9 @@ TEST_F(BlockIoTest, DamagedDataListsGiveAStatus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DbImage image(kBlock, kRecord, 4);
-    for (int32_t b : {1, 2, 3})
+    for (int32_t b : {1, 2, 3}) {
       image.FormatDataBlock(b);
+    }
     image.ChainData({1, 2});
     image.FormatDataBlock(3);
     StoreLong(image.Block(3), data_block::kNextDataBlock, 0);
