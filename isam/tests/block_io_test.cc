@@ -191,6 +191,32 @@ TEST_F(BlockIoTest, DataListAppendsAndUnlinks) {
   EXPECT_EQ(ListProblems(), "");
 }
 
+TEST_F(BlockIoTest, AnIndexBlockListKeepsItsEndsInTheDirectoryEntry) {
+  DbImage image(kBlock, kRecord, 4);
+  StoreWord(image.Block(1), block_header::kType, TypeCode(BlockType::kIndexDirectory));
+  Open(image);
+  const int64_t entry = BlockFilePosition(1, kBlock) + static_cast<int64_t>(index_dir::kEntries);
+  const DoubleList index_blocks{entry + static_cast<int64_t>(index_entry::kLastIndexBlock)};
+  ASSERT_EQ(LinkDoubleListBlock(2, TypeCode(BlockType::kLeafNode), 1, kNoLock, index_blocks), kZvOk);
+  ASSERT_EQ(LinkDoubleListBlock(3, TypeCode(BlockType::kDupPool), 1, kNoLock, index_blocks), kZvOk);
+  DiskView disk = Disk();
+  const auto at = static_cast<size_t>(index_dir::kEntries);
+  EXPECT_EQ(LoadLong(disk.Block(1), at + index_entry::kLastIndexBlock), 3);
+  EXPECT_EQ(LoadLong(disk.Block(1), at + index_entry::kFirstIndexBlock), 2);
+  EXPECT_EQ(disk.Type(2), 7);
+  EXPECT_EQ(disk.Type(3), 8);
+  EXPECT_EQ(disk.NextLink(2), 3);
+  EXPECT_EQ(disk.Link(3), 2);
+  EXPECT_EQ(disk.HeaderLong(header::kDataBlockCount), 0);  // the data list is another list
+
+  // Taking a block off needs its own type.
+  EXPECT_EQ(LinkDoubleListBlock(2, TypeCode(BlockType::kInnerNode), 0, kNoLock, index_blocks),
+            kZvBadBlockType);
+  ASSERT_EQ(LinkDoubleListBlock(2, TypeCode(BlockType::kLeafNode), 0, kNoLock, index_blocks), kZvOk);
+  EXPECT_EQ(LoadLong(Disk().Block(1), at + index_entry::kFirstIndexBlock), 3);
+  EXPECT_EQ(Disk().Link(3), 0);
+}
+
 TEST_F(BlockIoTest, AFreshDataBlockIsNotOnTheList) {
   DbImage image(kBlock, kRecord, 3);
   image.FormatDataBlock(1);  // both links hold its own number
