@@ -117,6 +117,26 @@ TEST_F(BlockIoTest, ReleaseChecksTheBlockNumberAndGap) {
   ASSERT_EQ(ReleaseBlock(4), kZvOk);  // the block just past the end extends the file
   EXPECT_EQ(Disk().BlockCount(), 5);
   EXPECT_EQ(Disk().HeaderLong(header::kFreeListHead), 4);
+  // One block beyond that is allowed when the disk has room; the block between stays unused.
+  ASSERT_EQ(ReleaseBlock(6), kZvOk);
+  EXPECT_EQ(Disk().BlockCount(), 7);
+  EXPECT_EQ(Disk().Link(6), 4);
+  EXPECT_EQ(ListProblems(), "");
+}
+
+TEST_F(BlockIoTest, DosFailuresReachTheCallerUnchanged) {
+  Open(DbImage(kBlock, kRecord, 3));
+  const int16_t h = Lib().File.DosHandle();
+  DosCloseFile(h);
+  std::vector<uint8_t> bytes(kBlock);
+  int32_t count = kBlock;
+  const int16_t dos_status = DosReadAt(h, kBlock, bytes.data(), count);
+  ASSERT_NE(dos_status, kDosOk);
+  EXPECT_EQ(TransferBlock(1, 1, kNoLock), dos_status);
+  count = kBlock;
+  EXPECT_EQ(TransferBlock(1, 0, kNoLock), DosWriteAt(h, kBlock, bytes.data(), count));
+  // The session must not close it a second time.
+  Lib().Slot(1).Free();
 }
 
 TEST_F(BlockIoTest, TakingOffTheFreeListFindsThePredecessor) {
