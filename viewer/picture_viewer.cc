@@ -9,6 +9,7 @@
 #include "gui/hw/keyboard_services.h"
 #include "gui/hw/pcx_reader.h"
 #include "gui/hw/vga_text.h"
+#include "platform/drives.h"
 
 namespace kvview {
 namespace {
@@ -77,9 +78,12 @@ int16_t WaitKey() {
   return key;
 }
 
+// The names are DOS paths (host paths work too: "/" separates, case does not matter).
 bool IsReadableFile(const std::string& file) {
+  std::string host_path;
   struct stat st;
-  return ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  return platform::ResolvePath(file, host_path) == platform::dos_error::kNone &&
+         ::stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/drives.h"
 #include "vga_registers.h"
 
 namespace kova {
@@ -120,8 +121,12 @@ class PlaneWriter {
 int16_t PcxOpen(const std::string& file_name, std::string& header) {
   g_pcx.Close();
   if (file_name.empty() || file_name.find('\0') != std::string::npos) return 0;
+  // The name is a DOS path: a drive letter, "\\" or "/" between parts, any case, 8.3 aliases of long host
+  // names (and the long names themselves).
+  std::string host_path;
+  if (platform::ResolvePath(file_name, host_path) != platform::dos_error::kNone) return 0;
   PcxFile p;
-  p.fd = ::open(file_name.c_str(), O_RDONLY | O_CLOEXEC);
+  p.fd = ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (p.fd < 0) return 0;
   uint8_t raw[kPcxHeaderSize];
   bool ok = ReadFully(p.fd, raw, sizeof raw) && raw[kPcxEncoding] == 1 &&

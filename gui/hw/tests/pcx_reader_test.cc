@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -299,6 +300,20 @@ TEST_F(PcxTest, OpenRefusesBadArguments) {
   EXPECT_EQ(PcxShow(0, 1, 7, 7, 0), 0) << "nothing open";
   WriteFile(Path("tiny8.pcx"), ReadFile(file).substr(0, 128).replace(kPcxBitsPerPixel, 1, 1, '\x08'));
   EXPECT_EQ(PcxOpen(Path("tiny8.pcx"), header), 0) << "no room for a 256-colour palette";
+}
+
+TEST_F(PcxTest, NamesAreDosPaths) {
+  NetpbmPcx(Pattern(8, 8));
+  // The same file as a DOS path: drive letter, backslashes, another case.
+  std::string dos = "C:" + Path("NetPbm.PCX");
+  for (char& c : dos) {
+    if (c == '/') c = '\\';
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  std::string header(kPcxCallerBufferSize, '\0');
+  EXPECT_EQ(PcxOpen(dos, header), -1) << dos;
+  EXPECT_EQ(PcxShow(0, 1, 7, 7, 0), -1);
+  EXPECT_EQ(PcxOpen("Q:\\NETPBM.PCX", header), 0) << "a drive that is not mapped";
 }
 
 TEST_F(PcxTest, SecondPageLeavesTheVisibleScreenAlone) {
