@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Headless runs of kvview on PCX pictures written by netpbm.
-#   kvview_headless_test.sh KVVIEW SCENARIO
+# Runs of kvview (headless, and in the SDL2 window under Xvfb) on PCX pictures written by netpbm.
+#   kvview_run_test.sh KVVIEW SCENARIO
 # The pictures are netpbm's own 16-colour standard palette (pcxstd.ppm, one pixel per colour) enlarged to
 # bars of 20 x 20 pixels, so that the attribute of bar i is i; ppmtopcx writes them as 4 planes of 1 bit.
 set -euo pipefail
@@ -118,6 +118,26 @@ SCRIPT
     run script.txt bars.pcx
     [ "$status" -eq 3 ] || fail "expected status 3, got $status"
     grep -q "script exhausted" stderr.txt || fail "no 'script exhausted' message"
+    ;;
+  window)
+    # The real SDL2 window under Xvfb: the script drives the window host as it drives the headless one.
+    command -v xvfb-run > /dev/null || fail "xvfb-run is missing (package xvfb)"
+    cat > script.txt <<'SCRIPT'
+wait 5
+snap window.png
+expect-pixel 70 110 1
+expect-pixel 339 110 14
+key Esc
+SCRIPT
+    set +e
+    SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a -s "-screen 0 1400x1100x24" \
+      "$kvview" --scale 1 --script script.txt bars.pcx 2> stderr.txt
+    status=$?
+    set -e
+    [ "$status" -eq 0 ] || fail "status $status: $(cat stderr.txt)"
+    pngtopnm window.png | pamcut -left 40 -top 100 -width 320 -height 20 | pnmtoplainpnm > shown.txt
+    pnmtoplainpnm bars.ppm > source.txt
+    cmp -s shown.txt source.txt || fail "the window's snapshot differs from the source"
     ;;
   help)
     "$kvview" --help > help.txt
