@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -59,5 +60,10 @@ PointerView Pointer();
 
 // The machine starts in text mode with empty memory; Reset brings it back there (tests).
 void ResetMachine();
+
+// Start-up check for the hosts: loads the video ROM's character sets from the console fonts. False with a
+// one-line message (naming the font file and the package that provides it) when one cannot be read; the
+// machine still runs, with blank glyphs for that font.
+bool InitMachine(std::string& error);
 
 }  // namespace pc
