@@ -89,18 +89,18 @@ void WindowHost::Poll() {
   }
   bool input = step.input;
   SDL_Event event;
-  while (!stopped_ && SDL_PollEvent(&event)) {
-    if (!HandleEvent(event)) continue;
-    input = true;
-    // One button change a poll, so that the program sees a quick click's press before its release.
-    if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) break;
+  // With nothing from the script, wait up to 1 ms for the first event (this also reads the window
+  // system's queue), so that a program polling in a loop sleeps instead of spinning.
+  bool have_event = input ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, 1) != 0;
+  while (have_event && !stopped_) {
+    if (HandleEvent(event)) {
+      input = true;
+      // One button change a poll, so that the program sees a quick click's press before its release.
+      if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP) break;
+    }
+    have_event = SDL_PollEvent(&event) != 0;
   }
-  if (stopped_) return;
-  PresentIfDue();
-  if (!input && SDL_WaitEventTimeout(&event, 1) != 0) {
-    HandleEvent(event);
-    if (!stopped_) PresentIfDue();
-  }
+  if (!stopped_) PresentIfDue();
 }
 
 bool WindowHost::HandleEvent(const SDL_Event& event) {
