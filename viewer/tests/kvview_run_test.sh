@@ -129,8 +129,10 @@ expect-pixel 70 110 1
 expect-pixel 339 110 14
 key Esc
 SCRIPT
+    # The X and D-Bus client libraries under SDL keep allocations until exit, which the leak checker of a
+    # sanitizer build reports; leaks are checked in the headless runs, which load none of them.
     set +e
-    SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a -s "-screen 0 1400x1100x24" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a -s "-screen 0 1400x1100x24" \
       "$kvview" --scale 1 --script script.txt bars.pcx 2> stderr.txt
     status=$?
     set -e
