@@ -286,7 +286,18 @@ TEST_F(PcxTest, ImageMagickWritesOnePlaneOf8BitsWithTheEndPalette) {
     }
     EXPECT_TRUE(found);
   }
-  EXPECT_EQ(PcxShow(0, 1, 36, 22, 0), -1) << "decoded as one plane, every line";
+  // Decoded as one plane of whole bytes (lastX covers 37 bytes of 8 pixels), each plane byte is the palette
+  // index of one source pixel: the run-length data ImageMagick wrote, checked pixel by pixel.
+  EXPECT_EQ(PcxShow(0, 1, 37 * 8 - 1, 22, 0), -1);
+  for (int y = 0; y < p.height; ++y) {
+    for (int x = 0; x < p.width; ++x) {
+      const int index = testing::PlaneByte(0, static_cast<uint32_t>(y * 80 + x));
+      const Rgb shown = {PcxHeaderByte(header, kPcxHeaderCopied + 3 * index),
+                         PcxHeaderByte(header, kPcxHeaderCopied + 3 * index + 1),
+                         PcxHeaderByte(header, kPcxHeaderCopied + 3 * index + 2)};
+      ASSERT_EQ(shown, p.At(x, y)) << "x " << x << " y " << y;
+    }
+  }
 }
 
 TEST_F(PcxTest, OpenRefusesBadArguments) {
