@@ -84,6 +84,20 @@ TEST_F(VgaTextTest, DrawTextOfAnEmptyStringDrawsNothing) {
   EXPECT_EQ(testing::Screen(), before);
 }
 
+TEST_F(VgaTextTest, DrawTextStepsRowsByTheBiosColumnCount) {
+  // With 40 columns in the BIOS data area the text starts at offset y * 40 + x / 8 (scan line 5, byte 1)
+  // and glyph row r lands 40 bytes after row r - 1: alternately on the left and the right half of a line.
+  pc::MemWrite16(0x40, 0x4A, 40);
+  const int16_t x = 8, y = 10, fore = 15, back = 4;
+  VgaDrawText("M", x, y, fore, back);
+  for (int r = 0; r < CharHeight(); ++r) {
+    const int line = y / 2 + r / 2, left = 8 + (r % 2) * 320;
+    for (int c = 0; c < 8; ++c) {
+      EXPECT_EQ(PixelAt(left + c, line), GlyphBit('M', r, c) ? 15 : 4) << "glyph row " << r << " pixel " << c;
+    }
+  }
+}
+
 TEST_F(VgaTextTest, TextCellWrapsToTheNextCharacterLine) {
   testing::PaintPattern(80);
   const std::vector<uint8_t> before = testing::Screen();
