@@ -96,12 +96,14 @@ uint8_t MemRead8(uint16_t segment, uint16_t offset) {
   return ReadByte(TheMachine(), linear, TicksIfNeeded(linear, 1));
 }
 
+// Multi-byte accesses take their bytes at offset, offset + 1, ... within the segment (offset FFFFh is
+// followed by offset 0 of the same segment, as on the processor).
 uint16_t MemRead16(uint16_t segment, uint16_t offset) {
   uint32_t linear = bios::Linear(segment, offset);
   uint32_t ticks = TicksIfNeeded(linear, 2);
   Machine& machine = TheMachine();
-  return static_cast<uint16_t>(ReadByte(machine, linear, ticks) |
-                               (ReadByte(machine, linear + 1, ticks) << 8));
+  uint32_t next = bios::Linear(segment, static_cast<uint16_t>(offset + 1));
+  return static_cast<uint16_t>(ReadByte(machine, linear, ticks) | (ReadByte(machine, next, ticks) << 8));
 }
 
 uint32_t MemRead32(uint16_t segment, uint16_t offset) {
@@ -109,8 +111,10 @@ uint32_t MemRead32(uint16_t segment, uint16_t offset) {
   uint32_t ticks = TicksIfNeeded(linear, 4);
   Machine& machine = TheMachine();
   uint32_t value = 0;
-  for (uint32_t i = 0; i < 4; ++i)
-    value |= static_cast<uint32_t>(ReadByte(machine, linear + i, ticks)) << (8 * i);
+  for (uint16_t i = 0; i < 4; ++i) {
+    uint32_t at = bios::Linear(segment, static_cast<uint16_t>(offset + i));
+    value |= static_cast<uint32_t>(ReadByte(machine, at, ticks)) << (8 * i);
+  }
   return value;
 }
 
@@ -120,9 +124,9 @@ void MemWrite8(uint16_t segment, uint16_t offset, uint8_t value) {
 
 void MemWrite16(uint16_t segment, uint16_t offset, uint16_t value) {
   Machine& machine = TheMachine();
-  uint32_t linear = bios::Linear(segment, offset);
-  WriteByte(machine, linear, static_cast<uint8_t>(value));
-  WriteByte(machine, linear + 1, static_cast<uint8_t>(value >> 8));
+  WriteByte(machine, bios::Linear(segment, offset), static_cast<uint8_t>(value));
+  WriteByte(machine, bios::Linear(segment, static_cast<uint16_t>(offset + 1)),
+            static_cast<uint8_t>(value >> 8));
 }
 
 void MemReadBytes(uint16_t segment, uint16_t offset, uint8_t* data, size_t size) {
