@@ -23,31 +23,45 @@ struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
+// The attributes of an examined host entry; false for anything but a regular file or a directory.
+bool AttributesOf(const std::string& path, std::string_view name, const struct stat& info,
+                  uint8_t& attributes) {
+  if (S_ISDIR(info.st_mode)) {
+    attributes = dos_attr::kDirectory;
+  } else if (S_ISREG(info.st_mode)) {
+    attributes = dos_attr::kArchive;
+  } else {
+    return false;
+  }
+  if (!name.empty() && name[0] == '.') attributes |= dos_attr::kHidden;
+  // The owner's write bit decides even for a program run as root, which access() would always let write.
+  if ((info.st_mode & S_IWUSR) == 0 || access(path.c_str(), W_OK) != 0) attributes |= dos_attr::kReadOnly;
+  return true;
+}
+
 std::optional<ListedEntry> Examine(const std::string& directory, const char* name) {
   std::string path = JoinHostPath(directory, name);
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return std::nullopt;
   ListedEntry entry;
-  entry.host_name = name;
-  entry.size_bytes = 0;
-  if (S_ISDIR(info.st_mode)) {
-    entry.attributes = dos_attr::kDirectory;
-  } else if (S_ISREG(info.st_mode)) {
-    entry.attributes = dos_attr::kArchive;
-    entry.size_bytes = static_cast<uint64_t>(info.st_size);
-  } else {
+  if (stat(path.c_str(), &info) != 0 || !AttributesOf(path, name, info, entry.attributes))
     return std::nullopt;
-  }
-  if (name[0] == '.') entry.attributes |= dos_attr::kHidden;
-  // The owner's write bit decides even for a program run as root, which access() would always let write.
-  if ((info.st_mode & S_IWUSR) == 0 || access(path.c_str(), W_OK) != 0) {
-    entry.attributes |= dos_attr::kReadOnly;
-  }
+  entry.host_name = name;
+  if (S_ISREG(info.st_mode)) entry.size_bytes = static_cast<uint64_t>(info.st_size);
   entry.modified_unix_seconds = static_cast<int64_t>(info.st_mtime);
   return entry;
 }
 
 }  // namespace
+
+bool HostAttributes(const std::string& host_path, uint8_t& attributes) {
+  attributes = 0;
+  struct stat info {};
+  if (stat(host_path.c_str(), &info) != 0) return false;
+  size_t slash = host_path.find_last_of('/');
+  std::string_view name = slash == std::string::npos ? std::string_view(host_path)
+                                                     : std::string_view(host_path).substr(slash + 1);
+  return AttributesOf(host_path, name, info, attributes);
+}
 
 std::string JoinHostPath(const std::string& directory, std::string_view name) {
   std::string path = directory;

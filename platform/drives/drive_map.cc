@@ -70,11 +70,17 @@ std::vector<std::string> SplitHostPath(std::string_view path) {
   return parts;
 }
 
-std::vector<std::string> CurrentComponents(int drive) {
-  if (drive != kDriveC) return Map().drives[drive].current;
+// The current directory of a drive as host names below its root; false when C:'s working directory is
+// gone (removed, or too long to be named), so that nothing relative to it lands elsewhere.
+bool CurrentComponents(int drive, std::vector<std::string>& components) {
+  if (drive != kDriveC) {
+    components = Map().drives[drive].current;
+    return true;
+  }
   char buffer[PATH_MAX];
-  if (getcwd(buffer, sizeof buffer) == nullptr) return {};
-  return SplitHostPath(buffer);
+  if (getcwd(buffer, sizeof buffer) == nullptr) return false;
+  components = SplitHostPath(buffer);
+  return true;
 }
 
 std::string JoinComponents(const std::string& root, const std::vector<std::string>& components) {
@@ -141,7 +147,9 @@ int16_t WalkPath(const ParsedPath& parsed, WalkedPath& walked) {
   walked = WalkedPath{};
   walked.drive = parsed.drive;
   const std::string& root = DriveRoot(parsed.drive);
-  if (!parsed.absolute) walked.host_components = CurrentComponents(parsed.drive);
+  if (!parsed.absolute && !CurrentComponents(parsed.drive, walked.host_components)) {
+    return dos_error::kPathNotFound;
+  }
   walked.is_directory = true;
   for (size_t i = 0; i < parsed.parts.size(); ++i) {
     const std::string& part = parsed.parts[i];
@@ -187,7 +195,9 @@ int16_t CurrentDirectory(int drive, std::string& directory) {
   directory.clear();
   if (!DriveValid(drive)) return dos_error::kInvalidDrive;
   std::string host = DriveRoot(drive);
-  for (const std::string& component : CurrentComponents(drive)) {
+  std::vector<std::string> components;
+  if (!CurrentComponents(drive, components)) return dos_error::kPathNotFound;
+  for (const std::string& component : components) {
     std::string name = UpperAscii(component);
     if (auto entries = ListDirectory(host)) {
       for (const ListedEntry& entry : *entries) {
@@ -220,7 +230,9 @@ int16_t DriveFreeBytes(int drive, uint64_t& bytes) {
   bytes = 0;
   if (!DriveValid(drive)) return dos_error::kInvalidDrive;
   struct statvfs info {};
-  std::string here = JoinComponents(DriveRoot(drive), CurrentComponents(drive));
+  std::vector<std::string> components;
+  std::string here = DriveRoot(drive);
+  if (CurrentComponents(drive, components)) here = JoinComponents(here, components);
   if (statvfs(here.c_str(), &info) != 0 && statvfs(DriveRoot(drive).c_str(), &info) != 0) {
     return dos_error::kInvalidDrive;
   }

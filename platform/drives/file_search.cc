@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "directory_listing.h"
+#include "dos_names.h"
 #include "path_walk.h"
 #include "platform/drives.h"
 
@@ -22,6 +23,14 @@ void SplitPattern(std::string_view pattern, std::string_view& directory, std::st
   name = pattern.substr(split);
   while (!name.empty() && name.back() == ' ')
     name.remove_suffix(1);
+}
+
+// A name without wildcards also finds the entry of that host name (up to case), as paths do, so that a
+// search agrees with an open of the same name.
+bool Matches(std::string_view name_part, const ListedEntry& item) {
+  if (MatchesDosPattern(name_part, item.dos_name)) return true;
+  return name_part.find_first_of("*?") == std::string_view::npos &&
+         UpperAscii(item.host_name) == UpperAscii(name_part);
 }
 
 }  // namespace
@@ -53,7 +62,7 @@ int16_t FileSearch::First(std::string_view dos_pattern, uint8_t attributes) {
   size_t dots = entries_.size();
   for (const ListedEntry& item : *listed) {
     if ((item.attributes & kExclusiveAttributes & ~attributes) != 0) continue;
-    if (!MatchesDosPattern(name_part, item.dos_name)) continue;
+    if (!Matches(name_part, item)) continue;
     FoundEntry entry;
     entry.name = item.dos_name;
     entry.host_path = JoinHostPath(walked.host_path, item.host_name);

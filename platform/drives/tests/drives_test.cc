@@ -180,6 +180,13 @@ TEST_F(DrivesTest, CurrentDirectoryIsKeptPerDriveInDosNames) {
   EXPECT_EQ(CurrentDirectory(kDriveD, directory), 0);
   EXPECT_EQ(directory, "GUI\\DATA");
   EXPECT_EQ(CurrentDirectory(7, directory), dos_error::kInvalidDrive);
+
+  // When the working directory disappears, nothing relative to it resolves anywhere else.
+  fs::remove_all(root_ / "Long Directory");
+  EXPECT_EQ(ResolvePath("C:INSIDE.TXT", host), dos_error::kPathNotFound);
+  EXPECT_EQ(ResolvePath("C:..\\README.TXT", host), dos_error::kPathNotFound);
+  EXPECT_EQ(CurrentDirectory(kDriveC, directory), dos_error::kPathNotFound);
+  EXPECT_EQ(ResolvePath("D:\\README.TXT", host), 0);
 }
 
 TEST_F(DrivesTest, SearchesListDosNamesInOrderWithTheirAttributes) {
@@ -200,6 +207,9 @@ TEST_F(DrivesTest, SearchesListDosNamesInOrderWithTheirAttributes) {
       Search("d:/*.pcx", 0x27),
       (std::vector<std::string>{"LONGNA~1.PCX:" + file, "LONGNA~2.PCX:" + file, "PICTURE.PCX:" + file}));
   EXPECT_EQ(Search("D:\\*", 0), (std::vector<std::string>{"NOEXT:" + file}));
+  // A host name without wildcards finds its entry, listed under its DOS name.
+  EXPECT_EQ(Search("D:\\longname2.pcx", 0), (std::vector<std::string>{"LONGNA~2.PCX:" + file}));
+  EXPECT_EQ(Search("D:\\.hidden", kHidden), (std::vector<std::string>{"HIDDEN~1:" + hidden}));
 
   // Below the root "." and ".." come first when directories are asked for.
   EXPECT_EQ(Search("D:\\GUI\\*.*", kDirectory),
@@ -241,6 +251,36 @@ TEST_F(DrivesTest, AliasesDependOnlyOnTheDirectoryContents) {
     EXPECT_EQ(ResolvePath("D:\\GUI\\DATA\\" + dos, host), 0) << dos;
     EXPECT_EQ(fs::path(host).filename(), pair.substr(pair.find('=') + 1));
   }
+}
+
+// Runs the probe program in a separate process with the given environment assignments; its output.
+std::string RunProbe(const std::string& environment, const std::string& arguments) {
+  std::string command = "env " + environment + " " DRIVES_PROBE " " + arguments + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return "popen failed";
+  std::string output;
+  char chunk[4096];
+  while (size_t got = fread(chunk, 1, sizeof chunk, pipe))
+    output.append(chunk, got);
+  int status = pclose(pipe);
+  if (status != 0) output += "exit status " + std::to_string(status);
+  return output;
+}
+
+TEST_F(DrivesTest, AnotherProcessMapsTheDriveFromItsEnvironmentAndSeesTheSameAliases) {
+  std::string expected_list;
+  FileSearch search;
+  for (int16_t s = search.First("D:\\*.*", 0x37); s == 0; s = search.Next()) {
+    expected_list += search.entry().name + "\n";
+  }
+  expected_list += "end 18\n";
+
+  std::string output = RunProbe("KOVA_DRIVE_D='" + root_.string() + "' KOVA_DRIVE_G=",
+                                "list 'D:\\*.*' resolve 'd:/longna~2.pcx' resolve 'G:\\X' cwd D");
+  EXPECT_EQ(output, expected_list + "0 " + Host("longname2.pcx") + "\n15 \n0 \n");
+
+  // Without the variable the drive does not exist in that process.
+  EXPECT_EQ(RunProbe("-u KOVA_DRIVE_D", "resolve 'D:\\README.TXT'"), "15 \n");
 }
 
 }  // namespace

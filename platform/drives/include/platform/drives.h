@@ -49,7 +49,8 @@ bool DriveValid(int drive);
 int16_t SetCurrentDrive(int drive);
 
 // The current directory of a drive without leading or trailing backslash ("" for the root, "GUI\DATA"),
-// in DOS names (aliases for long host names). kInvalidDrive for a drive that is not valid.
+// in DOS names (aliases for long host names). kInvalidDrive for a drive that is not valid; kPathNotFound
+// when the host's working directory no longer exists (relative paths on C: then fail the same way).
 int16_t CurrentDirectory(int drive, std::string& directory);
 
 // Changes the current directory of the drive the path names (or of the current drive); does not change
@@ -68,6 +69,11 @@ int16_t DriveFreeBytes(int drive, uint64_t& bytes);
 //   kInvalidDrive   the drive letter names no valid drive; host_path is cleared
 int16_t ResolvePath(std::string_view dos_path, std::string& host_path);
 
+// The DOS attributes of an existing host file or directory, by the rules of the listings (docs/drives.md):
+// directory, hidden for a name beginning with ".", read-only when the owner may not write it or the program
+// cannot, archive for a file. False when the path does not name a file or directory.
+bool HostAttributes(const std::string& host_path, uint8_t& attributes);
+
 // One entry found by a directory search.
 struct FoundEntry {
   std::string name;       // the DOS name: 8.3, upper case, or the alias; "." and ".." as they are
@@ -80,7 +86,8 @@ struct FoundEntry {
 // Find-first / find-next. First() takes a snapshot of the matching entries of the directory: "." and ".."
 // first (in a directory below a drive's root, when the attribute set includes directories), then the other
 // entries in the order of their DOS names. Entries with the hidden, system or directory attribute are
-// found only when the attribute set includes it; read-only and archive entries are always found.
+// found only when the attribute set includes it; read-only and archive entries are always found. A name
+// part without wildcards also finds the entry with that host name (up to case), as ResolvePath does.
 class FileSearch {
  public:
   // 0 and the first entry; kFileNotFound when nothing matches; kPathNotFound, kInvalidDrive for the
