@@ -141,6 +141,12 @@ SCRIPT
     pnmtoplainpnm bars.ppm > source.txt
     cmp -s shown.txt source.txt || fail "the window's snapshot differs from the source"
     ;;
+  quit)
+    # Ending the program as closing the window does, while the viewer waits for a key.
+    printf 'wait 2\nexpect-pixel 70 110 1\nquit\n' > script.txt
+    run script.txt bars.pcx
+    [ "$status" -eq 0 ] || fail "expected status 0, got $status: $(cat stderr.txt)"
+    ;;
   help)
     "$kvview" --help > help.txt
     grep -q "usage: kvview" help.txt || fail "no usage line"
