@@ -46,11 +46,13 @@ struct Picture {
   Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
 };
 
-Picture Pattern(int width, int height) {
+// A picture of the first `colours` colours.
+Picture Pattern(int width, int height, int colours = 16) {
   Picture p{width, height, {}};
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x)
-      p.pixels.push_back(kColours[static_cast<size_t>((x * 3 + y * 5 + x / 7) % 16)]);
+    for (int x = 0; x < width; ++x) {
+      p.pixels.push_back(kColours[static_cast<size_t>((x * 3 + y * 5 + x / 7) % colours)]);
+    }
   }
   return p;
 }
@@ -90,10 +92,10 @@ class PcxTest : public testing::Mode12Test {
   }
 
   // A picture of 16 colours written by netpbm as 4 planes of 1 bit, at the given origin.
-  std::string NetpbmPcx(const Picture& p, int x_pos = 0, int y_pos = 0) const {
+  std::string NetpbmPcx(const Picture& p, int x_pos = 0, int y_pos = 0, int planes = 4) const {
     WritePpm("source.ppm", p);
-    Run("ppmtopcx -planes=4 -xpos=" + std::to_string(x_pos) + " -ypos=" + std::to_string(y_pos) +
-        " source.ppm > netpbm.pcx");
+    Run("ppmtopcx -planes=" + std::to_string(planes) + " -xpos=" + std::to_string(x_pos) +
+        " -ypos=" + std::to_string(y_pos) + " source.ppm > netpbm.pcx");
     return Path("netpbm.pcx");
   }
 
@@ -139,6 +141,20 @@ TEST_F(PcxTest, NetpbmPictureIsDrawnPixelForPixel) {
     ASSERT_EQ(PixelAt(x, 63), 0);
   }
   EXPECT_EQ(PcxShow(40, 3, 52, 22, 0), 0) << "the file was closed by the first show";
+}
+
+TEST_F(PcxTest, NetpbmPicturesOfOneToFourPlanes) {
+  for (int planes = 1; planes <= 4; ++planes) {
+    SCOPED_TRACE(planes);
+    pc::ResetMachine();
+    testing::SetMode12();
+    const Picture p = Pattern(45, 9, 1 << planes);
+    std::string header(kPcxCallerBufferSize, '\0');
+    ASSERT_EQ(PcxOpen(NetpbmPcx(p, 0, 0, planes), header), -1);
+    ASSERT_EQ(PcxHeaderByte(header, kPcxPlanes), planes);
+    EXPECT_EQ(PcxShow(2, 1, 44, 8, 0), -1);
+    ExpectShown(header, p, 1, 2, 9);
+  }
 }
 
 TEST_F(PcxTest, ShowCutsTheLinesAndTheLineCount) {
