@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -280,6 +281,39 @@ TEST_F(PcxTest, HeadersThatLieAboutSizesStayInsideTheScreen) {
         ASSERT_EQ(PixelAt(x, y), 0) << "above the picture " << x << "," << y;
     }
   }
+}
+
+TEST_F(PcxTest, DamagedBytesNeverReachOutsideThePictureArea) {
+  // Bytes of a real picture changed at pseudo-random places (a fixed seed: the same files every run). Each
+  // damaged file is opened and shown at row 300 with the header's own sizes; whatever it decodes to, the
+  // lines above the picture stay untouched (the sanitizer build also checks every buffer access).
+  const std::string whole = ReadFile(NetpbmPcx(Pattern(37, 23)));
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    std::string bytes = whole;
+    const int changes = 1 + static_cast<int>(next() % 4);
+    for (int i = 0; i < changes; ++i) {
+      // Half of the changes hit the header, where the sizes are.
+      const size_t at = (next() % 2 == 0) ? next() % kPcxHeaderSize : next() % bytes.size();
+      bytes[at] = static_cast<char>(next());
+    }
+    WriteFile(Path("damaged.pcx"), bytes);
+    std::string header(kPcxCallerBufferSize, '\0');
+    if (PcxOpen(Path("damaged.pcx"), header) == 0) continue;
+    const int x_max = PcxHeaderWord(header, kPcxXmax);
+    const int y_min = PcxHeaderWord(header, kPcxYmin), y_max = PcxHeaderWord(header, kPcxYmax);
+    PcxShow(300, 1, static_cast<int16_t>(x_max), static_cast<int16_t>(std::min(y_max - y_min, 2000)), 0);
+    for (int y = 0; y < 300; y += 3) {
+      for (int x = 0; x < 640; x += 11)
+        ASSERT_EQ(PixelAt(x, y), 0) << x << "," << y;
+    }
+  }
+  ExpectDefaultAdapterState("damaged pictures");
 }
 
 TEST_F(PcxTest, ImageMagickWritesOnePlaneOf8BitsWithTheEndPalette) {
