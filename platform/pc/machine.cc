@@ -32,12 +32,26 @@ uint8_t ReadByte(Machine& machine, uint32_t linear, uint32_t ticks) {
   return machine.memory[linear];
 }
 
+// The places that the PC's own interrupts change behind the program's back: the keyboard flags and the
+// buffer tail (keyboard interrupt) and the tick count (timer). Here input and time arrive only when the
+// host polls, so a read of one of them lets the host poll first; a program that waits by watching them
+// (Alt held until released, a key count, the clock) then sees them change.
+bool IsAsynchronousByte(uint32_t linear) {
+  constexpr uint32_t kFlags = bios::Linear(bios::kDataSegment, bios::kKeyboardFlags);
+  constexpr uint32_t kTail = bios::Linear(bios::kDataSegment, bios::kKeyboardTail);
+  return IsTimerByte(linear) || linear == kFlags || linear == kTail || linear == kTail + 1;
+}
+
+// Polls the host when the access of `size` bytes touches such a place; returns the tick count read once
+// for the access (0 when it does not touch the timer).
 uint32_t TicksIfNeeded(uint32_t linear, uint32_t size) {
+  bool polled = false;
   for (uint32_t i = 0; i < size; ++i) {
-    if (IsTimerByte((linear + i) & 0xFFFFF)) {
-      PollHost();
-      return platform::BiosTicks();
-    }
+    uint32_t at = (linear + i) & 0xFFFFF;
+    if (!IsAsynchronousByte(at)) continue;
+    if (!polled) PollHost();
+    polled = true;
+    if (IsTimerByte(at)) return platform::BiosTicks();
   }
   return 0;
 }
