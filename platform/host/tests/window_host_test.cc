@@ -48,9 +48,11 @@ class WindowHostTest : public ::testing::Test {
       args.insert(args.end(), {"--script", Path("input.script")});
     }
     ProcessSetup setup;
-    // No sound device is needed: without one the host plays nothing.
+    // No sound device is needed: without one the host plays nothing. In the sanitizer build the leak
+    // check is off for the window runs: the system libraries SDL loads for the X display (D-Bus among
+    // them) keep allocations to the end of the process. The headless runs of the same program keep it.
     setup.environment = {"DISPLAY=" + display_->Display(), "HOST_TEST_EXIT_MARK=" + Path("exit.mark"),
-                         "SDL_AUDIODRIVER=dummy"};
+                         "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
     setup.directory = dir_.string();
     return StartProcess(ExecutableDirectory() + "/host_test_program", args, setup);
   }
