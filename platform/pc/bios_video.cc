@@ -276,18 +276,10 @@ void InitializeBiosData(Machine& machine) {
 }
 
 void VideoBiosCall(Machine& machine, Registers& r) {
+  if (TextServiceCall(machine, r)) return;
   switch (High(r.ax)) {
     case 0x00:                           // set mode AL (bit 7: keep video memory)
       SetVideoMode(machine, Low(r.ax));  // a mode not provided changes nothing
-      break;
-    case 0x02:  // cursor position of page BH := DH row, DL column
-      if (High(r.bx) < 8)
-        machine.SetBda16(static_cast<uint16_t>(bios::kCursorPositions + 2 * High(r.bx)), r.dx);
-      break;
-    case 0x03:  // DH row, DL column, CX shape := cursor of page BH
-      if (High(r.bx) < 8)
-        r.dx = machine.Bda16(static_cast<uint16_t>(bios::kCursorPositions + 2 * High(r.bx)));
-      r.cx = machine.Bda16(bios::kCursorShape);
       break;
     case 0x0F:  // AL mode (bit 7 as the last mode set asked), AH columns, BH active page
       SetLow(r.ax,

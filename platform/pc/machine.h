@@ -73,6 +73,8 @@ void PollHost();
 // The services behind CallInterrupt.
 void VideoBiosCall(Machine& machine, Registers& registers);
 void KeyboardBiosCall(Machine& machine, Registers& registers);
+// The character, cursor, scroll and pixel functions of INT 10h; false for a function it does not serve.
+bool TextServiceCall(Machine& machine, Registers& registers);
 // Sets a BIOS video mode (03h, 10h, 12h; bit 7 keeps video memory); false for a mode not provided.
 bool SetVideoMode(Machine& machine, uint8_t mode_and_flags);
 // Power-on state of memory, BIOS data, vectors and ROM.

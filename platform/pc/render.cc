@@ -87,9 +87,18 @@ void RenderScreen(std::vector<uint32_t>& rgb) {
   const std::array<uint32_t, 16> colours = ColourTable(machine);
   uint32_t* out = rgb.data();
   if (machine.text_mode()) {
+    const uint8_t* font = TextFont(machine);
+    const uint8_t* cells = machine.memory.data() + bios::kTextMemoryLinear;
+    const uint8_t background_mask = machine.attribute.blink_enabled() ? 0x07 : 0x0F;
     for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x)
-        *out++ = colours[TextPixel(machine, x, y)];
+      const uint8_t* cell = cells + (y / 16) * 160;
+      for (int column = 0; column < 80; ++column, cell += 2) {
+        uint8_t glyph_row = font[cell[0] * 16 + y % 16];
+        uint32_t foreground = colours[cell[1] & 0x0F];
+        uint32_t background = colours[(cell[1] >> 4) & background_mask];
+        for (int bit = 7; bit >= 0; --bit)
+          *out++ = ((glyph_row >> bit) & 1) != 0 ? foreground : background;
+      }
     }
     return;
   }

@@ -169,6 +169,10 @@ char32_t Alternative(char32_t code_point) {
       return 0x2126;  // omega / ohm
     case 0x00A0:
       return 0x0020;  // no-break space / space
+    case 0x25BA:
+      return 0x25B6;  // right-pointing pointer / triangle
+    case 0x25C4:
+      return 0x25C0;  // left-pointing pointer / triangle
     default:
       return 0;
   }
@@ -209,6 +213,13 @@ const std::array<char32_t, 256>& Cp437ToUnicode() {
 
 bool LoadConsoleFontCp437(const std::string& path, int height, std::vector<uint8_t>& glyphs,
                           std::string& error) {
+  glyphs.assign(256 * static_cast<size_t>(height), 0);
+  std::vector<bool> filled;
+  return FillFromConsoleFont(path, height, glyphs, filled, error);
+}
+
+bool FillFromConsoleFont(const std::string& path, int height, std::vector<uint8_t>& glyphs,
+                         std::vector<bool>& filled, std::string& error) {
   std::vector<uint8_t> data;
   std::string problem;
   ParsedFont font;
@@ -221,44 +232,60 @@ bool LoadConsoleFontCp437(const std::string& path, int height, std::vector<uint8
             ", expected 8x" + std::to_string(height);
     return false;
   }
-  glyphs.assign(256 * static_cast<size_t>(height), 0);
+  glyphs.resize(256 * static_cast<size_t>(height), 0);
+  filled.resize(256, false);
   const auto& cp437 = Cp437ToUnicode();
   for (int code = 1; code < 256; ++code) {
+    if (filled[code]) continue;
     auto found = font.glyph_of.find(cp437[code]);
     if (found == font.glyph_of.end()) found = font.glyph_of.find(Alternative(cp437[code]));
     if (found == font.glyph_of.end()) continue;  // not in this font: the cell stays blank
     const uint8_t* source = data.data() + font.glyph_offset + found->second * font.glyph_bytes;
     std::copy(source, source + height, glyphs.begin() + static_cast<ptrdiff_t>(code) * height);
+    filled[code] = true;
   }
   return true;
 }
 
-const RomFonts& LoadedRomFonts() {
-  static const RomFonts fonts = [] {
-    RomFonts result;
-    struct Wanted {
-      const char* file;
-      int height;
-      std::vector<uint8_t>* glyphs;
-    };
-    Wanted wanted[] = {{"Uni2-VGA8.psf.gz", 8, &result.font8x8},
-                       {"Uni2-VGA14.psf.gz", 14, &result.font8x14},
-                       {"Uni2-VGA16.psf.gz", 16, &result.font8x16}};
-    result.loaded = true;
-    for (const Wanted& font : wanted) {
-      std::string path = std::string(kConsoleFontDirectory) + "/" + font.file;
+RomFonts LoadRomFonts(const std::string& directory) {
+  RomFonts result;
+  // The first file of each height is needed; the others only fill characters it lacks (the card
+  // suits, arrows and half blocks of the 8x16 set, for example).
+  struct Wanted {
+    std::vector<const char*> files;
+    int height;
+    std::vector<uint8_t>* glyphs;
+  };
+  const Wanted wanted[] = {
+      {{"Uni2-VGA8.psf.gz", "FullGreek-VGA8.psf.gz"}, 8, &result.font8x8},
+      {{"Uni2-VGA14.psf.gz", "FullGreek-VGA14.psf.gz", "Uni3-TerminusBoldVGA14.psf.gz"},
+       14,
+       &result.font8x14},
+      {{"Uni2-VGA16.psf.gz", "FullGreek-VGA16.psf.gz", "Uni3-TerminusBoldVGA16.psf.gz"},
+       16,
+       &result.font8x16},
+  };
+  result.loaded = true;
+  for (const Wanted& font : wanted) {
+    font.glyphs->assign(256 * static_cast<size_t>(font.height), 0);
+    std::vector<bool> filled;
+    for (size_t i = 0; i < font.files.size(); ++i) {
+      std::string path = directory + "/" + font.files[i];
       std::string error;
-      if (!LoadConsoleFontCp437(path, font.height, *font.glyphs, error)) {
-        font.glyphs->assign(256 * static_cast<size_t>(font.height), 0);
-        if (result.error.empty()) {
-          result.error = "cannot load the ROM font " + error + " (install the package " +
-                         std::string(kConsoleFontPackage) + ")";
-        }
-        result.loaded = false;
+      if (FillFromConsoleFont(path, font.height, *font.glyphs, filled, error) || i > 0) continue;
+      if (result.error.empty()) {
+        result.error = "cannot load the ROM font " + error + " (install the package " +
+                       std::string(kConsoleFontPackage) + ")";
       }
+      result.loaded = false;
+      break;
     }
-    return result;
-  }();
+  }
+  return result;
+}
+
+const RomFonts& LoadedRomFonts() {
+  static const RomFonts fonts = LoadRomFonts(std::string(kConsoleFontDirectory));
   return fonts;
 }
 

@@ -21,8 +21,10 @@ struct RomFonts {
   std::string error;  // the first problem met while loading (empty when all three loaded)
 };
 
-// Loaded once per process from the console font directory; a font that could not be read stays all zero
-// and `error` names its file and the package.
+// Reads the three sets from the console fonts in `directory`; a set whose font could not be read stays all
+// zero and `error` names its file and the package.
+RomFonts LoadRomFonts(const std::string& directory);
+// The sets of kConsoleFontDirectory, read once per process.
 const RomFonts& LoadedRomFonts();
 
 // Reads a console font (PSF1 or PSF2, gzip-compressed or plain) of 8-pixel-wide glyphs of the given
@@ -30,6 +32,11 @@ const RomFonts& LoadedRomFonts();
 // message on any problem (missing file, bad format, other size, no Unicode table).
 bool LoadConsoleFontCp437(const std::string& path, int height, std::vector<uint8_t>& glyphs,
                           std::string& error);
+
+// The same, filling only the characters not yet marked in `filled` (256 flags, grown as needed), and
+// marking those this font provides: a second font completes the first.
+bool FillFromConsoleFont(const std::string& path, int height, std::vector<uint8_t>& glyphs,
+                         std::vector<bool>& filled, std::string& error);
 
 // The Unicode code point of each code page 437 character (the graphic forms for 01h-1Fh and 7Fh).
 const std::array<char32_t, 256>& Cp437ToUnicode();

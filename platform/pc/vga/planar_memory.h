@@ -38,6 +38,8 @@ class PlanarMemory {
 
   // Direct access for the display (no latch effects).
   uint8_t plane_byte(int plane, uint16_t offset) const { return planes_[plane][offset]; }
+  // For the BIOS services that write the planes without going through the registers.
+  uint8_t& plane_byte_ref(int plane, uint16_t offset) { return planes_[plane][offset]; }
   const uint8_t* plane_data(int plane) const { return planes_[plane].data(); }
   uint8_t latch(int plane) const { return latches_[plane]; }
   // The 4-bit value of one pixel of a graphics mode (80 bytes a line).
