@@ -46,7 +46,8 @@ class IndexCorruptionTest : public IndexTest {
   }
   BlockPos LastHead() {
     const int32_t last_leaf = Child(LoadWord(Disk().Block(root_), node::kKeyCount));
-    const std::span<const uint8_t> leaf = Disk().Block(last_leaf);
+    const DiskView disk = Disk();
+    const std::span<const uint8_t> leaf = disk.Block(last_leaf);
     const int16_t keys = LoadWord(leaf, node::kKeyCount);
     return LoadLong(leaf, static_cast<size_t>(Lib().Current.LeafDupStart + 4 * (keys - 1)));
   }
