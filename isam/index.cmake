@@ -23,5 +23,8 @@ if(TARGET isam_test_support)
       ${CMAKE_CURRENT_LIST_DIR}/tests/dup_list_test.cc
       ${CMAKE_CURRENT_LIST_DIR}/tests/index_corruption_test.cc
       ${CMAKE_CURRENT_LIST_DIR}/tests/index_model_test.cc
+      ${CMAKE_CURRENT_LIST_DIR}/tests/index_shared_test.cc
     LIBS isam index_test_support)
+  zv_helper_program(NAME isam_index_peer SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/index_peer_main.cc LIBS isam)
+  add_dependencies(index_tests isam_index_peer)
 endif()

@@ -29,6 +29,19 @@ int16_t WriteCells(std::span<const uint8_t> b, size_t from, size_t to, int32_t b
   return WriteFileBytes(Dos(), At(block, dest), b.subspan(from, to - from));
 }
 
+int16_t CheckHasParentUnlessRoot(int32_t node) {
+  int16_t inner = 0;
+  int32_t parent = 0;
+  int16_t keys = 0;
+  int16_t ptrs = 0;
+  int32_t prev = 0;
+  int32_t next = 0;
+  const int16_t rc = ReadNodeHeader(node, inner, parent, keys, ptrs, prev, next);
+  if (rc != kZvOk) return rc;
+  const bool is_root = node == Lib().Current.CurRoot;
+  return (parent == 0) == is_root ? kZvOk : kZvBadBlock;
+}
+
 // Splits full nodes from the leaf upwards along the search path of the last descent.
 int16_t SplitUpwards(int32_t leaf) {
   CurrentIndexValues& cur = Lib().Current;
@@ -45,7 +58,9 @@ int16_t SplitUpwards(int32_t leaf) {
     int32_t parent = 0;
     int16_t keys = 0;
     int16_t ptrs = 0;
-    int16_t rc = SplitNode(node, point, parent, keys, ptrs);
+    // Only the root may be without a parent: a split would otherwise hang a new root above a subtree.
+    int16_t rc = CheckHasParentUnlessRoot(node);
+    if (rc == kZvOk) rc = SplitNode(node, point, parent, keys, ptrs);
     if (rc != kZvOk || parent == 0) return rc;
     if (root_split) return WriteRootNode(parent);
     if (parent == cur.CurRoot) root_split = true;

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "isam/index_check.h"
+#include "isam/integrity.h"
 #include "isam/state.h"
 #include "isam/status.h"
 #include "isam/tests/index_fixture.h"
@@ -136,6 +137,9 @@ TEST_P(IndexModelTest, MatchesTheModelAfterInterleavedInsertsAndDeletes) {
     ASSERT_EQ(Delete(p.first, p.second), kZvOk);
   EXPECT_EQ(Lib().Current.CurRoot, 0);
   EXPECT_EQ(Violations(), std::vector<std::string>{});
+  // The released nodes make a sound free list.
+  for (const IntegrityProblem& problem : CheckBlockLists())
+    ADD_FAILURE() << "block " << problem.block << ": " << problem.what;
 }
 
 const ModelCase kCases[] = {
