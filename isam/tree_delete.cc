@@ -173,7 +173,7 @@ int16_t Rebalance(int32_t leaf) {
       // The root is left with one child: that child becomes the root.
       if ((rc = ReadNode(parent, true)) != kZvOk) return rc;
       const int32_t child = NodeCells(NodeBuffer()).Ptr(0);
-      if (!BlockInFile(child)) return kZvBadBlock;
+      if ((rc = ExpectNodeBlock(child, 0)) != kZvOk) return rc;
       rc = WriteRootNode(child);
       if (rc == kZvOk) rc = WriteFileLong(Dos(), At(child, node::kParentNode), 0);
       if (rc == kZvOk) rc = ReleaseIndexBlock(parent, TypeCode(BlockType::kInnerNode));
@@ -315,7 +315,8 @@ int16_t MergeNodes(int32_t separator_no, int32_t left, int32_t right, int32_t& p
   } else {
     rc = WriteFileLong(Dos(), At(left, node::kNextLeaf), after);
     if (rc == kZvOk && after != 0) {
-      rc = BlockInFile(after) ? WriteFileLong(Dos(), At(after, node::kPrevLeaf), left) : kZvBadBlock;
+      rc = ExpectNodeBlock(after, TypeCode(BlockType::kLeafNode));
+      if (rc == kZvOk) rc = WriteFileLong(Dos(), At(after, node::kPrevLeaf), left);
     }
   }
   if (rc != kZvOk) return rc;
@@ -364,8 +365,8 @@ int16_t RedistributeNodes(int32_t separator_no, int32_t left, int32_t right, int
       const bool was_left = i < left_ptrs_before;
       if (now_left == was_left) continue;
       const int32_t child = all.ptrs[static_cast<size_t>(i)];
-      rc = BlockInFile(child) ? WriteFileLong(Dos(), At(child, node::kParentNode), now_left ? left : right)
-                              : kZvBadBlock;
+      rc = ExpectNodeBlock(child, 0);
+      if (rc == kZvOk) rc = WriteFileLong(Dos(), At(child, node::kParentNode), now_left ? left : right);
     }
     if (rc != kZvOk) return rc;
   }

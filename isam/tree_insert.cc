@@ -125,8 +125,8 @@ int16_t ReparentChildren(int32_t node) {
   if (rc != kZvOk) return rc;
   for (int32_t i = 0; i < cells.PtrCount(); ++i) {
     const int32_t child = cells.Ptr(i);
-    if (!BlockInFile(child)) return kZvBadBlock;
-    const int16_t wrc = WriteFileLong(Dos(), At(child, node::kParentNode), node);
+    int16_t wrc = ExpectNodeBlock(child, 0);
+    if (wrc == kZvOk) wrc = WriteFileLong(Dos(), At(child, node::kParentNode), node);
     if (wrc != kZvOk) return wrc;
   }
   return kZvOk;
@@ -201,7 +201,7 @@ int16_t SplitNode(int32_t node, int16_t& key_no, int32_t& parent, int16_t& key_c
     if (rc == kZvOk) rc = WriteFileLong(Dos(), At(fresh, node::kNextLeaf), 0);
   } else {
     rc = TransferBlock(node, 0, kNoLock);
-    if (rc == kZvOk && !BlockInFile(next_leaf)) rc = kZvBadBlock;
+    if (rc == kZvOk) rc = ExpectNodeBlock(next_leaf, TypeCode(BlockType::kLeafNode));
     // With the new node's two leaf links holding its own number, the pair swap makes the old next leaf's
     // PrevLeaf the new node, the new node's PrevLeaf the node, the node's NextLeaf the new node and the
     // new node's NextLeaf the old next leaf.

@@ -2,6 +2,7 @@
 // damage; nothing reads or writes outside a block or walks for ever.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "isam/dup_list.h"
@@ -118,6 +119,14 @@ TEST_F(IndexCorruptionTest, ImpossibleNodesAndLinksGiveAStatusAndAReport) {
          PokeLong(BlockOfPos(head), static_cast<size_t>(data), 0);
        },
        remove(kKeys, 4242), kZvBadBlock},
+      {"leaf chain link to the directory block", [&] { PokeLong(Child(0), node::kNextLeaf, 1); },
+       [&] {
+         int16_t rc = kZvOk;
+         for (int32_t k = -1; k >= -25 && rc == kZvOk; --k)  // enough keys to split the first leaf
+           rc = Insert(IntKey(k), 7000 - k);
+         return rc;
+       },
+       kZvBadBlock},
       {"element data beyond the used data area",
        [&] {
          PokeLong(BlockOfPos(LastHead()), static_cast<size_t>(OffsetOfPos(LastHead())) + element::kBytes,
@@ -129,7 +138,17 @@ TEST_F(IndexCorruptionTest, ImpossibleNodesAndLinksGiveAStatusAndAReport) {
     SCOPED_TRACE(c.what);
     Restore();
     c.damage();
+    const DiskView before = Disk();
+    const std::vector<uint8_t> directory(before.Block(1).begin(), before.Block(1).end());
     EXPECT_EQ(c.operation(), c.status);
+    // Whatever the damage, nothing is written into the directory but the entry's root, list ends and
+    // change count.
+    const DiskView after = Disk();
+    const auto name_end = static_cast<std::ptrdiff_t>(10 + index_entry::kNameWidth);
+    const auto entry_end = static_cast<std::ptrdiff_t>(10 + index_entry::kFixedSize);
+    EXPECT_TRUE(std::equal(directory.begin(), directory.begin() + name_end, after.Block(1).begin()));
+    EXPECT_TRUE(
+        std::equal(directory.begin() + entry_end, directory.end(), after.Block(1).begin() + entry_end));
     std::vector<std::string> violations;
     EXPECT_EQ(CheckIndex(violations), kZvOk);
     EXPECT_FALSE(violations.empty());
