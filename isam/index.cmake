@@ -28,3 +28,11 @@ if(TARGET isam_test_support)
   zv_helper_program(NAME isam_index_peer SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/index_peer_main.cc LIBS isam)
   add_dependencies(index_tests isam_index_peer)
 endif()
+
+# The engine's benchmark (not a test: speed is measured here, never asserted in tests).
+find_package(benchmark QUIET)
+if(benchmark_FOUND AND TARGET index_test_support)
+  add_executable(index_bench ${CMAKE_CURRENT_LIST_DIR}/tests/index_bench.cc)
+  set_target_properties(index_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(index_bench PRIVATE isam index_test_support benchmark::benchmark)
+endif()

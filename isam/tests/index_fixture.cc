@@ -32,8 +32,7 @@ std::vector<uint8_t> TextKey(const std::string& text, size_t length) {
   return key;
 }
 
-void IndexTest::Create(int32_t block_size, std::vector<IndexSpec> indexes) {
-  block_size_ = block_size;
+void WriteIndexFile(const std::string& path, int32_t block_size, std::vector<IndexSpec>& indexes) {
   int32_t record_length = 1;
   for (IndexSpec& spec : indexes) {
     int32_t offset = 0;
@@ -65,7 +64,12 @@ void IndexTest::Create(int32_t block_size, std::vector<IndexSpec> indexes) {
   StoreLong(dir, index_dir::kUnusedBytes, block_size - static_cast<int32_t>(at));
   image.SetHeaderLong(header::kIndexDirBlock, 1);
   StoreWord(image.Header(), header::kIndexCount, static_cast<int16_t>(indexes.size()));
-  image.WriteTo(path_);
+  image.WriteTo(path);
+}
+
+void IndexTest::Create(int32_t block_size, std::vector<IndexSpec> indexes) {
+  block_size_ = block_size;
+  WriteIndexFile(path_, block_size, indexes);
   ASSERT_EQ(session_.Attach(1, path_), kZvOk);
   ASSERT_EQ(SelectIndex(indexes.front().name), kZvOk);
 }

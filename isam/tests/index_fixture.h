@@ -29,6 +29,10 @@ KeySegment Segment(int16_t type, int32_t length, bool descending = false);
 std::vector<uint8_t> IntKey(int32_t value);
 std::vector<uint8_t> TextKey(const std::string& text, size_t length);
 
+// Writes a file of `block_size` byte blocks: the header, the index directory in block 1 holding the
+// indexes (all empty; SegOffset of their segments is filled in), nothing else.
+void WriteIndexFile(const std::string& path, int32_t block_size, std::vector<IndexSpec>& indexes);
+
 class IndexTest : public ::testing::Test {
  protected:
   // Writes a file of `block_size` byte blocks: header, the directory in block 1 holding `indexes`,
