@@ -353,7 +353,7 @@ int16_t RedistributeNodes(int32_t separator_no, int32_t left, int32_t right, int
   if (left_keys >= capacity || right_keys >= capacity || right_keys < (inner ? 0 : 1)) return kZvInvalid;
   std::vector<uint8_t> new_separator(all.Key(target - 1), all.Key(target - 1) + cur.CurKeyLength);
 
-  const int32_t left_ptrs = inner ? target : target;
+  const int32_t left_ptrs = target;  // inner: target - 1 keys and target children; leaf: target of each
   const int32_t right_ptrs = inner ? right_keys + 1 : right_keys;
   rc = WriteNode(left, inner, all, 0, left_keys, 0, left_ptrs);
   if (rc == kZvOk) rc = WriteNode(right, inner, all, target, right_keys, target, right_ptrs);
