@@ -55,7 +55,8 @@ void WriteIndexFile(const std::string& path, int32_t block_size, std::vector<Ind
     StoreWord(dir, at + index_entry::kSegmentCount, static_cast<int16_t>(spec.segments.size()));
     StoreLong(dir, at + index_entry::kKeyLength, key_length);
     StoreWord(dir, at + index_entry::kInnerSplit,
-              static_cast<int16_t>(InnerSplitAtCreation(block_size, key_length)));
+              spec.inner_split != 0 ? spec.inner_split
+                                    : static_cast<int16_t>(InnerSplitAtCreation(block_size, key_length)));
     StoreLong(dir, at + index_entry::kIndexChangeCount, kInitialChangeCount);
     for (size_t i = 0; i < spec.segments.size(); ++i)
       EncodeKeySegment(dir, at + index_entry::kSegments + key_segment::kSize * i, spec.segments[i]);
@@ -74,8 +75,9 @@ void IndexTest::Create(int32_t block_size, std::vector<IndexSpec> indexes) {
   ASSERT_EQ(SelectIndex(indexes.front().name), kZvOk);
 }
 
-void IndexTest::Create(int32_t block_size, std::vector<KeySegment> segments, bool unique) {
-  Create(block_size, std::vector<IndexSpec>{{"ByKey", std::move(segments), unique}});
+void IndexTest::Create(int32_t block_size, std::vector<KeySegment> segments, bool unique,
+                       int16_t inner_split) {
+  Create(block_size, std::vector<IndexSpec>{{"ByKey", std::move(segments), unique, inner_split}});
 }
 
 int16_t IndexTest::Insert(const std::vector<uint8_t>& key, BlockPos record) {

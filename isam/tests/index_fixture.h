@@ -20,6 +20,7 @@ struct IndexSpec {
   std::string name;
   std::vector<KeySegment> segments;  // SegOffset is filled in: segment after segment
   bool unique = false;
+  int16_t inner_split = 0;  // 0: the value an index is created with, InnerCapacity / 2
 };
 
 // A one-segment key of the given type and length.
@@ -39,7 +40,8 @@ class IndexTest : public ::testing::Test {
   // nothing else; opens it as handle 1 and selects the first index.
   void Create(int32_t block_size, std::vector<IndexSpec> indexes);
   // One index "ByKey" of the given segments.
-  void Create(int32_t block_size, std::vector<KeySegment> segments, bool unique = false);
+  void Create(int32_t block_size, std::vector<KeySegment> segments, bool unique = false,
+              int16_t inner_split = 0);
 
   int16_t Insert(const std::vector<uint8_t>& key, BlockPos record);
   int16_t Delete(const std::vector<uint8_t>& key, BlockPos record);
