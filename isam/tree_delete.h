@@ -9,7 +9,8 @@
 
 namespace zolva {
 
-// Removes the pair (key, TargetRecord) from the current index under the index-entry lock. -254 when the
+// Removes the pair (key, TargetRecord) from the current index under the index-entry lock; the caller
+// holds the header lock, as for InsertKey. -254 when the
 // index is empty or the pair is not in it. IndexChangeCount counts up once on success.
 int16_t DeleteKey(const uint8_t* key);
 

@@ -7,7 +7,9 @@
 
 namespace zolva {
 
-// Inserts key with TargetRecord into the current index under the index-entry lock. -33 when the key
+// Inserts key with TargetRecord into the current index under the index-entry lock. The caller holds the
+// header lock, as the record operations do (blocks are allocated under it; it nests), so that the header
+// lock is always taken before an index-entry lock. -33 when the key
 // exists in a unique index; -254 for TargetRecord 0. IndexChangeCount counts up once on success.
 int16_t InsertKey(const uint8_t* key);
 
