@@ -328,7 +328,8 @@ class Checker {
         }
         if (elements_.count(MakeBlockPos(block, static_cast<int32_t>(d))) == 0)
           Report(block, "descriptor " + std::to_string(k) + " is in use but on no duplicate list");
-        if (LoadWord(cell, 4) != 0 || !AllZero(cell.subspan(28, 4)))
+        if (LoadWord(cell, element::kUnusedWord) != 0 ||
+            !AllZero(cell.subspan(element::kUnusedTail, element::kUnusedTailWidth)))
           Report(block, "unused bytes of descriptor " + std::to_string(k) + " are not zero");
         areas.emplace_back(LoadLong(cell, element::kData), LoadLong(cell, element::kBytes));
       }
