@@ -185,7 +185,8 @@ int16_t Rebalance(int32_t leaf) {
   return kZvOk;
 }
 
-int16_t DeleteLocked(const uint8_t* key) {
+// `changed` is set as soon as the tree or a list may have been written.
+int16_t DeleteLocked(const uint8_t* key, bool& changed) {
   CurrentIndexValues& cur = Lib().Current;
   const BlockPos target = cur.TargetRecord;
   if (cur.CurRoot == 0) return kZvInvalid;
@@ -214,6 +215,7 @@ int16_t DeleteLocked(const uint8_t* key) {
     }
     cur.TargetRecord = remove;
     rc = RemoveFromDupList(head);
+    changed = rc != kZvInvalid;  // -254: the position is in no list, nothing was written
     cur.TargetRecord = target;
     if (rc != kZvOk) return rc;
     if ((rc = ReadNode(leaf, false)) != kZvOk) return rc;
@@ -229,6 +231,7 @@ int16_t DeleteLocked(const uint8_t* key) {
   int32_t removed = 0;
   int16_t keys = 0;
   int16_t ptrs = 0;
+  changed = true;
   rc = NodeRemoveAt(key_no, nullptr, removed, keys, ptrs);
   if (rc == kZvOk) rc = TransferBlock(leaf, 0, kNoLock);
   if (rc != kZvOk) return rc;
@@ -384,8 +387,13 @@ int16_t DeleteKey(const uint8_t* key) {
   if (rc != kZvOk) return rc;
   rc = LockIndexEntry();
   if (rc != kZvOk) return rc;
-  rc = DeleteLocked(key);
-  if (rc == kZvOk) rc = CountIndexChange();
+  bool changed = false;
+  rc = DeleteLocked(key, changed);
+  // A change that failed half-way still changed the index: cursors must not trust it any more.
+  if (changed) {
+    const int16_t counted = CountIndexChange();
+    if (rc == kZvOk) rc = counted;
+  }
   UnlockIndexEntry();
   return rc;
 }
