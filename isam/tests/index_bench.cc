@@ -21,7 +21,7 @@ namespace zolva {
 namespace {
 
 using testing::CoreSession;
-using testing::IndexSpec;
+using testing::IndexDefinition;
 using testing::TempDir;
 
 constexpr int kKeys = 20000;
@@ -36,7 +36,7 @@ std::vector<uint8_t> NameKey(uint32_t n) {
 class Bench {
  public:
   Bench() {
-    std::vector<IndexSpec> indexes{{"ByName", {testing::Segment(15, 30)}, false}};
+    std::vector<IndexDefinition> indexes{{"ByName", {testing::Segment(15, 30)}, false}};
     testing::WriteIndexFile(path_, 2048, indexes);
     session_.Attach(1, path_);
     SelectIndex("ByName");

@@ -16,7 +16,7 @@
 
 namespace zolva::testing {
 
-struct IndexSpec {
+struct IndexDefinition {
   std::string name;
   std::vector<KeySegment> segments;  // SegOffset is filled in: segment after segment
   bool unique = false;
@@ -32,13 +32,13 @@ std::vector<uint8_t> TextKey(const std::string& text, size_t length);
 
 // Writes a file of `block_size` byte blocks: the header, the index directory in block 1 holding the
 // indexes (all empty; SegOffset of their segments is filled in), nothing else.
-void WriteIndexFile(const std::string& path, int32_t block_size, std::vector<IndexSpec>& indexes);
+void WriteIndexFile(const std::string& path, int32_t block_size, std::vector<IndexDefinition>& indexes);
 
 class IndexTest : public ::testing::Test {
  protected:
   // Writes a file of `block_size` byte blocks: header, the directory in block 1 holding `indexes`,
   // nothing else; opens it as handle 1 and selects the first index.
-  void Create(int32_t block_size, std::vector<IndexSpec> indexes);
+  void Create(int32_t block_size, std::vector<IndexDefinition> indexes);
   // One index "ByKey" of the given segments.
   void Create(int32_t block_size, std::vector<KeySegment> segments, bool unique = false,
               int16_t inner_split = 0);

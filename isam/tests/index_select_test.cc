@@ -10,14 +10,14 @@
 namespace zolva {
 namespace {
 
-using testing::IndexSpec;
+using testing::IndexDefinition;
 using testing::IndexTest;
 using testing::Segment;
 
 class IndexSelectTest : public IndexTest {
  protected:
   void SetUp() override {
-    Create(2048, std::vector<IndexSpec>{
+    Create(2048, std::vector<IndexDefinition>{
                      {"Name", {Segment(15, 30)}, false},
                      {"CustomerNumber", {Segment(5, 4), Segment(14, 10, true)}, true},
                  });
