@@ -48,7 +48,9 @@ void LoadEntry(std::span<const uint8_t> dir, int32_t dir_block, size_t at) {
   cur.CurFirstBlock = LoadLong(dir, at + index_entry::kFirstIndexBlock);
   cur.CurUsers = LoadWord(dir, at + index_entry::kIndexUsers);
   cur.CurChangeCount = LoadLong(dir, at + index_entry::kIndexChangeCount);
-  cur.DeriveCapacities(BlockSize());
+  // A damaged key length must not divide by zero or overflow: capacities stay 0 and every tree operation
+  // refuses the index (CheckIndexGeometry).
+  if (cur.CurKeyLength > 0 && cur.CurKeyLength <= BlockSize()) cur.DeriveCapacities(BlockSize());
   // The caller has checked that the segments lie inside the block.
   for (int16_t s = 0; s < cur.CurSegmentCount; ++s) {
     cur.CurSegments.push_back(

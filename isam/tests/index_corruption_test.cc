@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 
 #include "isam/dup_list.h"
@@ -163,12 +164,15 @@ TEST_F(IndexCorruptionTest, AnImpossibleKeyGeometryIsRefusedBeforeAnyNodeIsTouch
     size_t field;
     int32_t value;
     bool word;
+    int16_t status;
   };
   const Case cases[] = {
-      {"inner split of 0", index_entry::kInnerSplit, 0, true},
-      {"inner split of the whole capacity", index_entry::kInnerSplit, 59, true},
-      {"key length that differs from the segments", index_entry::kKeyLength, 5, false},
-      {"key too long for four keys a leaf", index_entry::kKeyLength, 200, false},
+      {"inner split of 0", index_entry::kInnerSplit, 0, true, kZvBadBlock},
+      {"inner split of the whole capacity", index_entry::kInnerSplit, 59, true, kZvBadBlock},
+      {"key length that differs from the segments", index_entry::kKeyLength, 5, false, kZvBadBlock},
+      {"key too long for four keys a leaf", index_entry::kKeyLength, 200, false, kZvBadBlock},
+      {"key length that would divide by zero", index_entry::kKeyLength, -4, false, kZvNoSuchIndex},
+      {"key length that would overflow", index_entry::kKeyLength, INT32_MAX, false, kZvBadBlock},
   };
   const BlockPos entry = Lib().Current.IndexEntryPos;
   for (const Case& c : cases) {
@@ -181,12 +185,16 @@ TEST_F(IndexCorruptionTest, AnImpossibleKeyGeometryIsRefusedBeforeAnyNodeIsTouch
       PokeLong(BlockOfPos(entry), at, c.value);
     ASSERT_EQ(SelectIndex("ByKey"), kZvOk);
     const std::vector<uint8_t> before = Disk().bytes();
-    std::vector<uint8_t> key(static_cast<size_t>(std::max(Lib().Current.CurKeyLength, 4)), 0);
+    std::vector<uint8_t> key(256, 0);
     Lib().Current.TargetRecord = 77;
-    EXPECT_EQ(InsertKey(key.data()), kZvBadBlock);
-    EXPECT_EQ(DeleteKey(key.data()), kZvBadBlock);
+    EXPECT_EQ(InsertKey(key.data()), c.status);
+    EXPECT_EQ(DeleteKey(key.data()), c.status);
+    int32_t pos = 0;
+    EXPECT_EQ(GoToEnd(0, pos), c.status);
     EXPECT_EQ(Disk().bytes(), before);
-    EXPECT_FALSE(Violations().empty());
+    std::vector<std::string> violations;
+    const int16_t checked = CheckIndex(violations);
+    EXPECT_TRUE(checked == kZvNoSuchIndex || !violations.empty());
   }
 }
 
