@@ -120,6 +120,9 @@ TEST_F(IndexCorruptionTest, ImpossibleNodesAndLinksGiveAStatusAndAReport) {
          PokeLong(BlockOfPos(head), static_cast<size_t>(data), 0);
        },
        remove(kKeys, 4242), kZvBadBlock},
+      {"pool block with an impossible unused-byte count",
+       [&] { PokeLong(BlockOfPos(LastHead()), pool_block::kUnusedBytes, INT32_MIN); }, remove(kKeys, 1001),
+       kZvBadBlock},
       {"leaf chain link to the directory block", [&] { PokeLong(Child(0), node::kNextLeaf, 1); },
        [&] {
          int16_t rc = kZvOk;
