@@ -9,6 +9,13 @@
 #include "platform/pc/bus.h"
 #include "process_runner.h"
 
+// The system libraries SDL loads for the X display (D-Bus among them) keep allocations until the
+// process ends, which the sanitizer build's leak check would report; this process only runs the window,
+// so its leak check is off. Every other test executable keeps it.
+extern "C" int __lsan_is_turned_off() {
+  return 1;
+}
+
 namespace host {
 namespace {
 
