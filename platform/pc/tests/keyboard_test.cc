@@ -82,9 +82,12 @@ TEST_F(KeyboardTest, ShiftFlagsFollowTheHost) {
   EXPECT_EQ(MemRead8(0x40, 0x17) & 0x08, 0x08);
   KeyboardSetShift(true);
   EXPECT_EQ(Call(0x16, 0x0200).ax & 0xFF, 0x0A);
+  KeyboardSetCtrl(true);
+  EXPECT_EQ(Call(0x16, 0x1200).ax, 0x030E);  // extended flags: left Ctrl and left Alt held
   KeyboardSetAlt(false);
   KeyboardSetShift(false);
-  EXPECT_EQ(Call(0x16, 0x1200).ax & 0xFF, 0x00);
+  KeyboardSetCtrl(false);
+  EXPECT_EQ(Call(0x16, 0x1200).ax, 0x0000);
 }
 
 TEST_F(KeyboardTest, WaitingForAKeyPollsTheHostUntilOneArrives) {
