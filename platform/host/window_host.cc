@@ -121,17 +121,19 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
         // Keys released while another window had the focus never reach this one.
         if (alt_) pc::KeyboardSetAlt(alt_ = false);
         if (shift_) pc::KeyboardSetShift(shift_ = false);
+        if (ctrl_) pc::KeyboardSetCtrl(ctrl_ = false);
       }
       redraw_ = true;
       return false;
     case SDL_KEYDOWN: {
-      UpdateModifiers();
+      // The event's modifiers already include (on a press) or exclude (on a release) its own key.
+      UpdateModifiers(event.key.keysym.mod);
       std::optional<KeyStroke> key = TranslateKey(event.key.keysym.sym, event.key.keysym.mod);
       if (key) pc::KeyboardPress(key->scan_code, key->character);
       return true;
     }
     case SDL_KEYUP:
-      UpdateModifiers();
+      UpdateModifiers(event.key.keysym.mod);
       return true;
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
@@ -153,12 +155,13 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
   }
 }
 
-void WindowHost::UpdateModifiers() {
-  const SDL_Keymod mod = SDL_GetModState();
+void WindowHost::UpdateModifiers(Uint16 mod) {
   const bool alt = (mod & KMOD_ALT) != 0;
   const bool shift = (mod & KMOD_SHIFT) != 0;
+  const bool ctrl = (mod & KMOD_CTRL) != 0;
   if (alt != alt_) pc::KeyboardSetAlt(alt_ = alt);
   if (shift != shift_) pc::KeyboardSetShift(shift_ = shift);
+  if (ctrl != ctrl_) pc::KeyboardSetCtrl(ctrl_ = ctrl);
 }
 
 void WindowHost::PresentIfDue() {
