@@ -173,6 +173,27 @@ TEST_F(HeadlessRun, SnapshotsAreTheSameInEveryRun) {
   EXPECT_EQ(first.At(330, 50), kWhite);  // the last key typed: 'o' = 6Fh, colour 15
 }
 
+TEST_F(HeadlessRun, SnapshotsFollowAModeChange) {
+  ASSERT_EQ(Run("key t\nwait 1\nsnap text.png\nexpect-pixel 0 0 0\nquit\n").exit_status, 0);
+  Picture picture;
+  ASSERT_TRUE(ReadPng(Path("text.png"), picture));
+  EXPECT_EQ(picture.width, 640);
+  EXPECT_EQ(picture.height, 400);  // 80 x 25 cells of 8 x 16
+  int white_in_text = 0, lit_elsewhere = 0;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const bool lit = picture.At(x, y) != kBlack;
+      if (x < 32 && y < 16) {
+        white_in_text += picture.At(x, y) == kWhite;
+      } else {
+        lit_elsewhere += lit;
+      }
+    }
+  }
+  EXPECT_GT(white_in_text, 40) << "the four letters are not drawn";
+  EXPECT_EQ(lit_elsewhere, 0);
+}
+
 TEST_F(HeadlessRun, SoundIsRecordedNotPlayed) {
   ProcessResult result = Run("type sxs\nwait 1\nquit\n");
   EXPECT_EQ(result.exit_status, 0) << result.error_output;
