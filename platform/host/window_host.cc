@@ -1,6 +1,7 @@
 #include "window_host.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "machine_target.h"
 #include "platform/clock.h"
@@ -38,6 +39,15 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
                                              std::string& error, StopFunction stop) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  // Without a display SDL falls back to drivers that draw nowhere; a window no one can see is refused
+  // unless such a driver was asked for by name (SDL_VIDEODRIVER).
+  const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
+      std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "cannot open the window: no display (DISPLAY is not set)";
     return nullptr;
   }
   std::unique_ptr<WindowHost> host(new WindowHost(options, std::move(script), std::move(stop)));

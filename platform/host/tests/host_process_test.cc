@@ -200,6 +200,18 @@ TEST_F(HeadlessRun, SoundIsRecordedNotPlayed) {
   EXPECT_EQ(ReadText("sound.log"), "L16N62\nL16N62\n");
 }
 
+TEST_F(HeadlessRun, AWindowWithoutADisplayIsRefusedWithStatusOne) {
+  ProcessSetup setup;
+  setup.environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=" + dir_.string(),
+                       "HOST_TEST_EXIT_MARK=" + Path("exit.mark")};
+  ProcessResult result = RunProcess(ExecutableDirectory() + "/host_test_program", {}, setup, 60);
+  EXPECT_TRUE(result.finished);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.error_output.find("cannot open the window"), std::string::npos) << result.error_output;
+  EXPECT_NE(result.error_output.find("--headless"), std::string::npos) << result.error_output;
+  EXPECT_FALSE(CleanExit()) << "the program ran";
+}
+
 TEST_F(HeadlessRun, HelpListsTheHostOptions) {
   ProcessResult result = RunProcess(ExecutableDirectory() + "/host_test_program", {"--help"});
   EXPECT_EQ(result.exit_status, 0);
