@@ -1,6 +1,7 @@
 #include "window_host.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 #include "machine_target.h"
@@ -196,7 +197,12 @@ bool WindowHost::Present() {
   pc::RenderScreen(frame_);
   if (frame_.size() != static_cast<size_t>(texture_width_) * static_cast<size_t>(texture_height_))
     return false;
-  DrawPointer(*shown_pointer_, texture_width_, texture_height_, frame_);
+  if (shown_pointer_->visible) {
+    std::array<uint32_t, 16> colours{};
+    for (uint8_t value = 0; value < 16; ++value)
+      colours[value] = pc::PixelColour(value);
+    DrawPointer(*shown_pointer_, texture_width_, texture_height_, pc::PixelAttribute, colours, frame_);
+  }
   SDL_UpdateTexture(texture_, nullptr, frame_.data(), texture_width_ * 4);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
