@@ -108,9 +108,15 @@ void WindowHost::Poll() {
   }
   bool input = step.input;
   SDL_Event event;
-  // With nothing from the script, wait up to 1 ms for the first event (this also reads the window
-  // system's queue), so that a program polling in a loop sleeps instead of spinning.
-  bool have_event = input ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, 1) != 0;
+  bool have_event = SDL_PollEvent(&event) != 0;
+  if (!have_event && !input) {
+    // Nothing new: sleep about 1 ms so that a program polling in a loop does not spin; what arrives
+    // meanwhile is read at the next poll. (Waiting in SDL_WaitEventTimeout instead reads the window
+    // system's queue several times per wait, which doubles the cost of an idle poll.)
+    PresentIfDue();
+    SDL_Delay(1);
+    return;
+  }
   while (have_event && !stopped_) {
     if (HandleEvent(event)) {
       input = true;
