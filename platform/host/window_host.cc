@@ -43,8 +43,16 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
   std::unique_ptr<WindowHost> host(new WindowHost(options, std::move(script), std::move(stop)));
   const int scale = std::max(1, options.scale);
   const Uint32 flags = SDL_WINDOW_SHOWN | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  int width = pc::ScreenWidth() * scale, height = pc::ScreenHeight() * scale;
+  SDL_DisplayMode desktop{};
+  if (options.fullscreen && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    // Created at the desktop's size, so that the window covers the screen even where no window manager
+    // acts on the full-screen request.
+    width = desktop.w;
+    height = desktop.h;
+  }
   host->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   pc::ScreenWidth() * scale, pc::ScreenHeight() * scale, flags);
+                                   width, height, flags);
   if (host->window_ == nullptr) {
     error = std::string("cannot open the window: ") + SDL_GetError();
     return nullptr;

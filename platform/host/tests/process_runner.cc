@@ -152,7 +152,7 @@ VirtualDisplay::VirtualDisplay() {
     return;
   }
   std::vector<std::string> args = {
-      xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "1400x1100x24", "-nolisten", "tcp"};
+      xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "2000x1500x24", "-nolisten", "tcp"};
   std::vector<char*> argv = Pointers(args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);

@@ -48,9 +48,11 @@ class WindowHostTest : public ::testing::Test {
       args.insert(args.end(), {"--script", Path("input.script")});
     }
     ProcessSetup setup;
-    // No sound device is needed: without one the host plays nothing.
+    // No sound device is needed: without one the host plays nothing. In the sanitizer build the leak
+    // check is off for the window runs: the system libraries SDL loads for the X display (D-Bus among
+    // them) keep allocations to the end of the process. The headless runs of the same program keep it.
     setup.environment = {"DISPLAY=" + display_->Display(), "HOST_TEST_EXIT_MARK=" + Path("exit.mark"),
-                         "SDL_AUDIODRIVER=dummy"};
+                         "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
     setup.directory = dir_.string();
     return StartProcess(ExecutableDirectory() + "/host_test_program", args, setup);
   }
@@ -71,63 +73,82 @@ class WindowHostTest : public ::testing::Test {
 VirtualDisplay* WindowHostTest::display_ = nullptr;
 
 TEST_F(WindowHostTest, TheWindowShowsThePictureScaledWithThePointer) {
-  // The script clicks box A, snaps, then keeps the program waiting while the screen is captured.
-  StartedProcess program = Start(
-      "wait 3\nkey e\nclick 70 50\nwait 2\nexpect-pixel 70 50 14\nsnap win.png\n"
-      "wait 300\nquit\n");
-  ASSERT_TRUE(WaitForFile("win.png", 60)) << WaitProcess(program, 1).error_output;
+  // Box A is 64 x 48 screen pixels. In a window of scale N it covers 64N x 48N window pixels; full screen
+  // on the 2000 x 1500 display the largest whole scale is 3 and the picture is centred at (40, 30).
+  struct Case {
+    std::vector<std::string> args;
+    int scale;
+    int origin_x, origin_y;  // -1: wherever the window is placed
+  } cases[] = {
+      {{}, 2, -1, -1},
+      {{"--scale", "3"}, 3, -1, -1},
+      {{"--fullscreen"}, 3, 40, 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? "default" : c.args[0]);
+    std::filesystem::remove(dir_ / "win.png");
+    std::filesystem::remove(dir_ / "exit.mark");
+    // The script clicks box A, snaps, then keeps the program waiting while the screen is captured.
+    StartedProcess program = Start(
+        "wait 3\nkey e\nclick 70 50\nwait 2\nexpect-pixel 70 50 14\nsnap win.png\nwait 300\nquit\n", c.args);
+    ASSERT_TRUE(WaitForFile("win.png", 60)) << WaitProcess(program, 1).error_output;
 
-  Picture snap;
-  ASSERT_TRUE(ReadPng(Path("win.png"), snap));
-  ASSERT_EQ(snap.width, 640);
-  ASSERT_EQ(snap.height, 480);
-  EXPECT_EQ(snap.At(71, 51), kYellow);  // under the pointer: a snapshot does not show it
-  EXPECT_EQ(snap.At(200, 60), kRed);
-  EXPECT_EQ(snap.At(330, 60), kMagenta);
+    Picture snap;
+    ASSERT_TRUE(ReadPng(Path("win.png"), snap));
+    ASSERT_EQ(snap.width, 640);
+    ASSERT_EQ(snap.height, 480);
+    EXPECT_EQ(snap.At(71, 51), kYellow);  // under the pointer: a snapshot does not show it
+    EXPECT_EQ(snap.At(200, 60), kRed);
+    EXPECT_EQ(snap.At(330, 60), kMagenta);
 
-  // What the X server shows, captured by ImageMagick from the root window.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // one more present after the snap
-  const std::string capture = Path("root.png");
-  const std::string command = "import -display " + display_->Display() + " -window root " + capture;
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  Picture root;
-  ASSERT_TRUE(ReadPng(capture, root));
-  int left = root.width, top = root.height, right = -1, bottom = -1;
-  for (int y = 0; y < root.height; ++y) {
-    for (int x = 0; x < root.width; ++x) {
-      if (root.At(x, y) != kYellow) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
+    // What the X server shows, captured by ImageMagick from the root window.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // one more present after the snap
+    const std::string capture = Path("root.png");
+    const std::string command = "import -display " + display_->Display() + " -window root " + capture;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    Picture root;
+    ASSERT_TRUE(ReadPng(capture, root));
+    int left = root.width, top = root.height, right = -1, bottom = -1;
+    for (int y = 0; y < root.height; ++y) {
+      for (int x = 0; x < root.width; ++x) {
+        if (root.At(x, y) != kYellow) continue;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
     }
-  }
-  // Box A is 64 x 48 screen pixels; at the default scale 2 it covers 128 x 96 window pixels.
-  ASSERT_GE(right, 0) << "box A is not on the screen";
-  EXPECT_EQ(right - left + 1, 128);
-  EXPECT_EQ(bottom - top + 1, 96);
-  const int origin_x = left - 64 * 2, origin_y = top - 48 * 2;
-  EXPECT_EQ(root.At(origin_x + 200 * 2, origin_y + 60 * 2), kRed);
-  EXPECT_EQ(root.At(origin_x + 100 * 2 + 1, origin_y + 94 * 2 + 1), kYellow);
-  EXPECT_EQ(root.At(origin_x + 150 * 2, origin_y + 60 * 2), 0x000000u);
-  // The default arrow with its tip at (70, 50): white inside a black outline, over the yellow box.
-  int white = 0, black = 0;
-  for (int y = 0; y < 32; ++y) {
-    for (int x = 0; x < 32; ++x) {
-      const uint32_t pixel = root.At(origin_x + 70 * 2 + x, origin_y + 50 * 2 + y);
-      white += pixel == 0xFFFFFF;
-      black += pixel == 0x000000;
+    ASSERT_GE(right, 0) << "box A is not on the screen";
+    const int n = c.scale;
+    EXPECT_EQ(right - left + 1, 64 * n);
+    EXPECT_EQ(bottom - top + 1, 48 * n);
+    const int origin_x = left - 64 * n, origin_y = top - 48 * n;
+    if (c.origin_x >= 0) {
+      EXPECT_EQ(origin_x, c.origin_x);
+      EXPECT_EQ(origin_y, c.origin_y);
     }
-  }
-  EXPECT_GT(white, 40);
-  EXPECT_GT(black, 40);
+    EXPECT_EQ(root.At(origin_x + 200 * n, origin_y + 60 * n), kRed);
+    EXPECT_EQ(root.At(origin_x + 100 * n + 1, origin_y + 94 * n + 1), kYellow);
+    EXPECT_EQ(root.At(origin_x + 150 * n, origin_y + 60 * n), 0x000000u);
+    // The default arrow with its tip at (70, 50): white inside a black outline, over the yellow box.
+    int white = 0, black = 0;
+    for (int y = 0; y < 16 * n; ++y) {
+      for (int x = 0; x < 16 * n; ++x) {
+        const uint32_t pixel = root.At(origin_x + 70 * n + x, origin_y + 50 * n + y);
+        white += pixel == 0xFFFFFF;
+        black += pixel == 0x000000;
+      }
+    }
+    EXPECT_GT(white, 10 * n * n);
+    EXPECT_GT(black, 10 * n * n);
 
-  // The system asks the window to close (SIGTERM arrives as a quit event): a clean exit with status 0.
-  kill(program.pid, SIGTERM);
-  ProcessResult result = WaitProcess(program, 30);
-  EXPECT_TRUE(result.finished);
-  EXPECT_EQ(result.exit_status, 0) << result.error_output;
-  EXPECT_TRUE(std::filesystem::exists(dir_ / "exit.mark")) << "the exit path did not run";
+    // The system asks the window to close (SIGTERM arrives as a quit event): a clean exit with status 0.
+    kill(program.pid, SIGTERM);
+    ProcessResult result = WaitProcess(program, 30);
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.exit_status, 0) << result.error_output;
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "exit.mark")) << "the exit path did not run";
+  }
 }
 
 TEST_F(WindowHostTest, ScriptQuitEndsTheProgramAtScaleOne) {
