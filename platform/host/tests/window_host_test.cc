@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "png_reader.h"
@@ -42,17 +43,20 @@ class WindowHostTest : public ::testing::Test {
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
 
-  StartedProcess Start(const std::string& script, std::vector<std::string> args = {}) {
+  StartedProcess Start(const std::string& script, std::vector<std::string> args = {},
+                       std::vector<std::string> environment = {"SDL_AUDIODRIVER=dummy"}) {
     if (!script.empty()) {
       std::ofstream(Path("input.script")) << script;
       args.insert(args.end(), {"--script", Path("input.script")});
     }
     ProcessSetup setup;
-    // No sound device is needed: without one the host plays nothing. In the sanitizer build the leak
-    // check is off for the window runs: the system libraries SDL loads for the X display (D-Bus among
-    // them) keep allocations to the end of the process. The headless runs of the same program keep it.
+    // No sound device is needed (the dummy driver by default): without one the host plays nothing. In
+    // the sanitizer build the leak check is off for the window runs: the system libraries SDL loads for
+    // the X display (D-Bus among them) keep allocations to the end of the process. The headless runs of
+    // the same program keep the check.
     setup.environment = {"DISPLAY=" + display_->Display(), "HOST_TEST_EXIT_MARK=" + Path("exit.mark"),
-                         "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+                         "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
+    setup.environment.insert(setup.environment.end(), environment.begin(), environment.end());
     setup.directory = dir_.string();
     return StartProcess(ExecutableDirectory() + "/host_test_program", args, setup);
   }
@@ -158,6 +162,28 @@ TEST_F(WindowHostTest, ScriptQuitEndsTheProgramAtScaleOne) {
   EXPECT_TRUE(result.finished);
   EXPECT_EQ(result.exit_status, 0) << result.error_output;
   EXPECT_TRUE(std::filesystem::exists(dir_ / "exit.mark"));
+}
+
+// The note string of the key "s" is played as a square wave: SDL's disk audio driver writes what the
+// device plays (signed 16-bit samples) to a file.
+TEST_F(WindowHostTest, NotesArePlayedAsSquareWaves) {
+  StartedProcess program = Start("wait 2\nkey s\nwait 12\nquit\n", {"--scale", "1"},
+                                 {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + Path("audio.raw")});
+  ProcessResult result = WaitProcess(program, 60);
+  ASSERT_EQ(result.exit_status, 0) << result.error_output;
+  std::ifstream in(Path("audio.raw"), std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  int high = 0, low = 0, other = 0;
+  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const int16_t sample = static_cast<int16_t>(uint8_t(bytes[i]) | uint8_t(bytes[i + 1]) << 8);
+    high += sample > 1000;
+    low += sample < -1000;
+    other += sample != 0 && sample >= -1000 && sample <= 1000;
+  }
+  // A sixteenth note at the default tempo sounds for about 110 ms: over a thousand samples each way.
+  EXPECT_GT(high, 1000);
+  EXPECT_GT(low, 1000);
+  EXPECT_LT(std::abs(high - low), (high + low) / 10) << "not a square wave";
 }
 
 // A program waiting for input polls the keyboard and the mouse in a tight loop; the host's waits keep
