@@ -71,7 +71,8 @@ bool ShowIconFile(const std::string& file, std::string& message) {
   const int16_t font = 1;
   kova::SelectFont(font);
   const std::string format = kind == 1 ? "ICO, 16 colours" : "kvIH block image, kind " + std::to_string(kind);
-  const std::string caption = file + "  " + std::to_string(width) + " x " + std::to_string(height) + "  " + format;
+  const std::string caption =
+      file + "  " + std::to_string(width) + " x " + std::to_string(height) + "  " + format;
   int16_t text_x = kIconX, text_y = static_cast<int16_t>(std::min(kIconY + height * kZoom + kGap, 460));
   int16_t underline = 0;
   int32_t colour = kova::Colours().Black;

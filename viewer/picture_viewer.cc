@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "gui/hw/interrupt_service.h"
-#include "icon_viewer.h"
 #include "gui/hw/keyboard_services.h"
 #include "gui/hw/pcx_reader.h"
 #include "gui/hw/vga_text.h"
+#include "icon_viewer.h"
 #include "platform/drives.h"
 
 namespace kvview {

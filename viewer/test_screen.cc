@@ -113,7 +113,8 @@ void Icons(const std::string& dir, int top) {
 
 void Gauges(int top) {
   const double shares[] = {0, 25, 60, 100};
-  const int32_t bars[] = {Colours().BrightWhite * 256 + Colours().Blue, Colours().BrightWhite * 256 + Colours().Blue,
+  const int32_t bars[] = {Colours().BrightWhite * 256 + Colours().Blue,
+                          Colours().BrightWhite * 256 + Colours().Blue,
                           Colours().White * 256 + Colours().Green, Colours().Gray * 256 + Colours().Red};
   for (int i = 0; i < 4; ++i) {
     int16_t x = 16, y = static_cast<int16_t>(top + 2 + i * 42), width = 180, outline = -1;
@@ -140,15 +141,15 @@ void Panels(int top) {
   kova::EtchedBox(x, ey, w, h, light, dark);
   Label(columns[0] + 45, y + 16, "etched");
   for (int16_t style = 0; style <= 1; ++style) {
-    int16_t x1 = static_cast<int16_t>(columns[1 + style]), y1 = static_cast<int16_t>(y), x2 = static_cast<int16_t>(x1 + 90),
-            y2 = static_cast<int16_t>(y + 40), s = style, unused = 0;
+    int16_t x1 = static_cast<int16_t>(columns[1 + style]), y1 = static_cast<int16_t>(y),
+            x2 = static_cast<int16_t>(x1 + 90), y2 = static_cast<int16_t>(y + 40), s = style, unused = 0;
     int32_t colour = 0;
     kova::ControlFrame(x1, y1, x2, y2, s, unused, colour, unused);
     Label(x1 + 45, y + 16, style == 0 ? "frame 0" : "frame 1");
   }
   // A little window: outline, title bar, work area.
-  int16_t x1 = static_cast<int16_t>(columns[3]), y1 = static_cast<int16_t>(y), x2 = static_cast<int16_t>(x1 + 90),
-          y2 = static_cast<int16_t>(y + 40), unused = 0;
+  int16_t x1 = static_cast<int16_t>(columns[3]), y1 = static_cast<int16_t>(y),
+          x2 = static_cast<int16_t>(x1 + 90), y2 = static_cast<int16_t>(y + 40), unused = 0;
   kova::gfx::PatternBox(x1, y1, x2, y2, Config().Outlinecolr);
   kova::gfx::FilledBox(x1 + 1, y1 + 1, x2 - 1, y1 + 19, Config().Titlebarcolr);
   int32_t colour = 0;

@@ -53,7 +53,8 @@ void GetImage(int x1, int y1, int x2, int y2, std::vector<int16_t>& image) {
   for (int r = 0; r < height; ++r) {
     ReadRow(y1 + r, x1, width, row.data());
     for (int plane = 0; plane < 4; ++plane) {
-      const size_t base = kHeaderBytes + (static_cast<size_t>(r) * 4 + plane) * static_cast<size_t>(row_bytes);
+      const size_t base =
+          kHeaderBytes + (static_cast<size_t>(r) * 4 + plane) * static_cast<size_t>(row_bytes);
       for (int b = 0; b < row_bytes; ++b) {
         uint8_t bits = 0;
         for (int bit = 0; bit < 8 && b * 8 + bit < width; ++bit) {

@@ -149,9 +149,8 @@ int16_t ShowPicture(std::string& file, int16_t& x1, int16_t& y1, int16_t& x2, in
     PcxShow(0, 1, -1, -1, 0);  // closes the file
     return 0;
   }
-  PcxShow(y1, static_cast<int16_t>(column),
-          static_cast<int16_t>(PcxHeaderWord(header, kPcxXmin) + width - 1), static_cast<int16_t>(height - 1),
-          0);
+  PcxShow(y1, static_cast<int16_t>(column), static_cast<int16_t>(PcxHeaderWord(header, kPcxXmin) + width - 1),
+          static_cast<int16_t>(height - 1), 0);
   return 0;
 }
 

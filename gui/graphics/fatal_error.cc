@@ -59,7 +59,8 @@ void SetFatalMessageBox(FatalMessageBox box) {
 
 std::vector<std::string> UnrecoverableErrorLines(int16_t error_number) {
   // A number prints with a leading blank (or its minus sign).
-  const std::string number = error_number < 0 ? std::to_string(error_number) : " " + std::to_string(error_number);
+  const std::string number =
+      error_number < 0 ? std::to_string(error_number) : " " + std::to_string(error_number);
   return {"Unrecoverable Error!", "ERROR: " + number};
 }
 

@@ -19,9 +19,9 @@ struct FontChoice {
   int16_t recorded;
   int16_t height;
   int16_t underline_row;
-  int16_t ax;        // 1121h user table at ES:BP, 1122h ROM 8x14, 1123h ROM 8x8, 1124h ROM 8x16
-  uint8_t rows;      // DL: screen rows (BL = 0)
-  int16_t table;     // offset in kFontSegment for 1121h, else -1
+  int16_t ax;     // 1121h user table at ES:BP, 1122h ROM 8x14, 1123h ROM 8x8, 1124h ROM 8x16
+  uint8_t rows;   // DL: screen rows (BL = 0)
+  int16_t table;  // offset in kFontSegment for 1121h, else -1
 };
 
 constexpr FontChoice kRom8x14{1, 14, 12, 0x1122, 30, -1};

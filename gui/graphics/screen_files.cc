@@ -39,7 +39,8 @@ bool ReadAll(int fd, uint8_t* data, size_t size) {
 
 }  // namespace
 
-bool WriteImage(const std::string& host_path, uint16_t segment, uint16_t offset, const std::vector<uint8_t>& bytes) {
+bool WriteImage(const std::string& host_path, uint16_t segment, uint16_t offset,
+                const std::vector<uint8_t>& bytes) {
   if (bytes.size() > 0xFFFF) return false;
   struct stat st {};
   if (::lstat(host_path.c_str(), &st) == 0) {

@@ -32,13 +32,13 @@ constexpr int32_t kEmsPageBytes = 16384;
 constexpr int kPlanes = 4;
 
 struct Level {
-  int column = 0;          // c1
-  int row = 0;             // r1
-  int width_bytes = 0;     // W
-  int rows_per_part = 0;   // H / parts per plane
-  int halves = 1;          // parts per plane
-  int part_bytes = 0;      // S
-  int data_bytes = 0;      // D
+  int column = 0;         // c1
+  int row = 0;            // r1
+  int width_bytes = 0;    // W
+  int rows_per_part = 0;  // H / parts per plane
+  int halves = 1;         // parts per plane
+  int part_bytes = 0;     // S
+  int data_bytes = 0;     // D
   StackStorage storage = StackStorage::kConventional;
   std::vector<int16_t> blocks;  // one memory block a part
   std::string dos_directory;    // files: the DOS directory, ending in "\"
@@ -135,9 +135,9 @@ int64_t FreeBytes(const std::string& dos_directory, const std::string& host_dire
 
 // Copies one half of the rectangle into the staging area and from there into the level's storage.
 bool SaveHalf(Level& level, int number, int half) {
-  VgaSaveRestoreRect(static_cast<int16_t>(level.column), static_cast<int16_t>(level.row + half * level.rows_per_part),
-                     static_cast<int16_t>(level.width_bytes), static_cast<int16_t>(level.rows_per_part),
-                     kStagingSegment, 0);
+  VgaSaveRestoreRect(
+      static_cast<int16_t>(level.column), static_cast<int16_t>(level.row + half * level.rows_per_part),
+      static_cast<int16_t>(level.width_bytes), static_cast<int16_t>(level.rows_per_part), kStagingSegment, 0);
   bool ok = true;
   for (int plane = 0; plane < kPlanes && ok; ++plane) {
     SelectReadPlane(plane);

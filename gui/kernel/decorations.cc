@@ -107,8 +107,8 @@ int16_t EtchedBox(int16_t& x, int16_t& y, int16_t& width, int16_t& height, int32
   return Graphics().PendingError;
 }
 
-int16_t ControlFrame(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2, int16_t& style, int16_t&, int32_t& colour,
-                     int16_t&) {
+int16_t ControlFrame(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2, int16_t& style, int16_t&,
+                     int32_t& colour, int16_t&) {
   colour = Config().FaceColour;
   if (style != 0 && style != 1) return 0;
   const int32_t outline = Config().Outlinecolr;

@@ -52,8 +52,8 @@ TEST_F(DrawingTest, LineStyleIsOneShot) {
 TEST_F(DrawingTest, WriteOpsCombineWithTheScreenAndReset) {
   struct Case {
     const char* name;
-    int16_t write_op;   // the one-shot WriteOp
-    int16_t vga_op;     // set beforehand with VgaSetWriteOp (honoured by the general service)
+    int16_t write_op;  // the one-shot WriteOp
+    int16_t vga_op;    // set beforehand with VgaSetWriteOp (honoured by the general service)
     std::function<int(int, int)> combine;
   };
   const std::vector<Case> cases = {
@@ -188,7 +188,8 @@ TEST_F(DrawingTest, ArcsRunCounterClockwiseAndNegativeAnglesDrawRadii) {
   SetUp();
   start = 270, end = 90;
   DrawArc(cx, cy, radius, colour, start, end);
-  for (const auto& [x, y] : PixelsOfColour(11)) EXPECT_GE(x, 300);
+  for (const auto& [x, y] : PixelsOfColour(11))
+    EXPECT_GE(x, 300);
   EXPECT_TRUE(PixelsOfColour(11).count({300, 250}));
   SetUp();
   start = -90, end = -180;
@@ -201,7 +202,7 @@ TEST_F(DrawingTest, ArcsRunCounterClockwiseAndNegativeAnglesDrawRadii) {
 
 TEST_F(DrawingTest, FloodFillStopsAtTheBorderColourOnly) {
   Box(50, 50, 150, 120, 5, 0);
-  Box(70, 70, 90, 90, 3, -1);  // another colour inside is painted over
+  Box(70, 70, 90, 90, 3, -1);    // another colour inside is painted over
   Box(200, 50, 260, 120, 5, 0);  // a second box is not reached
   int16_t x = 100, y = 100;
   int32_t colour = 5;
@@ -236,12 +237,9 @@ TEST_F(DrawingTest, SavedImagesComeBackInEveryMode) {
     std::function<int(int, int)> combine;  // (screen, image) -> result
   };
   const std::vector<Case> cases = {
-      {0, [](int, int i) { return i; }},
-      {1, [](int, int i) { return ~i & 15; }},
-      {2, [](int s, int i) { return s & i; }},
-      {3, [](int s, int i) { return s | i; }},
-      {4, [](int s, int i) { return s ^ i; }},
-      {7, [](int s, int) { return s; }},
+      {0, [](int, int i) { return i; }},       {1, [](int, int i) { return ~i & 15; }},
+      {2, [](int s, int i) { return s & i; }}, {3, [](int s, int i) { return s | i; }},
+      {4, [](int s, int i) { return s ^ i; }}, {7, [](int s, int) { return s; }},
   };
   constexpr int kX = 301, kY = 203;  // another place, another bit offset
   for (const Case& c : cases) {
@@ -251,7 +249,8 @@ TEST_F(DrawingTest, SavedImagesComeBackInEveryMode) {
     PutImage(x, y, image, mode);
     size_t i = 0;
     for (int dy = 0; dy < 24; ++dy) {
-      for (int dx = 0; dx < 38; ++dx, ++i) ASSERT_EQ(PixelAt(kX + dx, kY + dy), c.combine(0b0101, saved[i])) << dx << "," << dy;
+      for (int dx = 0; dx < 38; ++dx, ++i)
+        ASSERT_EQ(PixelAt(kX + dx, kY + dy), c.combine(0b0101, saved[i])) << dx << "," << dy;
     }
     EXPECT_EQ(PixelAt(kX - 1, kY), 0b0101);
     EXPECT_EQ(PixelAt(kX + 38, kY), 0b0101);

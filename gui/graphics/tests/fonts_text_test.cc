@@ -86,18 +86,18 @@ TEST_F(FontTest, SelectFontFallsBackToTheRomFonts) {
     int16_t table;  // offset in the font segment, or -1 for a ROM font
   };
   const std::vector<Case> cases = {
-      {1, true, 12, 1, 14, 12, -1},        {2, true, 12, 2, 14, 12, kFontTable2},
+      {1, true, 12, 1, 14, 12, -1},          {2, true, 12, 2, 14, 12, kFontTable2},
       {3, true, 12, 3, 14, 12, kFontTable3}, {4, true, 12, 4, 8, 8, -1},
       {5, true, 12, 5, 8, 8, kFontTable5},   {6, true, 12, 6, 8, 8, kFontTable6},
-      {2, false, 12, 1, 14, 12, -1},       {3, false, 12, 1, 14, 12, -1},
-      {5, false, 12, 4, 8, 8, -1},         {6, false, 12, 4, 8, 8, -1},
-      {7, true, 12, 0, 16, 13, -1},        {0, false, 12, 0, 16, 13, -1},
-      {7, true, 9, 1, 14, 12, -1},         {-3, false, 9, 1, 14, 12, -1},
+      {2, false, 12, 1, 14, 12, -1},         {3, false, 12, 1, 14, 12, -1},
+      {5, false, 12, 4, 8, 8, -1},           {6, false, 12, 4, 8, 8, -1},
+      {7, true, 12, 0, 16, 13, -1},          {0, false, 12, 0, 16, 13, -1},
+      {7, true, 9, 1, 14, 12, -1},           {-3, false, 9, 1, 14, 12, -1},
   };
   FontDirectory dir;
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "font " << c.n << (c.file ? " with" : " without") << " file, mode "
-                                    << c.screen_mode);
+    SCOPED_TRACE(::testing::Message()
+                 << "font " << c.n << (c.file ? " with" : " without") << " file, mode " << c.screen_mode);
     SetUp();
     testing::UseScreenMode(c.screen_mode);
     if (c.file) {
@@ -144,7 +144,8 @@ TEST_F(FontTest, UnderlinesSitAtTheFontsRowAndTheVariableIsReset) {
   DrawText(x, y, "Hello", underline, colour);
   EXPECT_EQ(underline, 0);
   EXPECT_EQ(Fonts().TransparentText, 0);
-  for (int ux = 24; ux <= 31; ++ux) EXPECT_EQ(PixelAt(ux, 53), 12) << ux;
+  for (int ux = 24; ux <= 31; ++ux)
+    EXPECT_EQ(PixelAt(ux, 53), 12) << ux;
   EXPECT_NE(PixelAt(23, 53), 12);
   EXPECT_NE(PixelAt(32, 53), 12);
 
@@ -155,7 +156,8 @@ TEST_F(FontTest, UnderlinesSitAtTheFontsRowAndTheVariableIsReset) {
   colour = 0x0E00 + 9;  // red on yellow
   EXPECT_EQ(DrawTextCells(col, row, "ok", underline, colour), 0);
   EXPECT_EQ(underline, 0);
-  for (int ux = 16; ux <= 23; ++ux) EXPECT_EQ(PixelAt(ux, 112), 9) << ux;
+  for (int ux = 16; ux <= 23; ++ux)
+    EXPECT_EQ(PixelAt(ux, 112), 9) << ux;
   EXPECT_EQ(PixelAt(16, 100), 14) << "opaque cells: the background is filled";
 }
 
@@ -166,8 +168,11 @@ TEST_F(FontTest, DrawTextCellsRefusesTextPastColumn80) {
     int16_t result;
   };
   const std::vector<Case> cases = {
-      {75, "123456", kTextPastColumn80}, {0, "a", kTextPastColumn80}, {-2, "a", kTextPastColumn80},
-      {74, "123456", 0},                 {1, "x", 0},
+      {75, "123456", kTextPastColumn80},
+      {0, "a", kTextPastColumn80},
+      {-2, "a", kTextPastColumn80},
+      {74, "123456", 0},
+      {1, "x", 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.col);

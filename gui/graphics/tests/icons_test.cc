@@ -78,7 +78,8 @@ std::string SourceDrawing(int size) {
   draw += " -fill black -draw 'rectangle 1,1 5,2' -draw 'point " + std::to_string(size - 2) + "," +
           std::to_string(size - 3) + "'";
   draw += " -fill none -draw 'color 3," + std::to_string(size / 2) + " point' -alpha on";
-  draw += " -region 4x3+" + std::to_string(size / 2) + "+" + std::to_string(size / 3) + " -alpha transparent +region";
+  draw += " -region 4x3+" + std::to_string(size / 2) + "+" + std::to_string(size / 3) +
+          " -alpha transparent +region";
   return draw;
 }
 
@@ -128,11 +129,12 @@ TEST_F(IconTest, IconsWrittenByIcotoolMatchTheirSourcePixelByPixel) {
 
 // A "kvIH" file of a 3 x 2 image: row 0 colours 1, 2, 4; row 1 colours 8, 15, 0.
 std::vector<uint8_t> BlockIcon(uint16_t format = 100, uint16_t words_field = 0) {
-  const std::vector<int16_t> image = {3, 2,
-                                      // row 0: planes 0, 1, 2, 3 (one byte each), packed two a word
-                                      static_cast<int16_t>(0x80 | (0x40 << 8)), static_cast<int16_t>(0x20 | (0x00 << 8)),
-                                      // row 1
-                                      static_cast<int16_t>(0x40 | (0x40 << 8)), static_cast<int16_t>(0x40 | (0xC0 << 8))};
+  const std::vector<int16_t> image = {
+      3, 2,
+      // row 0: planes 0, 1, 2, 3 (one byte each), packed two a word
+      static_cast<int16_t>(0x80 | (0x40 << 8)), static_cast<int16_t>(0x20 | (0x00 << 8)),
+      // row 1
+      static_cast<int16_t>(0x40 | (0x40 << 8)), static_cast<int16_t>(0x40 | (0xC0 << 8))};
   std::vector<uint8_t> file(32, 0);
   std::copy_n("kvIH", 4, file.begin());
   file[4] = format & 0xFF, file[5] = format >> 8;
@@ -156,9 +158,9 @@ TEST_F(IconTest, BlockIconsCombineWithTheScreenByMode) {
     int (*combine)(int screen, int icon);
   };
   const std::vector<Case> cases = {
-      {0, [](int, int i) { return i; }},        {1, [](int, int i) { return ~i & 15; }},
-      {2, [](int s, int i) { return s & i; }},  {3, [](int s, int i) { return s | i; }},
-      {4, [](int s, int i) { return s ^ i; }},  {9, [](int, int i) { return i; }},
+      {0, [](int, int i) { return i; }},       {1, [](int, int i) { return ~i & 15; }},
+      {2, [](int s, int i) { return s & i; }}, {3, [](int s, int i) { return s | i; }},
+      {4, [](int s, int i) { return s ^ i; }}, {9, [](int, int i) { return i; }},
       {-1, [](int, int i) { return i; }},
   };
   for (const Case& c : cases) {

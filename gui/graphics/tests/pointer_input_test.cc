@@ -31,8 +31,10 @@ TEST_F(PointerTest, ShapeStringsArePaddedIntoMaskWords) {
   SetPointerShape(bits, hot_x, hot_y);
   const pc::PointerView view = pc::Pointer();
   EXPECT_EQ(view.screen_mask[0], 0xAAAA);
-  for (int row = 1; row < 16; ++row) EXPECT_EQ(view.screen_mask[row], 0) << row;
-  for (int row = 0; row < 16; ++row) EXPECT_EQ(view.cursor_mask[row], 0) << row;
+  for (int row = 1; row < 16; ++row)
+    EXPECT_EQ(view.screen_mask[row], 0) << row;
+  for (int row = 0; row < 16; ++row)
+    EXPECT_EQ(view.cursor_mask[row], 0) << row;
   EXPECT_EQ(hot_x, 1);
   EXPECT_EQ(hot_y, 1);
   EXPECT_EQ(view.hot_x, 1);
@@ -130,7 +132,8 @@ TEST_F(GraphicsTest, PollKeyPeeksFlushesACrowdedBufferAndReportsAloneAlt) {
   pc::KeyboardPress(0x48, 0);
   EXPECT_EQ(PollKey(), -72);
   FlushKeys();
-  for (int i = 0; i < 13; ++i) pc::KeyboardPress(0x1E, 'a');
+  for (int i = 0; i < 13; ++i)
+    pc::KeyboardPress(0x1E, 'a');
   EXPECT_EQ(PollKey(), 0) << "more than 12 keys: the buffer is emptied";
   EXPECT_EQ(KbCount(), 0);
 

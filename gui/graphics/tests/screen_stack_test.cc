@@ -38,7 +38,8 @@ bool Exists(const std::string& path) {
 std::vector<uint8_t> Planes() {
   std::vector<uint8_t> bytes;
   for (int plane = 0; plane < 4; ++plane) {
-    for (uint32_t offset = 0; offset < 40960; ++offset) bytes.push_back(testing::PlaneByte(plane, offset));
+    for (uint32_t offset = 0; offset < 40960; ++offset)
+      bytes.push_back(testing::PlaneByte(plane, offset));
   }
   return bytes;
 }
@@ -50,13 +51,16 @@ class ScreenStackTest : public GraphicsTest {
   void SetUp() override {
     GraphicsTest::SetUp();
     ScreenStackClear();
-    for (const char* name : {"RAMDISK", "TEMP", "TMP", "DOSIO_EMS_PAGES", "DOSIO_CONVENTIONAL_KB"}) ::unsetenv(name);
+    for (const char* name : {"RAMDISK", "TEMP", "TMP", "DOSIO_EMS_PAGES", "DOSIO_CONVENTIONAL_KB"})
+      ::unsetenv(name);
     MemFreeAll();
   }
   void TearDown() override {
     ScreenStackClear();
-    for (const std::string& dir : dirs_) std::system(("rm -rf '" + dir + "'").c_str());
-    for (const char* name : {"RAMDISK", "TEMP", "TMP", "DOSIO_EMS_PAGES", "DOSIO_CONVENTIONAL_KB"}) ::unsetenv(name);
+    for (const std::string& dir : dirs_)
+      std::system(("rm -rf '" + dir + "'").c_str());
+    for (const char* name : {"RAMDISK", "TEMP", "TMP", "DOSIO_EMS_PAGES", "DOSIO_CONVENTIONAL_KB"})
+      ::unsetenv(name);
     MemFreeAll();
   }
   std::string Directory() {
@@ -107,7 +111,8 @@ TEST_F(ScreenStackTest, SaveAndRestoreGiveBackThePlanesInEveryStorage) {
   const std::vector<Rect> rects = {{0, 0, 639, 479, 8}, {37, 51, 300, 140, 4}, {100, 0, 639, 479, 8}};
   for (const Case& c : storages) {
     for (const Rect& r : rects) {
-      SCOPED_TRACE(::testing::Message() << c.name << " " << r.x1 << "," << r.y1 << "-" << r.x2 << "," << r.y2);
+      SCOPED_TRACE(::testing::Message()
+                   << c.name << " " << r.x1 << "," << r.y1 << "-" << r.x2 << "," << r.y2);
       SetUp();
       const std::string temp = Use(c.force);
       testing::PaintPattern();
@@ -156,7 +161,8 @@ TEST_F(ScreenStackTest, LevelTwoFileSaveWritesFourMemoryImageFiles) {
   EXPECT_FALSE(Exists(temp + "/~S2-5.SCR"));
   gfx::FilledBox(0, 0, 639, 479, 1);
   ASSERT_EQ(Restore(), 0);
-  for (int part = 1; part <= 4; ++part) EXPECT_FALSE(Exists(temp + "/~S2-" + std::to_string(part) + ".SCR"));
+  for (int part = 1; part <= 4; ++part)
+    EXPECT_FALSE(Exists(temp + "/~S2-" + std::to_string(part) + ".SCR"));
   EXPECT_TRUE(Exists(temp + "/~S1-1.SCR")) << "level 1 stays until its own restore";
   ASSERT_EQ(Restore(), 0);
   EXPECT_FALSE(Exists(temp + "/~S1-1.SCR"));
@@ -190,14 +196,17 @@ TEST_F(ScreenStackTest, PlantedLinksAndForeignFilesAreNeverFollowed) {
     bool needs_root;
   };
   const std::vector<Case> cases = {
-      {"symbolic link", [](const std::string& at, const std::string& t) { ASSERT_EQ(::symlink(t.c_str(), at.c_str()), 0); }, false},
+      {"symbolic link",
+       [](const std::string& at, const std::string& t) { ASSERT_EQ(::symlink(t.c_str(), at.c_str()), 0); },
+       false},
       {"another user's file",
        [](const std::string& at, const std::string&) {
          std::ofstream(at) << "theirs";
          ASSERT_EQ(::chown(at.c_str(), 65534, 65534), 0);
        },
        true},
-      {"a directory", [](const std::string& at, const std::string&) { ASSERT_EQ(::mkdir(at.c_str(), 0700), 0); }, false},
+      {"a directory",
+       [](const std::string& at, const std::string&) { ASSERT_EQ(::mkdir(at.c_str(), 0700), 0); }, false},
   };
   testing::PaintPattern();
   const std::vector<uint8_t> before = Planes();

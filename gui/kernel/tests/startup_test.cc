@@ -39,7 +39,8 @@ class StartupTest : public ::testing::Test {
   }
   void TearDown() override {
     ASSERT_EQ(::chdir(saved_cwd_), 0);
-    for (const std::string& dir : dirs_) std::system(("rm -rf '" + dir + "'").c_str());
+    for (const std::string& dir : dirs_)
+      std::system(("rm -rf '" + dir + "'").c_str());
     ::unsetenv("KOVA");
     ::unsetenv("KVININI");
   }
@@ -51,7 +52,8 @@ class StartupTest : public ::testing::Test {
     std::system(("cp '" + kShare + "/KVSYS.FNT' '" + kShare + "/KOVADEMO.PX' '" + dir + "/'").c_str());
     if (!ini_lines.empty()) {
       std::ofstream ini(dir + "/" + ini_name, std::ios::binary);
-      for (const std::string& line : ini_lines) ini << line << "\r\n";
+      for (const std::string& line : ini_lines)
+        ini << line << "\r\n";
     }
     return dir;
   }
@@ -81,7 +83,8 @@ TEST_F(StartupTest, SetScreenModeSwitchesChecksAndFillsBitValues) {
     EXPECT_EQ(pc::ScreenWidth(), c.width);
     EXPECT_EQ(pc::ScreenHeight(), c.height);
   }
-  for (int k = 0; k < 8; ++k) EXPECT_EQ(Graphics().BitValue[static_cast<size_t>(k)], 1 << k);
+  for (int k = 0; k < 8; ++k)
+    EXPECT_EQ(Graphics().BitValue[static_cast<size_t>(k)], 1 << k);
   // clear 0 keeps the picture.
   Mode12();
   testing::PaintPattern(10);
@@ -98,8 +101,8 @@ TEST(AdapterCheck, ModesNeedTheirAdapters) {
     int16_t adapter;
     bool ega_mode, vga_mode;
   };
-  const std::vector<Case> cases = {{2, false, false},  {4, true, false},   {8, true, false},
-                                   {16, true, true},   {32, true, true},   {33, true, true},
+  const std::vector<Case> cases = {{2, false, false},  {4, true, false},    {8, true, false},
+                                   {16, true, true},   {32, true, true},    {33, true, true},
                                    {34, false, false}, {128, false, false}, {512, true, true}};
   for (const Case& c : cases) {
     EXPECT_EQ(AdapterSupportsMode(c.adapter, 9), c.ega_mode) << c.adapter;

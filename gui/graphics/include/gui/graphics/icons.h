@@ -30,7 +30,7 @@
 namespace kova {
 
 inline constexpr int16_t kIconNotFound = 53;
-inline constexpr int16_t kIconCannotOpen = 54;  // also: a "kvIH" format number other than 100
+inline constexpr int16_t kIconCannotOpen = 54;     // also: a "kvIH" format number other than 100
 inline constexpr int16_t kIconUnknownFormat = 55;  // also: a damaged file (sizes or offsets past its end)
 inline constexpr int16_t kIconNoMemory = 7;
 

@@ -38,9 +38,9 @@ enum class StackStorage { kExpanded, kConventional, kFiles };
 
 struct StackLevelInfo {
   StackStorage storage;
-  int parts;             // 4 or 8
-  int part_bytes;        // S
-  int data_bytes;        // D
+  int parts;                   // 4 or 8
+  int part_bytes;              // S
+  int data_bytes;              // D
   std::string_view directory;  // the DOS directory of the files (kFiles)
 };
 
