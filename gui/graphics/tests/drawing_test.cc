@@ -1,8 +1,12 @@
 #include "gui/graphics/drawing.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "graphics_test_support.h"
@@ -261,6 +265,46 @@ TEST_F(DrawingTest, SavedImagesComeBackInEveryMode) {
   int16_t x = 0, y = 0, mode = 0;
   PutImage(x, y, image, mode);
   EXPECT_EQ(testing::Screen(), before);
+}
+
+// A picture written by netpbm: its 16-colour standard palette as bars 20 pixels wide, so that the
+// attribute of bar i is i (320 x 20, at the origin).
+class PictureTest : public GraphicsTest {
+ protected:
+  void SetUp() override {
+    GraphicsTest::SetUp();
+    char pattern[] = "/tmp/kova_picture_XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    const std::string command =
+        "pamenlarge 20 /usr/share/netpbm/pcxstd.ppm | ppmtopcx -stdpalette -planes=4 > '" + dir_ +
+        "/bars.pcx' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    std::ofstream(dir_ + "/text.pcx") << "not a picture";
+  }
+  void TearDown() override { std::system(("rm -rf '" + dir_ + "'").c_str()); }
+  std::string dir_;
+};
+
+TEST_F(PictureTest, ShowPictureCutsToTheRectangleAndDrawsItsBorder) {
+  std::string file = dir_ + "/bars.pcx";
+  int16_t x1 = 100, y1 = 50, x2 = 250, y2 = 60, border = -1;
+  int32_t colour = 13;
+  ASSERT_EQ(ShowPicture(file, x1, y1, x2, y2, border, colour), 0);
+  // Column 100 div 8 = 12: the picture starts at x 96; 151 pixels wide and 11 rows are shown.
+  for (int bar = 0; bar < 8; ++bar)
+    EXPECT_EQ(PixelAt(96 + 20 * bar + 10, 55), bar) << bar;
+  EXPECT_EQ(PixelAt(246, 55), 7);
+  EXPECT_EQ(PixelAt(248, 55), 0) << "cut at the rectangle's right edge";
+  EXPECT_EQ(PixelAt(150, 60), 2);
+  // The border one pixel outside: (95, 49)-(251, 61).
+  for (const auto& [x, y] : {std::pair{95, 55}, {251, 55}, {150, 49}, {150, 61}})
+    EXPECT_EQ(PixelAt(x, y), 13);
+  EXPECT_EQ(PixelAt(150, 62), 0);
+
+  std::string missing = dir_ + "/none.pcx", text = dir_ + "/text.pcx";
+  border = 0;
+  EXPECT_EQ(ShowPicture(missing, x1, y1, x2, y2, border, colour), kPictureNotFound);
+  EXPECT_EQ(ShowPicture(text, x1, y1, x2, y2, border, colour), kPictureCannotOpen);
 }
 
 }  // namespace

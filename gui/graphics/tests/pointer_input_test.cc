@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics_test_support.h"
+#include "gui/graphics/drawing.h"
 #include "gui/graphics/input_paths.h"
 #include "gui/graphics/pointer.h"
 #include "gui/hw/keyboard_services.h"
@@ -75,6 +76,22 @@ TEST_F(PointerTest, DisabledDriverIgnoresHideAndShowUntilEnabled) {
   MouseEnable(state);
   EXPECT_EQ(Graphics().MouseOff, 0);
   EXPECT_TRUE(pc::Pointer().visible);
+}
+
+TEST_F(PointerTest, DrawingHidesAndShowsUnlessTheCallerHoldsThePointer) {
+  ShowMouse();
+  int16_t x1 = 0, y1 = 0, x2 = 50, y2 = 50, fill = -1;
+  int32_t colour = 4;
+  DrawLine(x1, y1, x2, y2, colour);
+  DrawBox(x1, y1, x2, y2, colour, fill);
+  EXPECT_TRUE(pc::Pointer().visible) << "each call shows what it hid";
+  HideMouse();
+  Graphics().HideMouseHeld = -1;
+  DrawLine(x1, y1, x2, y2, colour);
+  EXPECT_FALSE(pc::Pointer().visible) << "held: not shown by the line";
+  Graphics().HideMouseHeld = 0;
+  ShowMouse();
+  EXPECT_TRUE(pc::Pointer().visible) << "and not hidden a second time";
 }
 
 TEST_F(PointerTest, LimitsKeepThePointerInside) {
