@@ -1,6 +1,5 @@
 #include "gui/hw/mouse_services.h"
 
-#include <algorithm>
 
 #include "gui/hw/bios_services.h"
 #include "gui/hw/interrupt_service.h"
@@ -26,11 +25,9 @@ pc::Registers Call(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 
   return r;
 }
 
-// Copies `bytes` into the transfer area (the program's data segment) at offset 0.
+// Copies the first `count` bytes of `bytes` into the transfer area (the program's data segment) at offset 0.
 void ToTransfer(const std::string& bytes, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    pc::MemWrite8(kTransferSegment, static_cast<uint16_t>(i), static_cast<uint8_t>(bytes[i]));
-  }
+  pc::MemWriteBytes(kTransferSegment, 0, reinterpret_cast<const uint8_t*>(bytes.data()), count);
 }
 
 }  // namespace
@@ -91,10 +88,7 @@ int16_t MouseSaveState(std::string& buffer) {
   const int size = static_cast<uint16_t>(MouseStateSize());
   if (!g_mouse_driver_present || size > kTransferSize || buffer.size() < static_cast<size_t>(size)) return -1;
   Call(0x16, 0, 0, 0, kTransferSegment);
-  for (int i = 0; i < size; ++i) {
-    buffer[static_cast<size_t>(i)] =
-        static_cast<char>(pc::MemRead8(kTransferSegment, static_cast<uint16_t>(i)));
-  }
+  pc::MemReadBytes(kTransferSegment, 0, reinterpret_cast<uint8_t*>(buffer.data()), static_cast<size_t>(size));
   return 0;
 }
 

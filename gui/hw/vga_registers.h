@@ -14,7 +14,6 @@
 //   2  map mask             planes that a write changes
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
 
 #include "platform/pc/bus.h"

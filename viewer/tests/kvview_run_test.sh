@@ -190,6 +190,12 @@ SCRIPT
     [ "$status" -eq 0 ] || fail "status $status"
     grep -q "no KVSYS.FNT in nofont" stderr.txt || fail "no message about the font file: $(cat stderr.txt)"
     ;;
+  quit)
+    # Ending the program as closing the window does, while the viewer waits for a key.
+    printf 'wait 2\nexpect-pixel 70 110 1\nquit\n' > script.txt
+    run script.txt bars.pcx
+    [ "$status" -eq 0 ] || fail "expected status 0, got $status: $(cat stderr.txt)"
+    ;;
   help)
     "$kvview" --help > help.txt
     grep -q "usage: kvview" help.txt || fail "no usage line"

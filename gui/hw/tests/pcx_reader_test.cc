@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -46,11 +47,13 @@ struct Picture {
   Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
 };
 
-Picture Pattern(int width, int height) {
+// A picture of the first `colours` colours.
+Picture Pattern(int width, int height, int colours = 16) {
   Picture p{width, height, {}};
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x)
-      p.pixels.push_back(kColours[static_cast<size_t>((x * 3 + y * 5 + x / 7) % 16)]);
+    for (int x = 0; x < width; ++x) {
+      p.pixels.push_back(kColours[static_cast<size_t>((x * 3 + y * 5 + x / 7) % colours)]);
+    }
   }
   return p;
 }
@@ -90,10 +93,10 @@ class PcxTest : public testing::Mode12Test {
   }
 
   // A picture of 16 colours written by netpbm as 4 planes of 1 bit, at the given origin.
-  std::string NetpbmPcx(const Picture& p, int x_pos = 0, int y_pos = 0) const {
+  std::string NetpbmPcx(const Picture& p, int x_pos = 0, int y_pos = 0, int planes = 4) const {
     WritePpm("source.ppm", p);
-    Run("ppmtopcx -planes=4 -xpos=" + std::to_string(x_pos) + " -ypos=" + std::to_string(y_pos) +
-        " source.ppm > netpbm.pcx");
+    Run("ppmtopcx -planes=" + std::to_string(planes) + " -xpos=" + std::to_string(x_pos) +
+        " -ypos=" + std::to_string(y_pos) + " source.ppm > netpbm.pcx");
     return Path("netpbm.pcx");
   }
 
@@ -139,6 +142,20 @@ TEST_F(PcxTest, NetpbmPictureIsDrawnPixelForPixel) {
     ASSERT_EQ(PixelAt(x, 63), 0);
   }
   EXPECT_EQ(PcxShow(40, 3, 52, 22, 0), 0) << "the file was closed by the first show";
+}
+
+TEST_F(PcxTest, NetpbmPicturesOfOneToFourPlanes) {
+  for (int planes = 1; planes <= 4; ++planes) {
+    SCOPED_TRACE(planes);
+    pc::ResetMachine();
+    testing::SetMode12();
+    const Picture p = Pattern(45, 9, 1 << planes);
+    std::string header(kPcxCallerBufferSize, '\0');
+    ASSERT_EQ(PcxOpen(NetpbmPcx(p, 0, 0, planes), header), -1);
+    ASSERT_EQ(PcxHeaderByte(header, kPcxPlanes), planes);
+    EXPECT_EQ(PcxShow(2, 1, 44, 8, 0), -1);
+    ExpectShown(header, p, 1, 2, 9);
+  }
 }
 
 TEST_F(PcxTest, ShowCutsTheLinesAndTheLineCount) {
@@ -264,6 +281,39 @@ TEST_F(PcxTest, HeadersThatLieAboutSizesStayInsideTheScreen) {
         ASSERT_EQ(PixelAt(x, y), 0) << "above the picture " << x << "," << y;
     }
   }
+}
+
+TEST_F(PcxTest, DamagedBytesNeverReachOutsideThePictureArea) {
+  // Bytes of a real picture changed at pseudo-random places (a fixed seed: the same files every run). Each
+  // damaged file is opened and shown at row 300 with the header's own sizes; whatever it decodes to, the
+  // lines above the picture stay untouched (the sanitizer build also checks every buffer access).
+  const std::string whole = ReadFile(NetpbmPcx(Pattern(37, 23)));
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 150; ++round) {
+    SCOPED_TRACE(round);
+    std::string bytes = whole;
+    const int changes = 1 + static_cast<int>(next() % 4);
+    for (int i = 0; i < changes; ++i) {
+      // Half of the changes hit the header, where the sizes are.
+      const size_t at = (next() % 2 == 0) ? next() % kPcxHeaderSize : next() % bytes.size();
+      bytes[at] = static_cast<char>(next());
+    }
+    WriteFile(Path("damaged.pcx"), bytes);
+    std::string header(kPcxCallerBufferSize, '\0');
+    if (PcxOpen(Path("damaged.pcx"), header) == 0) continue;
+    const int x_max = PcxHeaderWord(header, kPcxXmax);
+    const int y_min = PcxHeaderWord(header, kPcxYmin), y_max = PcxHeaderWord(header, kPcxYmax);
+    PcxShow(300, 1, static_cast<int16_t>(x_max), static_cast<int16_t>(std::min(y_max - y_min, 2000)), 0);
+    for (int y = 0; y < 300; y += 3) {
+      for (int x = 0; x < 640; x += 11)
+        ASSERT_EQ(PixelAt(x, y), 0) << x << "," << y;
+    }
+  }
+  ExpectDefaultAdapterState("damaged pictures");
 }
 
 TEST_F(PcxTest, ImageMagickWritesOnePlaneOf8BitsWithTheEndPalette) {
