@@ -170,8 +170,12 @@ int16_t LinkSingle(int32_t block, int16_t type, int16_t link_flag, int16_t lock_
         block_lock.Take(f.handle, f.BlockStart(block), f.block_size, TimeoutFor(lock_mode)) != kZvOk) {
       return kZvLockFailed;
     }
+    // A block that is the head already would end up linked to itself.
+    int32_t old_head = 0;
+    rc = ReadFileLong(f.handle, head, old_head);
+    if (rc == kZvOk && old_head == block) rc = kZvListInconsistent;
     // With its own number in its link, the swap makes the block the head and gives it the old head.
-    rc = WriteFileLong(f.handle, f.LinkPos(block), block);
+    if (rc == kZvOk) rc = WriteFileLong(f.handle, f.LinkPos(block), block);
     if (rc == kZvOk) rc = SwapRegions(f.handle, head, f.LinkPos(block), kLinkBytes);
   } else {
     rc = CheckType(f, block, type);
@@ -258,10 +262,15 @@ int16_t ReleaseBlock(int32_t block) {
         lib.ValidHandle(lib.CurrentHandle) ? lib.CurrentSlot().FileNameOf : std::string();
     if (DiskFreeBytes(name) < static_cast<int64_t>(gap) * f.block_size) return kZvShortWrite;
   }
+  // Releasing the head of the free list again would overwrite its link and tie it to itself.
+  int32_t head = 0;
+  int16_t rc = ReadFileLong(f.handle, header::kFreeListHead, head);
+  if (rc != kZvOk) return rc;
+  if (head == block) return kZvListInconsistent;
   std::span<uint8_t> buffer = BlockBufferBytes();
   if (buffer.size() < static_cast<size_t>(f.block_size)) return kZvInvalid;
   FormatFreshBlock(buffer.first(static_cast<size_t>(f.block_size)), block);
-  int16_t rc = TransferBlock(block, 0, kNoLock);
+  rc = TransferBlock(block, 0, kNoLock);
   if (rc != kZvOk) return rc;
   return LinkBlock(block, TypeCode(BlockType::kFree), 1, kNoLock);
 }

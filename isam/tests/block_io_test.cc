@@ -89,6 +89,11 @@ TEST_F(BlockIoTest, ReleasedBlocksComeBackFirstInLastOut) {
   EXPECT_EQ(disk.Link(4), 2);
   EXPECT_EQ(disk.Link(2), 0);
   EXPECT_EQ(disk.Type(4), -1);
+  // Releasing the head again would link it to itself.
+  std::vector<uint8_t> before = Disk().bytes();
+  EXPECT_EQ(ReleaseBlock(4), kZvListInconsistent);
+  EXPECT_EQ(Disk().bytes(), before);
+
   int32_t block = 0;
   ASSERT_EQ(AllocateBlock(block), kZvOk);
   EXPECT_EQ(block, 4);

@@ -34,10 +34,13 @@ constexpr int kEsc = 27;
 // How long the rest of an escape sequence may take to arrive after its first byte.
 constexpr int kSequenceWaitMs = 30;
 
-// Terminal state. Process-wide, because the signal handler restores it.
+// Terminal state. Process-wide, because the signal handlers restore it. raw_active: the program wants raw
+// input (from the first check to ConsoleRestore); the terminal itself is switched back while the program is
+// stopped with Ctrl+Z.
 struct termios saved_settings;
+struct termios raw_settings;
 volatile sig_atomic_t raw_active = 0;
-bool exit_hook_registered = false;
+bool hooks_registered = false;
 
 // Bytes read from the terminal and not yet turned into keys.
 unsigned char pending[64];
@@ -54,22 +57,67 @@ void RestoreAtExit() {
   ConsoleRestore();
 }
 
+// A program in the background may neither read the terminal nor change it (the kernel would stop it with
+// SIGTTIN / SIGTTOU): it sees no keys until it is in the foreground again.
+bool InForeground() {
+  return tcgetpgrp(STDIN_FILENO) == getpgrp();
+}
+
+// Ctrl+Z: the terminal gets its settings back while the program is stopped (the shell expects to find it
+// as it left it), and the next check after the program continues in the foreground switches it again.
+void OnStopKey(int) {
+  int saved_errno = errno;
+  if (raw_active && InForeground()) tcsetattr(STDIN_FILENO, TCSANOW, &saved_settings);
+  struct sigaction stop_now {};
+  struct sigaction ours {};
+  stop_now.sa_handler = SIG_DFL;
+  sigemptyset(&stop_now.sa_mask);
+  sigaction(SIGTSTP, &stop_now, &ours);
+  sigset_t stop_set;
+  sigemptyset(&stop_set);
+  sigaddset(&stop_set, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop_set, nullptr);
+  raise(SIGTSTP);  // the process stops here (unless nobody could continue it: an orphaned job)
+  sigprocmask(SIG_BLOCK, &stop_set, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  errno = saved_errno;
+}
+
+void RegisterHooks() {
+  if (hooks_registered) return;
+  hooks_registered = true;
+  std::atexit(RestoreAtExit);
+  struct sigaction current {};
+  if (sigaction(SIGTSTP, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+    struct sigaction action {};
+    action.sa_handler = OnStopKey;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
+  }
+}
+
 bool EnsureRawMode() {
-  if (raw_active) return true;
-  if (!isatty(STDIN_FILENO)) return false;
+  if (raw_active) {
+    if (!InForeground()) return false;
+    // Back from a stop (or another program changed the settings): switch again.
+    struct termios now {};
+    if (tcgetattr(STDIN_FILENO, &now) == 0 && (now.c_lflag & (ICANON | ECHO)) != 0) {
+      tcsetattr(STDIN_FILENO, TCSANOW, &raw_settings);
+    }
+    return true;
+  }
+  if (!isatty(STDIN_FILENO) || !InForeground()) return false;
   struct termios settings {};
   if (tcgetattr(STDIN_FILENO, &settings) != 0) return false;
   saved_settings = settings;
   // Non-canonical, no echo; Enter arrives as CR (13) and Ctrl+S / Ctrl+Q as keys, as on the PC. ISIG stays
-  // on so that Ctrl+C ends the program through SIGINT (and its clean-up).
+  // on so that Ctrl+C ends the program through SIGINT (and its clean-up) and Ctrl+Z stops it.
   settings.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
   settings.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IGNCR | IXON);
   settings.c_cc[VMIN] = 0;
   settings.c_cc[VTIME] = 0;
-  if (!exit_hook_registered) {
-    exit_hook_registered = true;
-    std::atexit(RestoreAtExit);
-  }
+  raw_settings = settings;
+  RegisterHooks();
   AddTerminationCleanup(RestoreFromSignal);
   raw_active = 1;
   if (tcsetattr(STDIN_FILENO, TCSANOW, &settings) != 0) {

@@ -50,10 +50,13 @@ void DosShutdown();
 int16_t DosHooked();
 int16_t DosLastError();
 int16_t DosSharingMode();
+// Accepts 0 (no region locks: an explicit single-process run) or 2, and only before the first lock;
+// otherwise the mode stays and DosLastError is -1.
 void DosSetSharingMode(int16_t mode);
 
 // --- files by handle -----------------------------------------------------------------------------------
 int16_t DosFileExists(std::string_view name);
+// Handles are 5 .. 24 (the open-file table); 1 and 2 reach standard output and standard error.
 int16_t DosOpenFile(std::string_view name, int16_t share_flags, int16_t& handle);
 void DosCloseFile(int16_t handle);
 int16_t DosRead(int16_t handle, void* buffer, int32_t& count);
@@ -80,7 +83,11 @@ int16_t DosUnlockRegion(int16_t handle, int32_t offset, int32_t length);
 void DosUnlockAll();
 
 // --- memory blocks -------------------------------------------------------------------------------------
+// Block number, or 0 with DosLastError -1 (size 0, unknown mode), -2 (table full) or 108 (not enough
+// memory; size then receives the bytes that could be had). Expanded memory and the conventional budget are
+// set by the environment variables DOSIO_EMS_PAGES and DOSIO_CONVENTIONAL_KB (docs/platform.md).
 int16_t MemAlloc(int32_t& size, int16_t mode);
+// The block's address: for expanded memory the page frame, valid until another expanded block is mapped.
 void* MemMap(int16_t block);
 int16_t MemFree(int16_t block);
 void MemFreeAll();

@@ -133,4 +133,39 @@ TEST_F(ConsoleKeyboardTest, WithoutATerminalNoKeyWaitsAndTheTerminalIsLeftAlone)
   close(input[1]);
 }
 
+TEST_F(ConsoleKeyboardTest, CtrlZGivesTheTerminalBackWhileStoppedAndContinuingSwitchesItAgain) {
+  test_support::Child probe =
+      test_support::StartChild({test_support::HelperPath("console_key_probe"), "job", "1"},
+                               {.stdin_fd = slave_, .stdout_fd = slave_, .own_terminal = true});
+  std::string child_line = ReadLine(master_).value_or("");
+  ASSERT_EQ(child_line.rfind("child ", 0), 0u) << child_line;
+  pid_t job = static_cast<pid_t>(std::stoi(child_line.substr(6)));
+  ASSERT_EQ(ReadLine(master_), "ready");
+  ASSERT_FALSE(Canonical());
+  Type("\x1a");
+  EXPECT_EQ(ReadLine(master_), "stopped");
+  EXPECT_TRUE(Canonical()) << "the shell gets its terminal back";
+  kill(job, SIGCONT);
+  for (int i = 0; i < 5000 && Canonical(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(Canonical()) << "raw again once the program looks for keys";
+  Type("x");
+  EXPECT_EQ(ReadLine(master_), "120");
+  int status = test_support::WaitChild(probe.pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(Canonical());
+}
+
+TEST_F(ConsoleKeyboardTest, ABackgroundProgramSeesNoKeysAndLeavesTheTerminalAlone) {
+  Type("k\r");  // a whole line waiting on the terminal
+  EXPECT_EQ(ReadLine(master_), "k") << "the terminal's own echo";
+  test_support::Child probe =
+      test_support::StartChild({test_support::HelperPath("console_key_probe"), "peek-background"},
+                               {.stdin_fd = slave_, .stdout_fd = slave_, .own_terminal = true});
+  EXPECT_EQ(ReadLine(master_, 5000), "0 0") << "neither stopped by the terminal nor reading it";
+  int status = test_support::WaitChild(probe.pid, 5000);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(Canonical());
+}
+
 }  // namespace

@@ -8,9 +8,9 @@
 //
 // The terminal is switched to non-canonical, no-echo input at the first call and kept so while the program
 // runs (keys typed between two checks are then neither echoed nor held back until Enter); its settings are
-// restored at normal exit, by ConsoleRestore, and when SIGINT, SIGTERM or SIGHUP ends the program. Ctrl+C
-// still interrupts. When standard input is not a terminal no key is ever waiting and the terminal settings
-// are never touched.
+// restored at normal exit, by ConsoleRestore, and when SIGINT, SIGTERM, SIGHUP or SIGQUIT ends the program.
+// Ctrl+C still interrupts. When standard input is not a terminal, or the program runs in the background of
+// its terminal, no key is ever waiting and the terminal settings are not touched.
 #pragma once
 
 namespace platform {

@@ -1,8 +1,8 @@
-// Clean-up when the program is ended by SIGINT, SIGTERM or SIGHUP. Each part of the program that holds
-// something the operating system would not tidy up the way the user expects (the terminal's raw mode, DOS
-// region locks shared with other processes) registers one routine here. The handler runs the routines,
-// newest first, then puts back the signal's previous action and raises the signal again, so the process
-// ends with the status a plain kill would give.
+// Clean-up when the program is ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT (Ctrl+\). Each part of the
+// program that holds something the operating system would not tidy up the way the user expects (the
+// terminal's raw mode, DOS region locks shared with other processes) registers one routine here. The handler
+// runs the routines, newest first, then puts back the signal's previous action and raises the signal again,
+// so the process ends with the status a plain kill would give.
 #pragma once
 
 namespace platform {
