@@ -68,7 +68,7 @@ void EncodeKeySegment(std::span<uint8_t> b, size_t at, const KeySegment& segment
   StoreWord(b, at + key_segment::kType, segment.SegType);
   StoreWord(b, at + key_segment::kDescending, segment.SegDescending);
   StoreWord(b, at + key_segment::kFixed, segment.SegFixed);
-  StoreWord(b, at + key_segment::kSize - 2, 0);
+  StoreWord(b, at + key_segment::kUnused, 0);
 }
 
 }  // namespace zolva

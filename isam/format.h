@@ -401,6 +401,7 @@ inline constexpr size_t kLength = 4;
 inline constexpr size_t kType = 8;
 inline constexpr size_t kDescending = 10;
 inline constexpr size_t kFixed = 12;
+inline constexpr size_t kUnused = 14;
 inline constexpr size_t kSize = 16;
 }  // namespace key_segment
 

@@ -17,6 +17,7 @@ namespace {
 using testing::CoreSession;
 using testing::DbImage;
 using testing::DiskView;
+using testing::ListProblems;
 using testing::TempDir;
 
 constexpr int32_t kBlock = 512;
@@ -77,6 +78,7 @@ TEST_F(BlockIoTest, AllocationTakesTheFreeListHead) {
   EXPECT_EQ(taken, (std::vector<int32_t>{5, 7, 8}));
   EXPECT_EQ(Disk().HeaderLong(header::kFreeListHead), 0);
   EXPECT_EQ(Disk().HeaderLong(header::kFreeListCount), 0);
+  EXPECT_EQ(ListProblems(), "");
 }
 
 TEST_F(BlockIoTest, ReleasedBlocksComeBackFirstInLastOut) {
@@ -89,6 +91,7 @@ TEST_F(BlockIoTest, ReleasedBlocksComeBackFirstInLastOut) {
   EXPECT_EQ(disk.Link(4), 2);
   EXPECT_EQ(disk.Link(2), 0);
   EXPECT_EQ(disk.Type(4), -1);
+  EXPECT_EQ(ListProblems(), "");
   // Releasing the head again would link it to itself.
   std::vector<uint8_t> before = Disk().bytes();
   EXPECT_EQ(ReleaseBlock(4), kZvListInconsistent);
@@ -114,6 +117,26 @@ TEST_F(BlockIoTest, ReleaseChecksTheBlockNumberAndGap) {
   ASSERT_EQ(ReleaseBlock(4), kZvOk);  // the block just past the end extends the file
   EXPECT_EQ(Disk().BlockCount(), 5);
   EXPECT_EQ(Disk().HeaderLong(header::kFreeListHead), 4);
+  // One block beyond that is allowed when the disk has room; the block between stays unused.
+  ASSERT_EQ(ReleaseBlock(6), kZvOk);
+  EXPECT_EQ(Disk().BlockCount(), 7);
+  EXPECT_EQ(Disk().Link(6), 4);
+  EXPECT_EQ(ListProblems(), "");
+}
+
+TEST_F(BlockIoTest, DosFailuresReachTheCallerUnchanged) {
+  Open(DbImage(kBlock, kRecord, 3));
+  const int16_t h = Lib().File.DosHandle();
+  DosCloseFile(h);
+  std::vector<uint8_t> bytes(kBlock);
+  int32_t count = kBlock;
+  const int16_t dos_status = DosReadAt(h, kBlock, bytes.data(), count);
+  ASSERT_NE(dos_status, kDosOk);
+  EXPECT_EQ(TransferBlock(1, 1, kNoLock), dos_status);
+  count = kBlock;
+  EXPECT_EQ(TransferBlock(1, 0, kNoLock), DosWriteAt(h, kBlock, bytes.data(), count));
+  // The session must not close it a second time.
+  Lib().Slot(1).Free();
 }
 
 TEST_F(BlockIoTest, TakingOffTheFreeListFindsThePredecessor) {
@@ -143,8 +166,14 @@ TEST_F(BlockIoTest, ABlockNotOnTheFreeListIsReported) {
 
 TEST_F(BlockIoTest, DataListAppendsAndUnlinks) {
   DbImage image(kBlock, kRecord, 5);
-  for (int32_t b : {1, 2, 3})
+  for (int32_t b : {1, 2, 3}) {
     image.FormatDataBlock(b);
+  }
+  // All three have free slots, so they are on the free-slot chain.
+  StoreLong(image.Block(2), data_block::kNextSpaceBlock, 1);
+  StoreLong(image.Block(1), data_block::kNextSpaceBlock, 3);
+  image.SetHeaderLong(header::kSpaceChainHead, 2);
+  image.SetHeaderLong(header::kSpaceChainCount, 3);
   Open(image);
 
   ASSERT_EQ(LinkBlock(2, 3, 1, kNoLock), kZvOk);  // onto the empty list
@@ -165,11 +194,13 @@ TEST_F(BlockIoTest, DataListAppendsAndUnlinks) {
   EXPECT_EQ(three.NextLink(1), 3);
   EXPECT_EQ(three.Link(3), 1);
   EXPECT_EQ(three.HeaderLong(header::kDataBlockCount), 3);
+  EXPECT_EQ(ListProblems(), "");
 
   ASSERT_EQ(LinkBlock(1, 3, 0, kNoLock), kZvOk);  // the middle
   DiskView two = Disk();
   EXPECT_EQ(two.NextLink(2), 3);
   EXPECT_EQ(two.Link(3), 2);
+  EXPECT_EQ(ListProblems(), "");
   ASSERT_EQ(LinkBlock(2, 3, 0, kNoLock), kZvOk);  // the first
   ASSERT_EQ(LinkBlock(3, 3, 0, kNoLock), kZvOk);  // the last and only
   DiskView none = Disk();
@@ -177,6 +208,33 @@ TEST_F(BlockIoTest, DataListAppendsAndUnlinks) {
   EXPECT_EQ(none.HeaderLong(header::kLastDataBlock), 0);
   EXPECT_EQ(none.HeaderLong(header::kDataBlockCount), 0);
   EXPECT_EQ(none.Type(3), 3);
+  EXPECT_EQ(ListProblems(), "");
+}
+
+TEST_F(BlockIoTest, AnIndexBlockListKeepsItsEndsInTheDirectoryEntry) {
+  DbImage image(kBlock, kRecord, 4);
+  StoreWord(image.Block(1), block_header::kType, TypeCode(BlockType::kIndexDirectory));
+  Open(image);
+  const int64_t entry = BlockFilePosition(1, kBlock) + static_cast<int64_t>(index_dir::kEntries);
+  const DoubleList index_blocks{entry + static_cast<int64_t>(index_entry::kLastIndexBlock)};
+  ASSERT_EQ(LinkDoubleListBlock(2, TypeCode(BlockType::kLeafNode), 1, kNoLock, index_blocks), kZvOk);
+  ASSERT_EQ(LinkDoubleListBlock(3, TypeCode(BlockType::kDupPool), 1, kNoLock, index_blocks), kZvOk);
+  DiskView disk = Disk();
+  const auto at = static_cast<size_t>(index_dir::kEntries);
+  EXPECT_EQ(LoadLong(disk.Block(1), at + index_entry::kLastIndexBlock), 3);
+  EXPECT_EQ(LoadLong(disk.Block(1), at + index_entry::kFirstIndexBlock), 2);
+  EXPECT_EQ(disk.Type(2), 7);
+  EXPECT_EQ(disk.Type(3), 8);
+  EXPECT_EQ(disk.NextLink(2), 3);
+  EXPECT_EQ(disk.Link(3), 2);
+  EXPECT_EQ(disk.HeaderLong(header::kDataBlockCount), 0);  // the data list is another list
+
+  // Taking a block off needs its own type.
+  EXPECT_EQ(LinkDoubleListBlock(2, TypeCode(BlockType::kInnerNode), 0, kNoLock, index_blocks),
+            kZvBadBlockType);
+  ASSERT_EQ(LinkDoubleListBlock(2, TypeCode(BlockType::kLeafNode), 0, kNoLock, index_blocks), kZvOk);
+  EXPECT_EQ(LoadLong(Disk().Block(1), at + index_entry::kFirstIndexBlock), 3);
+  EXPECT_EQ(Disk().Link(3), 0);
 }
 
 TEST_F(BlockIoTest, AFreshDataBlockIsNotOnTheList) {
@@ -213,6 +271,7 @@ TEST_F(BlockIoTest, DictionaryListKeepsItsOwnHeadAndCount) {
   ASSERT_EQ(LinkBlock(3, 1, 0, kNoLock), kZvOk);
   EXPECT_EQ(Disk().Link(2), 0);
   EXPECT_EQ(Disk().HeaderLong(header::kDictBlockCount), 1);
+  EXPECT_EQ(ListProblems(), "");
 }
 
 // Damaged links end the operation with a status and leave the file as it was.
@@ -292,8 +351,9 @@ TEST_F(BlockIoTest, DamagedDataListsGiveAStatus) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DbImage image(kBlock, kRecord, 4);
-    for (int32_t b : {1, 2, 3})
+    for (int32_t b : {1, 2, 3}) {
       image.FormatDataBlock(b);
+    }
     image.ChainData({1, 2});
     image.FormatDataBlock(3);
     StoreLong(image.Block(3), data_block::kNextDataBlock, 0);

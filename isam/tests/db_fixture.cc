@@ -11,6 +11,7 @@
 #include "dosio/dosio.h"
 #include "isam/block_io.h"
 #include "isam/file_io.h"
+#include "isam/integrity.h"
 #include "isam/state.h"
 #include "isam/status.h"
 
@@ -105,6 +106,13 @@ DiskView::DiskView(const std::string& path, int32_t block_size)
 std::span<const uint8_t> DiskView::Block(int32_t n) const {
   return std::span(bytes_).subspan(static_cast<size_t>(n) * static_cast<size_t>(block_size_),
                                    static_cast<size_t>(block_size_));
+}
+
+std::string ListProblems() {
+  std::string text;
+  for (const IntegrityProblem& p : CheckBlockLists())
+    text += "block " + std::to_string(p.block) + ": " + p.what + "\n";
+  return text;
 }
 
 TempDir::TempDir() {

@@ -80,6 +80,9 @@ class TempDir {
   std::string dir_;
 };
 
+// The problems CheckBlockLists finds in the current file, one a line ("" when the lists are sound).
+std::string ListProblems();
+
 // Starts the DOS services layer and an empty library state with its two buffers; ends them again.
 class CoreSession {
  public:

@@ -14,6 +14,7 @@
 namespace zolva {
 namespace {
 
+using testing::CoreSession;
 using testing::DbImage;
 using testing::DiskView;
 using testing::PeerProcess;
@@ -52,6 +53,9 @@ TEST(SharedFile, ConcurrentAllocationsNeverHandOutABlockTwice) {
   ASSERT_EQ(disk.BlockCount(), 62);
   EXPECT_EQ(disk.HeaderLong(header::kFreeListHead), 0);
   EXPECT_EQ(disk.HeaderLong(header::kFreeListCount), 0);
+  CoreSession session;
+  ASSERT_EQ(session.Attach(1, path), 0);
+  EXPECT_EQ(testing::ListProblems(), "");
   for (auto [block, pid] : owner) {
     EXPECT_EQ(disk.Type(block), -1);
     EXPECT_EQ(disk.Link(block), block);

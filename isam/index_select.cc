@@ -1,0 +1,238 @@
+#include "isam/index_select.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+#include "isam/block_io.h"
+#include "isam/file_io.h"
+#include "isam/locking.h"
+#include "isam/state.h"
+#include "isam/status.h"
+
+namespace zolva {
+
+namespace {
+
+std::string FoldName(std::string_view name) {
+  std::string folded(StripTrailing(name));
+  std::transform(folded.begin(), folded.end(), folded.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return folded;
+}
+
+int16_t DosHandle() {
+  return Lib().File.DosHandle();
+}
+int32_t BlockSize() {
+  return Lib().File.FileBlockSize();
+}
+
+int64_t DirectoryLockOffset() {
+  return BlockFilePosition(BlockOfPos(Lib().Current.IndexEntryPos), BlockSize());
+}
+
+// Fills the derived values from the entry at `at` of the directory block in `dir`.
+void LoadEntry(std::span<const uint8_t> dir, int32_t dir_block, size_t at) {
+  CurrentIndexValues& cur = Lib().Current;
+  const BlockPos target = cur.TargetRecord;  // set by the caller of the key operations; not the entry's
+  cur = CurrentIndexValues{};
+  cur.TargetRecord = target;
+  cur.IndexEntryPos = MakeBlockPos(dir_block, static_cast<int32_t>(at));
+  cur.CurRoot = LoadLong(dir, at + index_entry::kRootNode);
+  cur.CurUnique = LoadByte(dir, at + index_entry::kDupAllowed) == 0 ? -1 : 0;
+  cur.CurSegmentCount = LoadWord(dir, at + index_entry::kSegmentCount);
+  cur.CurKeyLength = LoadLong(dir, at + index_entry::kKeyLength);
+  cur.CurInnerSplit = LoadWord(dir, at + index_entry::kInnerSplit);
+  cur.CurLastBlock = LoadLong(dir, at + index_entry::kLastIndexBlock);
+  cur.CurFirstBlock = LoadLong(dir, at + index_entry::kFirstIndexBlock);
+  cur.CurUsers = LoadWord(dir, at + index_entry::kIndexUsers);
+  cur.CurChangeCount = LoadLong(dir, at + index_entry::kIndexChangeCount);
+  cur.DeriveCapacities(BlockSize());
+}
+
+}  // namespace
+
+int32_t CurrentFileBlocks() {
+  return FileBlockCount(DosHandle(), BlockSize());
+}
+
+bool BlockInFile(int32_t block) {
+  return block >= 1 && block <= kMaxBlockNumber && block < CurrentFileBlocks();
+}
+
+int16_t LockHeader() {
+  return LockRegion(DosHandle(), 0, BlockSize(), kLockForever);
+}
+void UnlockHeader() {
+  UnlockRegion(DosHandle(), 0, BlockSize());
+}
+
+void ReleaseFindLocks() {
+  UnlockRegion(DosHandle(), DirectoryLockOffset(), index_dir::kLockLength);
+  UnlockHeader();
+}
+
+int16_t FindIndexByName(std::string_view name) {
+  const std::string wanted = FoldName(name);
+  if (wanted.empty() || wanted.size() > index_entry::kNameWidth) return kZvNoSuchIndex;
+  const int16_t dos = DosHandle();
+  const int32_t block_size = BlockSize();
+
+  int16_t rc = LockHeader();
+  if (rc != kZvOk) return rc;
+  std::array<uint8_t, 6> dir_fields{};  // IndexDirBlock (long) and IndexCount (word)
+  rc = ReadFileBytes(dos, header::kIndexDirBlock, dir_fields);
+  if (rc != kZvOk) {
+    UnlockHeader();
+    return rc;
+  }
+  const int32_t dir_block = LoadLong(dir_fields, 0);
+  const int16_t count = LoadWord(dir_fields, header::kIndexCount - header::kIndexDirBlock);
+  if (count < 1 || dir_block == 0) {
+    UnlockHeader();
+    return kZvNoSuchIndex;
+  }
+  if (!BlockInFile(dir_block)) {
+    UnlockHeader();
+    return kZvBadBlock;
+  }
+  const int64_t dir_lock = BlockFilePosition(dir_block, block_size);
+  rc = LockRegion(dos, dir_lock, index_dir::kLockLength, kLockForever);
+  if (rc != kZvOk) {
+    UnlockHeader();
+    return rc;
+  }
+  auto fail = [&](int16_t status) {
+    UnlockRegion(dos, dir_lock, index_dir::kLockLength);
+    UnlockHeader();
+    return status;
+  };
+  rc = TransferBlock(dir_block, 1, kNoLock);
+  if (rc != kZvOk) return fail(rc);
+  std::span<const uint8_t> dir = BlockBufferBytes().first(static_cast<size_t>(block_size));
+  if (LoadWord(dir, block_header::kType) != TypeCode(BlockType::kIndexDirectory))
+    return fail(kZvBadBlockType);
+
+  size_t at = index_dir::kEntries;
+  for (int16_t i = 0; i < count; ++i) {
+    if (at + index_entry::kFixedSize > dir.size()) return fail(kZvListInconsistent);
+    const int16_t segments = LoadWord(dir, at + index_entry::kSegmentCount);
+    const int64_t size = IndexEntrySize(segments);
+    if (segments < 0 || static_cast<int64_t>(at) + size > static_cast<int64_t>(dir.size()))
+      return fail(kZvListInconsistent);
+    if (FoldName(LoadText(dir, at + index_entry::kName, index_entry::kNameWidth)) == wanted) {
+      LoadEntry(dir, dir_block, at);
+      return kZvOk;
+    }
+    at += static_cast<size_t>(size);
+  }
+  fail(kZvOk);
+  return 1;
+}
+
+int16_t SelectIndex(std::string_view name) {
+  int16_t rc = FindIndexByName(name);
+  if (rc < 0) return rc;
+  if (rc == 1) return kZvNoSuchIndex;
+  // The directory block is still in BlockBuffer: take the segment array from the entry.
+  CurrentIndexValues& cur = Lib().Current;
+  std::span<const uint8_t> dir = BlockBufferBytes().first(static_cast<size_t>(BlockSize()));
+  const size_t at = static_cast<size_t>(OffsetOfPos(cur.IndexEntryPos)) + index_entry::kSegments;
+  cur.CurSegments.clear();
+  for (int16_t s = 0; s < cur.CurSegmentCount; ++s)
+    cur.CurSegments.push_back(DecodeKeySegment(dir, at + key_segment::kSize * static_cast<size_t>(s)));
+  ReleaseFindLocks();
+  return kZvOk;
+}
+
+int64_t IndexEntryFieldPosition(size_t field_offset) {
+  return FilePositionOf(Lib().Current.IndexEntryPos, BlockSize()) + static_cast<int64_t>(field_offset);
+}
+
+int16_t LockIndexEntry() {
+  const CurrentIndexValues& cur = Lib().Current;
+  const int16_t dos = DosHandle();
+  int16_t rc = LockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength, kLockForever);
+  if (rc != kZvOk) return rc;
+  rc = LockRegion(dos, IndexEntryFieldPosition(0), IndexEntrySize(cur.CurSegmentCount), kLockForever);
+  UnlockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength);
+  if (rc != kZvOk) return rc;
+
+  // Read the entry again under its lock: another process may have changed the tree since the selection.
+  std::array<uint8_t, index_entry::kFixedSize> entry{};
+  rc = ReadFileBytes(dos, IndexEntryFieldPosition(0), entry);
+  if (rc == kZvOk && (LoadWord(entry, index_entry::kSegmentCount) != cur.CurSegmentCount ||
+                      LoadLong(entry, index_entry::kKeyLength) != cur.CurKeyLength)) {
+    rc = kZvNoSuchIndex;
+  }
+  if (rc != kZvOk) {
+    UnlockIndexEntry();
+    return rc;
+  }
+  CurrentIndexValues& mut = Lib().Current;
+  mut.CurRoot = LoadLong(entry, index_entry::kRootNode);
+  mut.CurLastBlock = LoadLong(entry, index_entry::kLastIndexBlock);
+  mut.CurFirstBlock = LoadLong(entry, index_entry::kFirstIndexBlock);
+  mut.CurUsers = LoadWord(entry, index_entry::kIndexUsers);
+  mut.CurChangeCount = LoadLong(entry, index_entry::kIndexChangeCount);
+  return kZvOk;
+}
+
+void UnlockIndexEntry() {
+  const CurrentIndexValues& cur = Lib().Current;
+  const int16_t dos = DosHandle();
+  if (LockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength, kLockForever) != kZvOk) return;
+  UnlockRegion(dos, IndexEntryFieldPosition(0), IndexEntrySize(cur.CurSegmentCount));
+  UnlockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength);
+}
+
+std::string IndexNameOf(int16_t handle) {
+  LibraryState& lib = Lib();
+  if (!lib.ValidHandle(handle) || handle > lib.MaxHandles) return {};
+  return std::string(lib.Slot(handle).SavedIndexContext.CurrentIndexName());
+}
+
+int16_t CheckIndexGeometry() {
+  const CurrentIndexValues& cur = Lib().Current;
+  if (cur.CurKeyLength <= 0) return kZvNoSuchIndex;
+  if (cur.CurSegmentCount < 1 || static_cast<size_t>(cur.CurSegmentCount) != cur.CurSegments.size())
+    return kZvBadBlock;
+  int64_t sum = 0;
+  for (const KeySegment& s : cur.CurSegments) {
+    if (s.SegLength < 0) return kZvBadBlock;
+    sum += s.SegLength;
+  }
+  if (sum != cur.CurKeyLength) return kZvBadBlock;
+  if (cur.LeafCapacity < 4 || cur.InnerCapacity < 2) return kZvBadBlock;
+  if (cur.CurInnerSplit < 1 || cur.CurInnerSplit >= cur.InnerCapacity) return kZvBadBlock;
+  return kZvOk;
+}
+
+int16_t WriteRootNode(int32_t root) {
+  int16_t rc = WriteFileLong(DosHandle(), IndexEntryFieldPosition(index_entry::kRootNode), root);
+  if (rc == kZvOk) Lib().Current.CurRoot = root;
+  return rc;
+}
+
+int16_t ReadIndexListEnds() {
+  std::array<uint8_t, 8> ends{};
+  int16_t rc = ReadFileBytes(DosHandle(), IndexEntryFieldPosition(index_entry::kLastIndexBlock), ends);
+  if (rc != kZvOk) return rc;
+  Lib().Current.CurLastBlock = LoadLong(ends, 0);
+  Lib().Current.CurFirstBlock = LoadLong(ends, 4);
+  return kZvOk;
+}
+
+int16_t CountIndexChange() {
+  const int64_t at = IndexEntryFieldPosition(index_entry::kIndexChangeCount);
+  int32_t count = 0;
+  int16_t rc = ReadFileLong(DosHandle(), at, count);
+  if (rc != kZvOk) return rc;
+  count = NextChangeCount(count);
+  rc = WriteFileLong(DosHandle(), at, count);
+  if (rc == kZvOk) Lib().Current.CurChangeCount = count;
+  return rc;
+}
+
+}  // namespace zolva
