@@ -304,10 +304,13 @@ int RunResetDatabase(const std::vector<std::string>& args) {
 bool ParsePosition(const std::string& text, int32_t& pos) {
   char* end = nullptr;
   if (size_t colon = text.find(':'); colon != std::string::npos) {
-    unsigned long block = std::strtoul(text.substr(0, colon).c_str(), &end, 16);
-    if (*end != '\0' || colon == 0) return false;
-    unsigned long offset = std::strtoul(text.c_str() + colon + 1, &end, 16);
-    if (*end != '\0' || colon + 1 == text.size() || block > 0xFFFF || offset > 0xFFFF) return false;
+    const std::string block_text = text.substr(0, colon);
+    const std::string offset_text = text.substr(colon + 1);
+    if (block_text.empty() || offset_text.empty()) return false;
+    unsigned long block = std::strtoul(block_text.c_str(), &end, 16);
+    if (*end != '\0') return false;
+    unsigned long offset = std::strtoul(offset_text.c_str(), &end, 16);
+    if (*end != '\0' || block > 0xFFFF || offset > 0xFFFF) return false;
     pos = zolva::MakeBlockPos(static_cast<int32_t>(block), static_cast<int32_t>(offset));
     return true;
   }
