@@ -426,6 +426,12 @@ int16_t SeekHandle(int16_t handle, int16_t mode, std::span<const uint8_t> key) {
   LibraryState& lib = Lib();
   if (!lib.Index.HasIndex()) return kZvNoSuchIndex;
   if (key.size() < static_cast<size_t>(std::max(lib.Current.CurKeyLength, 0))) return kZvInvalid;
+  // Seeks hold the header lock too. Every holder of an index-entry lock must: taking it (directory
+  // lock, then entry lock) and giving it back (directory lock, then release) would otherwise deadlock
+  // between two processes working on one index, one waiting for the entry with the directory lock held
+  // and the other for the directory with the entry lock held.
+  HeaderLock header_lock;
+  if (header_lock.Status() != kZvOk) return header_lock.Status();
   return NavigateIndex(mode, key.data());
 }
 
