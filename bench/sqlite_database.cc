@@ -91,6 +91,8 @@ int16_t SqliteDatabase::Open() {
     Close();
     return static_cast<int16_t>(code);
   }
+  // Another program on the same file makes a statement wait, as the library's region locks do.
+  sqlite3_busy_timeout(db_, 10000);
   if (int16_t status = Exec("PRAGMA journal_mode=WAL; PRAGMA synchronous=OFF;"); status != 0) return status;
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/console_numbers.h"
@@ -190,6 +191,24 @@ TEST_P(BenchProgram, ResetsRunOnTheOpenDatabase) {
   EXPECT_EQ(Masked(Run({"A", "0"}).output), Head("A") + Report(20, 20));
   EXPECT_EQ(Masked(Run({"B", "3"}).output), Head("B", "Float") + Report(20, 20));
   EXPECT_EQ(Masked(Run({"R", "0"}).output), Head("R") + Dots(20) + "\nRetrieved 20 \n" + Report(20, 20));
+}
+
+// Two benchmark processes inserting into one database at the same time: every record arrives once, and
+// the file stays sound.
+TEST_P(BenchProgram, TwoProcessesShareOneDatabase) {
+  Run({"I", "0", "1"});
+  std::vector<std::string> argv{ProgramPath(GetParam().name), "I", "0", "300"};
+  ProgramResult a, b;
+  {
+    std::thread other([&] { b = RunProgram(dir_.path(), argv, {kSeedSetting}); });
+    a = RunProgram(dir_.path(), argv, {kSeedSetting});
+    other.join();
+  }
+  EXPECT_EQ(a.exit_status, 0) << a.output;
+  EXPECT_EQ(b.exit_status, 0) << b.output;
+  EXPECT_EQ(a.output.find("Status"), std::string::npos) << a.output;
+  EXPECT_EQ(b.output.find("Status"), std::string::npos) << b.output;
+  EXPECT_EQ(Masked(Run({"Q", "0"}).output), Head("Q") + Report(601, 601));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, BenchProgram, ::testing::ValuesIn(kPrograms),
