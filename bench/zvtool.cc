@@ -19,13 +19,9 @@
 #include "dosio/dosio.h"
 #include "isam/file_check.h"
 #include "isam/frame.h"
+#include "isam/index_check.h"
 #include "platform/clock.h"
 #include "zolva/zolva.h"
-
-#if __has_include("isam/index_check.h")
-#include "isam/index_check.h"
-#define ZVTOOL_HAS_INDEX_CHECK 1
-#endif
 
 namespace {
 
@@ -156,7 +152,6 @@ int RunCheck(const std::vector<std::string>& args) {
   zolva::FileCheckResult structure;
   if (int16_t status = ReadStructure(file, violations, structure); status != 0 && violations.empty())
     return Fail(file, "cannot be read", status);
-#ifdef ZVTOOL_HAS_INDEX_CHECK
   // The trees need a sound header and directory; the index checker reads them through the library.
   if (!structure.indexes.empty() && structure.block_size > 0) {
     int16_t handle = 0;
@@ -189,7 +184,6 @@ int RunCheck(const std::vector<std::string>& args) {
       ZvClose(handle);
     }
   }
-#endif
   for (const std::string& v : violations)
     std::printf("%s\n", v.c_str());
   if (violations.empty()) {

@@ -417,7 +417,6 @@ void Checker::CheckDataList() {
 void Checker::CheckDataBlocks() {
   if (record_length_ <= 0) return;
   const int32_t slots = SlotsPerBlock(block_size_, record_length_);
-  const int32_t slot_size = SlotSize(record_length_);
   int64_t live = 0;
   std::vector<uint8_t> block;
   for (int32_t n = 1; n < blocks_; ++n) {
@@ -465,7 +464,6 @@ void Checker::CheckDataBlocks() {
         Report(Format("data block %d: holds record %s but is not on the data list", n,
                       PositionImage(pos).c_str()));
     }
-    (void)slot_size;
   }
   if (live != LoadLong(header_, header::kRecordCount))
     Report(Format("header: record count %d, the data blocks hold %lld records",
