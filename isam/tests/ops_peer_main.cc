@@ -9,6 +9,8 @@
 //   isam_ops_peer PATH churn ID COUNT   inserts COUNT records with keys ID * 100000 + i and, after every
 //                                       second insert, deletes the record inserted just before it; then
 //                                       prints "done STATUS"
+//   isam_ops_peer PATH signature TEXT   sets the signature before the first open, opens PATH and tries to
+//                                       set it again; prints "RESULT OPEN-STATUS SECOND-RESULT"
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -75,6 +77,13 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   int16_t h = 0;
   int16_t status = 0;
+  if (argc == 4 && std::string(argv[2]) == "signature") {
+    const int16_t first = ZvSetSignature(argv[3]);
+    ZvOpen(argv[1], h, status);
+    std::cout << first << " " << status << " " << ZvSetSignature("again") << std::endl;
+    ZvCloseAll();
+    return 0;
+  }
   ZvOpen(argv[1], h, status);
   if (status != zv::kOk) {
     std::cout << "open " << status << std::endl;
