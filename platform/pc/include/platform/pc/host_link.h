@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,11 +38,13 @@ void RenderScreen(std::vector<uint32_t>& rgb);
 // Grows by one whenever anything visible may have changed (video memory, palette, DAC, mode, pointer).
 uint64_t ScreenGeneration();
 
-// Keyboard: a key press as the BIOS would store it (scan code, character); dropped when the 16-word
-// buffer is full. The Alt and Shift states are the keyboard flags at 0040:0017.
+// Keyboard: a key press as the BIOS would store it (scan code, character); dropped when the buffer (16
+// words, one kept free: 15 keys) is full. The Alt, Shift and Ctrl states are the keyboard flags at 0040:0017
+// (and 0040:0018).
 void KeyboardPress(uint8_t scan_code, uint8_t character);
 void KeyboardSetAlt(bool down);
 void KeyboardSetShift(bool down);
+void KeyboardSetCtrl(bool down);
 
 // Mouse: the host's pointer position in screen pixels and its buttons (bit 0 left, bit 1 right).
 void MouseMotion(int x, int y);
@@ -59,5 +62,10 @@ PointerView Pointer();
 
 // The machine starts in text mode with empty memory; Reset brings it back there (tests).
 void ResetMachine();
+
+// Start-up check for the hosts: loads the video ROM's character sets from the console fonts. False with a
+// one-line message (naming the font file and the package that provides it) when one cannot be read; the
+// machine still runs, with blank glyphs for that font.
+bool InitMachine(std::string& error);
 
 }  // namespace pc

@@ -1,0 +1,61 @@
+// The VGA graphics controller (index port 3CEh, data port 3CFh): how the CPU's reads and writes of
+// video memory combine with the four planes and their latches.
+//
+//   index 0  set/reset             bits 0-3: the value written to plane n when its enable bit is set
+//   index 1  enable set/reset      bits 0-3: plane n takes its set/reset bit instead of the CPU data
+//   index 2  colour compare        bits 0-3: the colour read mode 1 looks for
+//   index 3  data rotate           bits 0-2: rotate count; bits 3-4: function (0 replace, 1 AND, 2 OR, 3 XOR)
+//   index 4  read map select       bits 0-1: the plane read mode 0 returns
+//   index 5  graphics mode         bits 0-1: write mode 0-3; bit 3: read mode 0/1; bit 4: odd/even
+//   index 6  miscellaneous         bit 0: graphics; bits 2-3: memory map
+//   index 7  colour don't care     bits 0-3: the planes read mode 1 compares
+//   index 8  bit mask              bit n set: the write changes pixel bit n, else the latch is kept
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace pc::vga {
+
+enum class LogicalFunction : uint8_t { kReplace = 0, kAnd = 1, kOr = 2, kXor = 3 };
+
+class GraphicsController {
+ public:
+  static constexpr uint8_t kSetReset = 0;
+  static constexpr uint8_t kEnableSetReset = 1;
+  static constexpr uint8_t kColorCompare = 2;
+  static constexpr uint8_t kDataRotate = 3;
+  static constexpr uint8_t kReadMapSelect = 4;
+  static constexpr uint8_t kGraphicsMode = 5;
+  static constexpr uint8_t kMiscellaneous = 6;
+  static constexpr uint8_t kColorDontCare = 7;
+  static constexpr uint8_t kBitMask = 8;
+  static constexpr uint8_t kRegisterCount = 9;
+
+  // The state a mode set leaves: everything 0 except colour don't care 0Fh and bit mask FFh.
+  void Reset(bool text_mode);
+
+  void WriteIndex(uint8_t value) { index_ = value; }
+  uint8_t ReadIndex() const { return index_; }
+  void WriteData(uint8_t value);
+  uint8_t ReadData() const;
+
+  uint8_t set_reset() const { return registers_[kSetReset] & 0x0F; }               // index 0
+  uint8_t enable_set_reset() const { return registers_[kEnableSetReset] & 0x0F; }  // index 1
+  uint8_t color_compare() const { return registers_[kColorCompare] & 0x0F; }       // index 2
+  uint8_t rotate_count() const { return registers_[kDataRotate] & 0x07; }          // index 3
+  LogicalFunction function() const {                                               // index 3
+    return static_cast<LogicalFunction>((registers_[kDataRotate] >> 3) & 0x03);
+  }
+  uint8_t read_map_select() const { return registers_[kReadMapSelect] & 0x03; }  // index 4
+  uint8_t write_mode() const { return registers_[kGraphicsMode] & 0x03; }        // index 5
+  uint8_t read_mode() const { return (registers_[kGraphicsMode] >> 3) & 0x01; }  // index 5
+  uint8_t color_dont_care() const { return registers_[kColorDontCare] & 0x0F; }  // index 7
+  uint8_t bit_mask() const { return registers_[kBitMask]; }                      // index 8
+
+ private:
+  uint8_t index_ = 0;
+  std::array<uint8_t, kRegisterCount> registers_{};
+};
+
+}  // namespace pc::vga
