@@ -2,6 +2,7 @@
 // files, the open count and the index user counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -202,6 +203,22 @@ TEST_F(OpenTest, IndexUsersCountHandlesThatSelectedTheIndex) {
   InsertPerson(h, 2);
   InsertPerson(h, 1);
   EXPECT_EQ(KeysInOrder(h), (std::vector<int32_t>{2, 1})) << "physical order after an unknown index";
+}
+
+TEST_F(OpenTest, ANameWithADriveLetterGoesThroughTheDriveTable) {
+  // Drive C: is the host's root; names are matched without regard to case and "\" separates too.
+  std::string dos_name = "c:" + dir_.Path("DRIVE.DAT");
+  std::replace(dos_name.begin(), dos_name.end(), '/', '\\');
+  int16_t h = 0, status = 0;
+  ZvOpen(dos_name, h, status);
+  ASSERT_EQ(status, zv::kOk);
+  ZvClose(h);
+  EXPECT_TRUE(std::filesystem::exists(dir_.Path("DRIVE.DAT")));
+  ZvOpen("C:" + dir_.Path("drive.dat"), h, status);
+  EXPECT_EQ(status, zv::kOk) << "the same file in another case";
+  ZvClose(h);
+  ZvOpen("Q:\\NOWHERE.DAT", h, status);
+  EXPECT_NE(status, zv::kOk) << "an unmapped drive";
 }
 
 }  // namespace
