@@ -2,8 +2,10 @@
 // follows another process's inserts, record locks across processes, and the locks a killed process
 // leaves behind.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -147,6 +149,30 @@ TEST_F(SharedTest, ARecordLockedByAnotherProcessRefusesLockingReadsAndDeletes) {
   ZvDelete(h, status);
   EXPECT_EQ(status, zv::kOk);
   EXPECT_EQ(ZvRecordCount(h), 0);
+}
+
+TEST_F(SharedTest, WaitsForALockedRecordEndWithEscOrTheRelease) {
+  const int16_t h = CreatePeople("wait.dat");
+  InsertPerson(h, 7);
+  PeerProcess holder("isam_ops_peer", {dir_.Path("wait.dat")});
+  ASSERT_EQ(holder.CallStatus("lock 7"), 0);
+  {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    PeerProcess reader("isam_ops_peer", {dir_.Path("wait.dat"), "wait", "read", "7"}, slave);
+    close(slave);
+    ASSERT_EQ(reader.ReadLine(30000), "waiting");
+    ASSERT_EQ(write(master, "a", 1), 1);  // another key does not end the wait
+    EXPECT_EQ(reader.ReadLine(500), std::nullopt);
+    ASSERT_EQ(write(master, "\x1b", 1), 1);
+    EXPECT_EQ(reader.ReadLine(30000), std::to_string(zv::kLocked));
+    close(master);
+  }
+  PeerProcess updater("isam_ops_peer", {dir_.Path("wait.dat"), "wait", "update", "7"});
+  ASSERT_EQ(updater.ReadLine(30000), "waiting");
+  EXPECT_EQ(updater.ReadLine(500), std::nullopt) << "the update waits while the record is locked";
+  EXPECT_EQ(holder.CallStatus("release"), 0);
+  EXPECT_EQ(updater.ReadLine(30000), "0");
 }
 
 TEST_F(SharedTest, LocksOfAKilledProcessStayUntilTheDatabaseReset) {
