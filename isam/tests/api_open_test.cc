@@ -85,6 +85,29 @@ TEST_F(OpenTest, HandleSlots) {
   EXPECT_EQ(status, zv::kBadHandle) << "a closed handle";
 }
 
+TEST_F(OpenTest, AnExplicitInitialisationSetsTheNumberOfSlotsForGood) {
+  int16_t h = 0, status = 0;
+  ZvOpen(dir_.Path("first"), h, status);
+  ASSERT_EQ(ZvInitLibrary(6), zv::kOk);
+  EXPECT_EQ(ZvDosHandle(h), -1) << "open handles are closed first";
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 6; ++i) {
+      int16_t any = 0;
+      ZvOpen(dir_.Path("f" + std::to_string(i)), any, status);
+      EXPECT_EQ(status, zv::kOk) << round << " " << i;
+    }
+    int16_t seventh = 0;
+    ZvOpen(dir_.Path("f7"), seventh, status);
+    EXPECT_EQ(status, zv::kNoFreeHandle) << round;
+    ZvCloseAll();  // the next open starts the library again with six slots
+  }
+  // Back to the default, and shut down as the other tests expect: the last close ends the library.
+  ASSERT_EQ(ZvInitLibrary(4), zv::kOk);
+  ZvOpen(dir_.Path("last"), h, status);
+  ZvClose(h);
+  EXPECT_EQ(ZvResetHeader(), zv::kNotInitialised);
+}
+
 TEST_F(OpenTest, AMissingFileIsCreatedWithA512ByteHeader) {
   const std::string path = dir_.Path("new.dat");
   int16_t h = 0, status = 0;
