@@ -371,20 +371,29 @@ int16_t Insert(int16_t handle, std::span<uint8_t> record, int16_t option) {
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   if ((rc = FileLockWordSet()) != kZvOk) return rc;
 
-  // Auto-increment fields holding 0 get their counter's next value.
-  std::vector<const FieldInfo*> drawn;
-  for (const FieldInfo& field : Lib().Fields) {
-    if (field.Type != kFieldAutoIncrement || field.Offset < 0 || field.Offset + 4 > length) continue;
-    if (LoadLong(record, static_cast<size_t>(field.Offset)) != 0) continue;
+  // Auto-increment fields holding 0 get their counter's next value. The caller's record as it came is
+  // kept in the scratch area, so that a failure gives back the values of exactly the fields that drew one.
+  const std::vector<FieldInfo>& fields = Lib().Fields;
+  std::span<uint8_t> original = CurrentScratch().record_a;
+  if (original.size() < static_cast<size_t>(length)) return kZvInvalid;
+  std::memcpy(original.data(), record.data(), static_cast<size_t>(length));
+  auto draws = [&](const FieldInfo& field) {
+    return field.Type == kFieldAutoIncrement && field.Offset >= 0 && field.Offset + 4 <= length &&
+           LoadLong(original, static_cast<size_t>(field.Offset)) == 0;
+  };
+  size_t drawn_until = 0;
+  for (; drawn_until < fields.size(); ++drawn_until) {
+    const FieldInfo& field = fields[drawn_until];
+    if (!draws(field)) continue;
     int32_t value = 0;
     if ((rc = NextAutoValue(field.Name, value)) != kZvOk) break;
     StoreLong(record, static_cast<size_t>(field.Offset), value);
-    drawn.push_back(&field);
   }
   auto give_back = [&] {
-    for (const FieldInfo* field : drawn) {
+    for (size_t i = 0; i < drawn_until; ++i) {
+      if (!draws(fields[i])) continue;
       int32_t value = 0;
-      if (NextAutoValue(field->Name, value) == kZvOk) SetAutoValue(field->Name, value - 2);
+      if (NextAutoValue(fields[i].Name, value) == kZvOk) SetAutoValue(fields[i].Name, value - 2);
     }
   };
   if (rc != kZvOk) {

@@ -47,11 +47,11 @@ int16_t ChangeKey(KeyChange change, const uint8_t* key, BlockPos record_pos) {
 int16_t ChangeAllKeys(KeyChange change, const uint8_t* record, BlockPos record_pos) {
   HeaderLock header_lock;
   if (header_lock.Status() != kZvOk) return header_lock.Status();
-  // The names are copied: selecting an index reloads nothing, but the list must not change under the walk.
-  const std::vector<std::string> names = Lib().IndexNames;
+  // Selecting an index reloads nothing, so the name list stays as the operation loaded it.
+  const std::vector<std::string>& names = Lib().IndexNames;
   std::span<uint8_t> key = CurrentScratch().key_a;
-  for (const std::string& name : names) {
-    int16_t rc = SelectAndBuild(name, record, key);
+  for (size_t i = 0; i < names.size(); ++i) {
+    int16_t rc = SelectAndBuild(names[i], record, key);
     if (rc == kZvOk) rc = ChangeKey(change, key.data(), record_pos);
     if (rc != kZvOk) return rc;
   }
@@ -77,30 +77,35 @@ int16_t RemoveRecordKeys(const uint8_t* record, BlockPos record_pos) {
 int16_t ReplaceRecordKeys(const uint8_t* old_record, const uint8_t* new_record, BlockPos record_pos) {
   HeaderLock header_lock;
   if (header_lock.Status() != kZvOk) return header_lock.Status();
-  const std::vector<std::string> names = Lib().IndexNames;
+  const std::vector<std::string>& names = Lib().IndexNames;
   const Scratch scratch = CurrentScratch();
   std::span<uint8_t> old_key = scratch.key_a;
   std::span<uint8_t> new_key = scratch.key_b;
-
-  // Check pass: nothing changes when an unchangeable segment of any index differs.
-  std::vector<bool> differs(names.size(), false);
-  for (size_t i = 0; i < names.size(); ++i) {
-    int16_t rc = SelectAndBuild(names[i], old_record, old_key);
-    if (rc != kZvOk) return rc;
-    const CurrentIndexValues& cur = Lib().Current;
-    BuildKey(new_record, cur.CurSegments.data(), cur.CurSegmentCount, new_key.data());
-    const int cmp = CompareKeys(old_key.data(), new_key.data(), cur.CurSegments.data(), cur.CurSegmentCount);
-    if (std::abs(cmp) > 1) return kZvFixedSegment;
-    differs[i] = cmp != 0;
-  }
-
-  // Change pass. A failure (a unique index that holds the new key) puts the indexes changed so far back
-  // to the old key, so that the record, which keeps its old bytes, stays reachable through every index.
-  auto move_key = [&](size_t i, const uint8_t* from, const uint8_t* to) -> int16_t {
-    int16_t rc = SelectAndBuild(names[i], from, old_key);
+  // Builds both keys of index i; cmp is their comparison.
+  auto build = [&](size_t i, const uint8_t* from, const uint8_t* to, int& cmp) -> int16_t {
+    const int16_t rc = SelectAndBuild(names[i], from, old_key);
     if (rc != kZvOk) return rc;
     const CurrentIndexValues& cur = Lib().Current;
     BuildKey(to, cur.CurSegments.data(), cur.CurSegmentCount, new_key.data());
+    cmp = CompareKeys(old_key.data(), new_key.data(), cur.CurSegments.data(), cur.CurSegmentCount);
+    return kZvOk;
+  };
+
+  // Check pass: nothing changes when an unchangeable segment of any index differs.
+  for (size_t i = 0; i < names.size(); ++i) {
+    int cmp = 0;
+    const int16_t rc = build(i, old_record, new_record, cmp);
+    if (rc != kZvOk) return rc;
+    if (std::abs(cmp) > 1) return kZvFixedSegment;
+  }
+
+  // Change pass, over the indexes whose key differs. A failure (a unique index that holds the new key)
+  // puts the indexes changed so far back to the old key, so that the record, which keeps its old bytes,
+  // stays reachable through every index.
+  auto move_key = [&](size_t i, const uint8_t* from, const uint8_t* to) -> int16_t {
+    int cmp = 0;
+    int16_t rc = build(i, from, to, cmp);
+    if (rc != kZvOk || cmp == 0) return rc;
     InvalidateCursor();
     if ((rc = ChangeKey(KeyChange::kRemove, old_key.data(), record_pos)) != kZvOk) return rc;
     rc = ChangeKey(KeyChange::kAdd, new_key.data(), record_pos);
@@ -109,12 +114,10 @@ int16_t ReplaceRecordKeys(const uint8_t* old_record, const uint8_t* new_record, 
     return rc;
   };
   for (size_t i = 0; i < names.size(); ++i) {
-    if (!differs[i]) continue;
     const int16_t rc = move_key(i, old_record, new_record);
     if (rc != kZvOk) {
-      for (size_t j = 0; j < i; ++j) {
-        if (differs[j]) move_key(j, new_record, old_record);
-      }
+      for (size_t j = 0; j < i; ++j)
+        move_key(j, new_record, old_record);
       return rc;
     }
   }

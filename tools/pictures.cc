@@ -167,9 +167,9 @@ IndexedImage Spheres() {
       const Vec n = (p - balls[static_cast<size_t>(ball)].centre).Unit();
       const double diffuse = std::max(0.0, n.Dot(light));
       const Vec r = d - n * (2 * d.Dot(n));
-      const double spec = std::pow(std::max(0.0, r.Dot(light)), 24);
+      const double specular = std::pow(std::max(0.0, r.Dot(light)), 24);
       const Colour base = Scale(balls[static_cast<size_t>(ball)].colour, 0.18 + 0.82 * diffuse);
-      return Add(base, Scale({255, 255, 255}, spec));
+      return Add(base, Scale({255, 255, 255}, specular));
     }
     if (floor_t < 1e9) {
       const Vec p = eye + d * floor_t;

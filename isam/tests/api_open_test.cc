@@ -2,6 +2,7 @@
 // files, the open count and the index user counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -82,6 +83,29 @@ TEST_F(OpenTest, HandleSlots) {
   ZvClose(4);
   ZvMoveFirst(4, status);
   EXPECT_EQ(status, zv::kBadHandle) << "a closed handle";
+}
+
+TEST_F(OpenTest, AnExplicitInitialisationSetsTheNumberOfSlotsForGood) {
+  int16_t h = 0, status = 0;
+  ZvOpen(dir_.Path("first"), h, status);
+  ASSERT_EQ(ZvInitLibrary(6), zv::kOk);
+  EXPECT_EQ(ZvDosHandle(h), -1) << "open handles are closed first";
+  for (int round = 0; round < 2; ++round) {
+    for (int i = 0; i < 6; ++i) {
+      int16_t any = 0;
+      ZvOpen(dir_.Path("f" + std::to_string(i)), any, status);
+      EXPECT_EQ(status, zv::kOk) << round << " " << i;
+    }
+    int16_t seventh = 0;
+    ZvOpen(dir_.Path("f7"), seventh, status);
+    EXPECT_EQ(status, zv::kNoFreeHandle) << round;
+    ZvCloseAll();  // the next open starts the library again with six slots
+  }
+  // Back to the default, and shut down as the other tests expect: the last close ends the library.
+  ASSERT_EQ(ZvInitLibrary(4), zv::kOk);
+  ZvOpen(dir_.Path("last"), h, status);
+  ZvClose(h);
+  EXPECT_EQ(ZvResetHeader(), zv::kNotInitialised);
 }
 
 TEST_F(OpenTest, AMissingFileIsCreatedWithA512ByteHeader) {
@@ -202,6 +226,22 @@ TEST_F(OpenTest, IndexUsersCountHandlesThatSelectedTheIndex) {
   InsertPerson(h, 2);
   InsertPerson(h, 1);
   EXPECT_EQ(KeysInOrder(h), (std::vector<int32_t>{2, 1})) << "physical order after an unknown index";
+}
+
+TEST_F(OpenTest, ANameWithADriveLetterGoesThroughTheDriveTable) {
+  // Drive C: is the host's root; names are matched without regard to case and "\" separates too.
+  std::string dos_name = "c:" + dir_.Path("DRIVE.DAT");
+  std::replace(dos_name.begin(), dos_name.end(), '/', '\\');
+  int16_t h = 0, status = 0;
+  ZvOpen(dos_name, h, status);
+  ASSERT_EQ(status, zv::kOk);
+  ZvClose(h);
+  EXPECT_TRUE(std::filesystem::exists(dir_.Path("DRIVE.DAT")));
+  ZvOpen("C:" + dir_.Path("drive.dat"), h, status);
+  EXPECT_EQ(status, zv::kOk) << "the same file in another case";
+  ZvClose(h);
+  ZvOpen("Q:\\NOWHERE.DAT", h, status);
+  EXPECT_NE(status, zv::kOk) << "an unmapped drive";
 }
 
 }  // namespace

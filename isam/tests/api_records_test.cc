@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "isam/index_select.h"
+#include "isam/state.h"
 #include "isam/tests/api_fixture.h"
 
 namespace zolva::testing {
@@ -131,6 +133,48 @@ TEST_F(RecordsTest, UpdateToAKeyAUniqueIndexHoldsChangesNothing) {
   EXPECT_EQ(KeysInOrder(h), (std::vector<int32_t>{10, 20})) << "ByKey still finds the record by its old key";
   ZvSetIndex(h, "ById", status);
   EXPECT_EQ(KeysInOrder(h), (std::vector<int32_t>{10, 20}));
+}
+
+// IndexChangeCount of an index, read from the directory entry.
+int32_t ChangeCount(const char* index) {
+  EXPECT_EQ(SelectIndex(index), zv::kOk);
+  return Lib().Current.CurChangeCount;
+}
+
+TEST_F(RecordsTest, UpdateMovesOnlyTheKeysThatChange) {
+  const int16_t h = CreatePeople("keys.dat");
+  InsertPerson(h, 10, "ten");
+  int16_t status = 0;
+  PeopleRecord r = Retrieve(h, 0, status);
+  const int32_t by_id = ChangeCount("ById");
+  const int32_t by_key = ChangeCount("ByKey");
+  StoreText(r, 8, 20, "TEN");  // no index covers the name
+  ZvUpdate(h, r, 0, status);
+  ASSERT_EQ(status, zv::kOk);
+  EXPECT_EQ(ChangeCount("ByKey"), by_key);
+  StoreLong(r, 4, 11);
+  ZvUpdate(h, r, 0, status);
+  ASSERT_EQ(status, zv::kOk);
+  EXPECT_EQ(ChangeCount("ByKey"), by_key + 2) << "one deletion and one insertion";
+  EXPECT_EQ(ChangeCount("ById"), by_id) << "the other index is not touched";
+
+  // A segment marked unchangeable (set here straight in the directory entry of ById, the second entry)
+  // refuses the update before any index changes.
+  const std::string path = dir_.Path("keys.dat");
+  const int32_t block_size = ZvBlockSize(h);
+  const int32_t dir_block = DiskView(path, block_size).HeaderLong(100);
+  {
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    const int64_t by_id_entry = static_cast<int64_t>(dir_block) * block_size + 10 + 64 + 16;
+    f.seekp(by_id_entry + 64 + 12);
+    f.put(1);
+  }
+  StoreLong(r, 0, 99);
+  StoreLong(r, 4, 12);
+  ZvUpdate(h, r, 0, status);
+  EXPECT_EQ(status, zv::kFixedSegment);
+  EXPECT_EQ(ChangeCount("ByKey"), by_key + 2);
+  EXPECT_EQ(KeyOf(Retrieve(h, 0, status)), 11);
 }
 
 TEST_F(RecordsTest, LockOptionsOfReadAndUpdate) {

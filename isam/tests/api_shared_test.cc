@@ -2,8 +2,10 @@
 // follows another process's inserts, record locks across processes, and the locks a killed process
 // leaves behind.
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
@@ -149,33 +151,70 @@ TEST_F(SharedTest, ARecordLockedByAnotherProcessRefusesLockingReadsAndDeletes) {
   EXPECT_EQ(ZvRecordCount(h), 0);
 }
 
-TEST_F(SharedTest, LocksOfAKilledProcessStayUntilTheDatabaseReset) {
+TEST_F(SharedTest, WaitsForALockedRecordEndWithEscOrTheRelease) {
+  const int16_t h = CreatePeople("wait.dat");
+  InsertPerson(h, 7);
+  PeerProcess holder("isam_ops_peer", {dir_.Path("wait.dat")});
+  ASSERT_EQ(holder.CallStatus("lock 7"), 0);
+  {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    PeerProcess reader("isam_ops_peer", {dir_.Path("wait.dat"), "wait", "read", "7"}, slave);
+    close(slave);
+    ASSERT_EQ(reader.ReadLine(30000), "waiting");
+    ASSERT_EQ(write(master, "a", 1), 1);  // another key does not end the wait
+    EXPECT_EQ(reader.ReadLine(500), std::nullopt);
+    ASSERT_EQ(write(master, "\x1b", 1), 1);
+    EXPECT_EQ(reader.ReadLine(30000), std::to_string(zv::kLocked));
+    close(master);
+  }
+  PeerProcess updater("isam_ops_peer", {dir_.Path("wait.dat"), "wait", "update", "7"});
+  ASSERT_EQ(updater.ReadLine(30000), "waiting");
+  EXPECT_EQ(updater.ReadLine(500), std::nullopt) << "the update waits while the record is locked";
+  EXPECT_EQ(holder.CallStatus("release"), 0);
+  EXPECT_EQ(updater.ReadLine(30000), "0");
+}
+
+TEST_F(SharedTest, LocksOfAKilledProcessStayUntilTheyAreCleared) {
   const int16_t h = CreatePeople("killed.dat");
-  const int32_t pos = InsertPerson(h, 7);
+  const int32_t first = InsertPerson(h, 7);
+  const int32_t second = InsertPerson(h, 8);
   const int32_t block_size = ZvBlockSize(h);
   {
     PeerProcess holder("isam_ops_peer", {dir_.Path("killed.dat")});
     ASSERT_EQ(holder.CallStatus("lock 7"), 0);
+    ASSERT_EQ(holder.CallStatus("lock 8"), 0);
     ASSERT_EQ(kill(holder.pid(), SIGKILL), 0);
     int wstatus = 0;
     ASSERT_EQ(waitpid(holder.pid(), &wstatus, 0), holder.pid());
   }
-  auto lock_word = [&] {
+  auto lock_word = [&](int32_t pos) {
     DiskView disk(dir_.Path("killed.dat"), block_size);
     return LoadWord(disk.Block(pos >> 16), static_cast<size_t>(pos & 0xFFFF) + 4);
   };
-  EXPECT_EQ(lock_word(), 1);
+  EXPECT_EQ(lock_word(first), 1);
+  EXPECT_EQ(lock_word(second), 1);
   int16_t status = 0;
-  ZvMoveFirst(h, status);
-  ZvDelete(h, status);
-  EXPECT_EQ(status, zv::kLocked);
+  auto delete_at = [&](int32_t pos) {
+    ZvGoToRecord(h, pos, status);
+    EXPECT_EQ(status, zv::kOk);
+    ZvDelete(h, status);
+    return status;
+  };
+  EXPECT_EQ(delete_at(first), zv::kLocked);
+  EXPECT_EQ(delete_at(second), zv::kLocked);
+
+  // One record's lock is cleared by itself; the database reset clears the rest.
+  EXPECT_EQ(ZvClearRecordLock(second), zv::kOk);
+  EXPECT_EQ(lock_word(second), 0);
+  EXPECT_EQ(lock_word(first), 1);
+  EXPECT_EQ(delete_at(second), zv::kOk);
   EXPECT_EQ(ZvResetDatabase(), zv::kOk);
-  EXPECT_EQ(lock_word(), 0);
+  EXPECT_EQ(lock_word(first), 0);
   DiskView disk(dir_.Path("killed.dat"), block_size);
   EXPECT_EQ(LoadWord(disk.Block(0), 12), 1) << "the open count is reset to 1";
-  ZvMoveFirst(h, status);
-  ZvDelete(h, status);
-  EXPECT_EQ(status, zv::kOk);
+  EXPECT_EQ(delete_at(first), zv::kOk);
+  EXPECT_EQ(ZvRecordCount(h), 0);
 }
 
 }  // namespace

@@ -9,6 +9,12 @@
 //   isam_ops_peer PATH churn ID COUNT   inserts COUNT records with keys ID * 100000 + i and, after every
 //                                       second insert, deletes the record inserted just before it; then
 //                                       prints "done STATUS"
+//   isam_ops_peer PATH wait read|update KEY
+//                                       finds the first record with KEY, prints "waiting", then reads it
+//                                       with Option 2 (or updates it unchanged with Option 1), which waits
+//                                       while it is locked, and prints the status
+//   isam_ops_peer PATH signature TEXT   sets the signature before the first open, opens PATH and tries to
+//                                       set it again; prints "RESULT OPEN-STATUS SECOND-RESULT"
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -75,10 +81,29 @@ int main(int argc, char** argv) {
   if (argc < 2) return 2;
   int16_t h = 0;
   int16_t status = 0;
+  if (argc == 4 && std::string(argv[2]) == "signature") {
+    const int16_t first = ZvSetSignature(argv[3]);
+    ZvOpen(argv[1], h, status);
+    std::cout << first << " " << status << " " << ZvSetSignature("again") << std::endl;
+    ZvCloseAll();
+    return 0;
+  }
   ZvOpen(argv[1], h, status);
   if (status != zv::kOk) {
     std::cout << "open " << status << std::endl;
     return 1;
+  }
+  if (argc == 5 && std::string(argv[2]) == "wait") {
+    std::array<uint8_t, kRecord> r{};
+    status = Find(h, std::atoi(argv[4]));
+    if (status == zv::kOk) ZvRetrieve(h, r, zv::kOptionPlain, status);
+    std::cout << "waiting" << std::endl;
+    if (status == zv::kOk && std::string(argv[3]) == "read") ZvRetrieve(h, r, zv::kOptionWaitAndLock, status);
+    if (status == zv::kOk && std::string(argv[3]) == "update")
+      ZvUpdate(h, r, zv::kOptionWaitUnlocked, status);
+    std::cout << status << std::endl;
+    ZvCloseAll();
+    return 0;
   }
   if (argc == 5 && std::string(argv[2]) == "churn") return Churn(h, std::atoi(argv[3]), std::atoi(argv[4]));
   std::string line;

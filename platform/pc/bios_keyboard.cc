@@ -10,7 +10,11 @@ namespace {
 
 constexpr uint8_t kRightShift = 0x01;
 constexpr uint8_t kLeftShift = 0x02;
+constexpr uint8_t kCtrl = 0x04;
 constexpr uint8_t kAlt = 0x08;
+// Extended flags (0040:0018): the left-hand keys held.
+constexpr uint8_t kLeftCtrlHeld = 0x01;
+constexpr uint8_t kLeftAltHeld = 0x02;
 
 uint16_t BufferStart(const Machine& machine) {
   uint16_t start = machine.Bda16(bios::kKeyboardBufferStartPointer);
@@ -41,10 +45,10 @@ uint16_t Standard(uint16_t key) {
   return (key & 0xFF) == 0xE0 ? static_cast<uint16_t>(key & 0xFF00) : key;
 }
 
-void SetFlag(uint8_t bits, bool on) {
+void SetFlag(uint16_t place, uint8_t bits, bool on) {
   Machine& machine = TheMachine();
-  uint8_t flags = machine.Bda8(bios::kKeyboardFlags);
-  machine.SetBda8(bios::kKeyboardFlags, on ? (flags | bits) : (flags & ~bits));
+  uint8_t flags = machine.Bda8(place);
+  machine.SetBda8(place, on ? (flags | bits) : (flags & ~bits));
 }
 
 }  // namespace
@@ -117,12 +121,18 @@ void KeyboardPress(uint8_t scan_code, uint8_t character) {
 }
 
 void KeyboardSetAlt(bool down) {
-  SetFlag(kAlt, down);
+  SetFlag(bios::kKeyboardFlags, kAlt, down);
+  SetFlag(bios::kKeyboardFlags2, kLeftAltHeld, down);
 }
 
 void KeyboardSetShift(bool down) {
-  SetFlag(kLeftShift, down);
-  if (!down) SetFlag(kRightShift, false);
+  SetFlag(bios::kKeyboardFlags, kLeftShift, down);
+  if (!down) SetFlag(bios::kKeyboardFlags, kRightShift, false);
+}
+
+void KeyboardSetCtrl(bool down) {
+  SetFlag(bios::kKeyboardFlags, kCtrl, down);
+  SetFlag(bios::kKeyboardFlags2, kLeftCtrlHeld, down);
 }
 
 }  // namespace pc

@@ -129,7 +129,10 @@ void Scroll(Machine& machine, int lines, uint8_t fill, int top, int left, int bo
       }
     }
   };
-  int first = top * scan_lines, last = (bottom + 1) * scan_lines - 1, shift = std::abs(lines) * scan_lines;
+  int screen_lines = machine.text_mode() ? 25 : machine.screen_height();
+  int first = std::min(top * scan_lines, screen_lines - 1);
+  int last = std::min((bottom + 1) * scan_lines - 1, screen_lines - 1);
+  int shift = std::abs(lines) * scan_lines;
   if (lines > 0) {
     for (int line = first; line <= last; ++line) {
       if (line + shift <= last) {

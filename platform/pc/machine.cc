@@ -32,12 +32,26 @@ uint8_t ReadByte(Machine& machine, uint32_t linear, uint32_t ticks) {
   return machine.memory[linear];
 }
 
+// The places that the PC's own interrupts change behind the program's back: the keyboard flags and the
+// buffer tail (keyboard interrupt) and the tick count (timer). Here input and time arrive only when the
+// host polls, so a read of one of them lets the host poll first; a program that waits by watching them
+// (Alt held until released, a key count, the clock) then sees them change.
+bool IsAsynchronousByte(uint32_t linear) {
+  constexpr uint32_t kFlags = bios::Linear(bios::kDataSegment, bios::kKeyboardFlags);
+  constexpr uint32_t kTail = bios::Linear(bios::kDataSegment, bios::kKeyboardTail);
+  return IsTimerByte(linear) || linear == kFlags || linear == kTail || linear == kTail + 1;
+}
+
+// Polls the host when the access of `size` bytes touches such a place; returns the tick count read once
+// for the access (0 when it does not touch the timer).
 uint32_t TicksIfNeeded(uint32_t linear, uint32_t size) {
+  bool polled = false;
   for (uint32_t i = 0; i < size; ++i) {
-    if (IsTimerByte((linear + i) & 0xFFFFF)) {
-      PollHost();
-      return platform::BiosTicks();
-    }
+    uint32_t at = (linear + i) & 0xFFFFF;
+    if (!IsAsynchronousByte(at)) continue;
+    if (!polled) PollHost();
+    polled = true;
+    if (IsTimerByte(at)) return platform::BiosTicks();
   }
   return 0;
 }
@@ -96,12 +110,14 @@ uint8_t MemRead8(uint16_t segment, uint16_t offset) {
   return ReadByte(TheMachine(), linear, TicksIfNeeded(linear, 1));
 }
 
+// Multi-byte accesses take their bytes at offset, offset + 1, ... within the segment (offset FFFFh is
+// followed by offset 0 of the same segment, as on the processor).
 uint16_t MemRead16(uint16_t segment, uint16_t offset) {
   uint32_t linear = bios::Linear(segment, offset);
   uint32_t ticks = TicksIfNeeded(linear, 2);
   Machine& machine = TheMachine();
-  return static_cast<uint16_t>(ReadByte(machine, linear, ticks) |
-                               (ReadByte(machine, linear + 1, ticks) << 8));
+  uint32_t next = bios::Linear(segment, static_cast<uint16_t>(offset + 1));
+  return static_cast<uint16_t>(ReadByte(machine, linear, ticks) | (ReadByte(machine, next, ticks) << 8));
 }
 
 uint32_t MemRead32(uint16_t segment, uint16_t offset) {
@@ -109,8 +125,10 @@ uint32_t MemRead32(uint16_t segment, uint16_t offset) {
   uint32_t ticks = TicksIfNeeded(linear, 4);
   Machine& machine = TheMachine();
   uint32_t value = 0;
-  for (uint32_t i = 0; i < 4; ++i)
-    value |= static_cast<uint32_t>(ReadByte(machine, linear + i, ticks)) << (8 * i);
+  for (uint16_t i = 0; i < 4; ++i) {
+    uint32_t at = bios::Linear(segment, static_cast<uint16_t>(offset + i));
+    value |= static_cast<uint32_t>(ReadByte(machine, at, ticks)) << (8 * i);
+  }
   return value;
 }
 
@@ -120,9 +138,9 @@ void MemWrite8(uint16_t segment, uint16_t offset, uint8_t value) {
 
 void MemWrite16(uint16_t segment, uint16_t offset, uint16_t value) {
   Machine& machine = TheMachine();
-  uint32_t linear = bios::Linear(segment, offset);
-  WriteByte(machine, linear, static_cast<uint8_t>(value));
-  WriteByte(machine, linear + 1, static_cast<uint8_t>(value >> 8));
+  WriteByte(machine, bios::Linear(segment, offset), static_cast<uint8_t>(value));
+  WriteByte(machine, bios::Linear(segment, static_cast<uint16_t>(offset + 1)),
+            static_cast<uint8_t>(value >> 8));
 }
 
 void MemReadBytes(uint16_t segment, uint16_t offset, uint8_t* data, size_t size) {

@@ -247,43 +247,45 @@ bool FillFromConsoleFont(const std::string& path, int height, std::vector<uint8_
   return true;
 }
 
-const RomFonts& LoadedRomFonts() {
-  static const RomFonts fonts = [] {
-    RomFonts result;
-    // The first file of each height is needed; the others only fill characters it lacks (the card
-    // suits, arrows and half blocks of the 8x16 set, for example).
-    struct Wanted {
-      std::vector<const char*> files;
-      int height;
-      std::vector<uint8_t>* glyphs;
-    };
-    const Wanted wanted[] = {
-        {{"Uni2-VGA8.psf.gz", "FullGreek-VGA8.psf.gz"}, 8, &result.font8x8},
-        {{"Uni2-VGA14.psf.gz", "FullGreek-VGA14.psf.gz", "Uni3-TerminusBoldVGA14.psf.gz"},
-         14,
-         &result.font8x14},
-        {{"Uni2-VGA16.psf.gz", "FullGreek-VGA16.psf.gz", "Uni3-TerminusBoldVGA16.psf.gz"},
-         16,
-         &result.font8x16},
-    };
-    result.loaded = true;
-    for (const Wanted& font : wanted) {
-      font.glyphs->assign(256 * static_cast<size_t>(font.height), 0);
-      std::vector<bool> filled;
-      for (size_t i = 0; i < font.files.size(); ++i) {
-        std::string path = std::string(kConsoleFontDirectory) + "/" + font.files[i];
-        std::string error;
-        if (FillFromConsoleFont(path, font.height, *font.glyphs, filled, error) || i > 0) continue;
-        if (result.error.empty()) {
-          result.error = "cannot load the ROM font " + error + " (install the package " +
-                         std::string(kConsoleFontPackage) + ")";
-        }
-        result.loaded = false;
-        break;
+RomFonts LoadRomFonts(const std::string& directory) {
+  RomFonts result;
+  // The first file of each height is needed; the others only fill characters it lacks (the card
+  // suits, arrows and half blocks of the 8x16 set, for example).
+  struct Wanted {
+    std::vector<const char*> files;
+    int height;
+    std::vector<uint8_t>* glyphs;
+  };
+  const Wanted wanted[] = {
+      {{"Uni2-VGA8.psf.gz", "FullGreek-VGA8.psf.gz"}, 8, &result.font8x8},
+      {{"Uni2-VGA14.psf.gz", "FullGreek-VGA14.psf.gz", "Uni3-TerminusBoldVGA14.psf.gz"},
+       14,
+       &result.font8x14},
+      {{"Uni2-VGA16.psf.gz", "FullGreek-VGA16.psf.gz", "Uni3-TerminusBoldVGA16.psf.gz"},
+       16,
+       &result.font8x16},
+  };
+  result.loaded = true;
+  for (const Wanted& font : wanted) {
+    font.glyphs->assign(256 * static_cast<size_t>(font.height), 0);
+    std::vector<bool> filled;
+    for (size_t i = 0; i < font.files.size(); ++i) {
+      std::string path = directory + "/" + font.files[i];
+      std::string error;
+      if (FillFromConsoleFont(path, font.height, *font.glyphs, filled, error) || i > 0) continue;
+      if (result.error.empty()) {
+        result.error = "cannot load the ROM font " + error + " (install the package " +
+                       std::string(kConsoleFontPackage) + ")";
       }
+      result.loaded = false;
+      break;
     }
-    return result;
-  }();
+  }
+  return result;
+}
+
+const RomFonts& LoadedRomFonts() {
+  static const RomFonts fonts = LoadRomFonts(std::string(kConsoleFontDirectory));
   return fonts;
 }
 

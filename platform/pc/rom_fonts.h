@@ -21,8 +21,10 @@ struct RomFonts {
   std::string error;  // the first problem met while loading (empty when all three loaded)
 };
 
-// Loaded once per process from the console font directory; a font that could not be read stays all zero
-// and `error` names its file and the package.
+// Reads the three sets from the console fonts in `directory`; a set whose font could not be read stays all
+// zero and `error` names its file and the package.
+RomFonts LoadRomFonts(const std::string& directory);
+// The sets of kConsoleFontDirectory, read once per process.
 const RomFonts& LoadedRomFonts();
 
 // Reads a console font (PSF1 or PSF2, gzip-compressed or plain) of 8-pixel-wide glyphs of the given

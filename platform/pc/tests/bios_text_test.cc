@@ -121,6 +121,19 @@ TEST_F(BiosTextTest, GraphicsCharactersAreTheCurrentFontInColour) {
   }
 }
 
+TEST_F(BiosTextTest, GraphicsScrollMovesWholeCharacterLines) {
+  Call(0x10, 0x0012);
+  Call(0x10, 0x0C05, 0, 3, 16);   // a pixel in character line 1
+  Call(0x10, 0x0C07, 0, 4, 479);  // one in the last line
+  Call(0x10, 0x0200, 0, 0, 0x1D00);
+  Teletype("\n");  // from the last of the 30 lines: everything moves up by 16 pixel rows
+  EXPECT_EQ(PixelAttribute(3, 0), 5);
+  EXPECT_EQ(PixelAttribute(3, 16), 0);
+  EXPECT_EQ(PixelAttribute(4, 463), 7);
+  EXPECT_EQ(PixelAttribute(4, 479), 0);
+  EXPECT_EQ(CursorOfPage0().row, 29);
+}
+
 TEST_F(BiosTextTest, PixelsAreWrittenAndReadBack) {
   Call(0x10, 0x0010);
   Call(0x10, 0x0C05, 0, 100, 349);

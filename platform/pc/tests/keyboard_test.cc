@@ -82,9 +82,12 @@ TEST_F(KeyboardTest, ShiftFlagsFollowTheHost) {
   EXPECT_EQ(MemRead8(0x40, 0x17) & 0x08, 0x08);
   KeyboardSetShift(true);
   EXPECT_EQ(Call(0x16, 0x0200).ax & 0xFF, 0x0A);
+  KeyboardSetCtrl(true);
+  EXPECT_EQ(Call(0x16, 0x1200).ax, 0x030E);  // extended flags: left Ctrl and left Alt held
   KeyboardSetAlt(false);
   KeyboardSetShift(false);
-  EXPECT_EQ(Call(0x16, 0x1200).ax & 0xFF, 0x00);
+  KeyboardSetCtrl(false);
+  EXPECT_EQ(Call(0x16, 0x1200).ax, 0x0000);
 }
 
 TEST_F(KeyboardTest, WaitingForAKeyPollsTheHostUntilOneArrives) {
@@ -99,6 +102,29 @@ TEST_F(KeyboardTest, WaitingForAKeyPollsTheHostUntilOneArrives) {
   }
   // Without a host no key can come: the read answers 0 rather than waiting for ever.
   EXPECT_EQ(Call(0x16, 0x0000).ax, 0);
+}
+
+TEST_F(KeyboardTest, WatchingTheFlagsOrTheTailLetsTheHostDeliverInput) {
+  // The keyboard interrupt changes these places at any moment; here the host's poll does, so a program
+  // that waits by reading them must see them change.
+  testing::FakeHost host;
+  host.on_poll = [](int polls) {
+    if (polls == 3) KeyboardSetAlt(false);
+    if (polls == 6) KeyboardPress(0x2D, 'x');
+  };
+  testing::ScopedHost installed(&host);
+  KeyboardSetAlt(true);
+  int reads = 0;
+  while ((MemRead8(0x40, 0x17) & 0x08) != 0 && reads < 100)
+    ++reads;
+  EXPECT_EQ(reads, 2);
+  while (MemRead16(0x40, 0x1C) == MemRead16(0x40, 0x1A) && reads < 100)
+    ++reads;
+  EXPECT_EQ(MemRead16(0x40, 0x1E), 0x2D78);
+  int polls = host.polls;
+  (void)MemRead16(0x40, 0x1A);  // the head only the program moves
+  (void)MemRead8(0x40, 0x49);
+  EXPECT_EQ(host.polls, polls);
 }
 
 }  // namespace

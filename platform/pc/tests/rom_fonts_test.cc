@@ -171,5 +171,37 @@ TEST_F(FontFileTest, BadFontFilesGiveAMessageNamingTheFile) {
   }
 }
 
+TEST_F(FontFileTest, StartUpFontsReportTheFirstUnreadableFileOnOneLine) {
+  RomFonts none = LoadRomFonts((dir_ / "nowhere").string());
+  EXPECT_FALSE(none.loaded);
+  EXPECT_NE(none.error.find("Uni2-VGA8.psf.gz"), std::string::npos) << none.error;
+  EXPECT_NE(none.error.find("console-setup-linux"), std::string::npos) << none.error;
+  EXPECT_EQ(none.error.find('\n'), std::string::npos);
+  EXPECT_EQ(none.font8x16.size(), 256u * 16);  // blank, but there
+
+  // The first font of each size is enough; a damaged one is named, and the others still load.
+  for (const char* name : {"Uni2-VGA8.psf.gz", "Uni2-VGA16.psf.gz"}) {
+    std::filesystem::copy_file(std::string(kConsoleFontDirectory) + "/" + name, dir_ / name);
+  }
+  WriteGzip("Uni2-VGA14.psf.gz", std::vector<uint8_t>(64, 0x36));
+  RomFonts partial = LoadRomFonts(dir_.string());
+  EXPECT_FALSE(partial.loaded);
+  EXPECT_NE(partial.error.find("Uni2-VGA14.psf.gz"), std::string::npos) << partial.error;
+  EXPECT_GT(
+      SetBits(std::vector<uint8_t>(partial.font8x8.begin() + 'A' * 8, partial.font8x8.begin() + 'B' * 8)), 8);
+
+  // Without the second fonts the 8x16 set lacks the card suits that the full directory provides.
+  std::filesystem::remove(dir_ / "Uni2-VGA14.psf.gz");
+  std::filesystem::copy_file(std::string(kConsoleFontDirectory) + "/Uni2-VGA14.psf.gz",
+                             dir_ / "Uni2-VGA14.psf.gz");
+  RomFonts primaries = LoadRomFonts(dir_.string());
+  EXPECT_TRUE(primaries.loaded) << primaries.error;
+  auto spade = [](const RomFonts& fonts) {
+    return std::vector<uint8_t>(fonts.font8x16.begin() + 6 * 16, fonts.font8x16.begin() + 7 * 16);
+  };
+  EXPECT_EQ(SetBits(spade(primaries)), 0);
+  EXPECT_GT(SetBits(spade(LoadedRomFonts())), 8);
+}
+
 }  // namespace
 }  // namespace pc

@@ -11,7 +11,9 @@
 //   0000:0000  interrupt vectors (1Fh and 43h point at the graphics fonts)
 //   0040:0000  BIOS data area: equipment word (10h), keyboard flags (17h), keyboard buffer head/tail
 //              (1Ah/1Ch) and buffer (1Eh..3Dh), video mode (49h), columns (4Ah), timer ticks (6Ch, a read
-//              gives the current BIOS tick count), rows - 1 (84h), character height (85h)
+//              gives the current BIOS tick count), rows - 1 (84h), character height (85h). A read of the
+//              tick count, the keyboard flags or the buffer tail lets the host poll first (these are the
+//              places the PC's interrupts change), so a loop watching them sees input and time arrive.
 //   A000:0000  video memory, 64 KB per plane, through the VGA model (latches, read and write modes)
 //   B800:0000  text-mode video memory
 //   C000:0000  video ROM: the 8x8, 8x14 and 8x16 character sets

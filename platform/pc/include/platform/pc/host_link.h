@@ -38,11 +38,13 @@ void RenderScreen(std::vector<uint32_t>& rgb);
 // Grows by one whenever anything visible may have changed (video memory, palette, DAC, mode, pointer).
 uint64_t ScreenGeneration();
 
-// Keyboard: a key press as the BIOS would store it (scan code, character); dropped when the 16-word
-// buffer is full. The Alt and Shift states are the keyboard flags at 0040:0017.
+// Keyboard: a key press as the BIOS would store it (scan code, character); dropped when the buffer (16
+// words, one kept free: 15 keys) is full. The Alt, Shift and Ctrl states are the keyboard flags at 0040:0017
+// (and 0040:0018).
 void KeyboardPress(uint8_t scan_code, uint8_t character);
 void KeyboardSetAlt(bool down);
 void KeyboardSetShift(bool down);
+void KeyboardSetCtrl(bool down);
 
 // Mouse: the host's pointer position in screen pixels and its buttons (bit 0 left, bit 1 right).
 void MouseMotion(int x, int y);

@@ -1,0 +1,39 @@
+// One host directory as DOS sees it: every regular file and subdirectory with its DOS name and attributes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+struct ListedEntry {
+  std::string host_name;
+  std::string dos_name;  // upper-case 8.3 name, or the alias
+  uint8_t attributes = 0;
+  uint64_t size_bytes = 0;
+  int64_t modified_unix_seconds = 0;
+};
+
+// The entries of the host directory, sorted by host name (byte order). "." and "..", entries that cannot
+// be examined and entries that are neither regular files nor directories (devices, sockets, broken links)
+// are left out; symbolic links count as what they point to.
+//
+// DOS names: a name that fits 8.3 is its upper-case form; when several such names differ only in case, the
+// first in byte order keeps it. Every other name gets an alias STEM~N.EXT, N counting from 1 through the
+// names with the same stem in byte order and skipping any alias already taken in the directory, so the
+// aliases depend only on the directory's contents. Attributes: directory; hidden for a name beginning with
+// "."; read-only when the owner may not write it or the program cannot; archive for every file.
+// nullopt (errno set) when the directory cannot be read.
+std::optional<std::vector<ListedEntry>> ListDirectory(const std::string& host_directory);
+
+// The entry whose DOS name is `dos_name` (any case, a trailing dot ignored), or else whose host name equals
+// it up to case, so that long host names in host-style paths work too. nullptr when there is none.
+const ListedEntry* FindEntry(const std::vector<ListedEntry>& entries, std::string_view dos_name);
+
+// "/" joins, without doubling the root's slash.
+std::string JoinHostPath(const std::string& directory, std::string_view name);
+
+}  // namespace platform

@@ -1,0 +1,99 @@
+#include "platform/host/session.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "headless_host.h"
+#include "host_options.h"
+#include "machine_target.h"
+#include "platform/clock.h"
+#include "platform/pc/host_link.h"
+#include "script.h"
+#include "window_host.h"
+
+namespace host {
+namespace {
+
+// The one host of the process (the machine holds a pointer to it).
+struct Session {
+  std::unique_ptr<HeadlessHost> headless;
+  std::unique_ptr<WindowHost> window;
+
+  ~Session() { Uninstall(); }
+  void Uninstall() {
+    if (headless == nullptr && window == nullptr) return;
+    pc::SetHost(nullptr);
+    platform::SetClockSource(nullptr);
+    window.reset();
+    headless.reset();
+  }
+};
+
+Session& TheSession() {
+  static Session session;
+  return session;
+}
+
+const std::vector<std::string> kNoSound;
+
+}  // namespace
+
+int Start(int& argc, char** argv, const ProgramInfo& program) {
+  const std::string name =
+      program.name.empty() ? std::string(argc > 0 ? argv[0] : "program") : std::string(program.name);
+  HostOptions options;
+  std::string error;
+  if (!ParseHostOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "%s: %s (see --help)\n", name.c_str(), error.c_str());
+    return 2;
+  }
+  if (options.help) {
+    if (!program.usage.empty())
+      std::printf("%.*s\n", static_cast<int>(program.usage.size()), program.usage.data());
+    std::printf("Display options:\n%s", HostOptionsHelp());
+    return 0;
+  }
+  std::vector<ScriptAction> script;
+  if (!options.script_path.empty() && !LoadScript(options.script_path, script, error)) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    return 2;
+  }
+  if (!pc::InitMachine(error)) {
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), error.c_str());
+    return 1;
+  }
+  Session& session = TheSession();
+  session.Uninstall();
+  if (options.headless) {
+    const char* sound_log = std::getenv("ZV_SOUND_LOG");
+    session.headless = std::make_unique<HeadlessHost>(std::move(script), MachineTarget(),
+                                                      sound_log != nullptr ? sound_log : "");
+    platform::SetClockSource(&session.headless->Clock());
+    pc::SetHost(session.headless.get());
+  } else {
+    WindowOptions window_options{name, options.scale, options.fullscreen};
+    session.window = WindowHost::Open(window_options, std::move(script), error);
+    if (session.window == nullptr) {
+      std::fprintf(stderr, "%s: %s (use --headless to run without a window)\n", name.c_str(), error.c_str());
+      return 1;
+    }
+    pc::SetHost(session.window.get());
+  }
+  return kRun;
+}
+
+bool Headless() {
+  return TheSession().headless != nullptr;
+}
+
+const std::vector<std::string>& RecordedSound() {
+  const Session& session = TheSession();
+  return session.headless != nullptr ? session.headless->RecordedNotes() : kNoSound;
+}
+
+void Finish() {
+  TheSession().Uninstall();
+}
+
+}  // namespace host
