@@ -20,8 +20,9 @@ int DescriptorOf(int16_t handle);
 // The last status; every operation that reports a status stores it here and returns it.
 int16_t SetStatus(int16_t status);
 
-// Turns a DOS file name into the host path it names. The one place where names are translated: drive
-// letters will be resolved here.
+// Turns a file name into the host path it names, the one place where names are translated: a name with a
+// drive letter ("D:\DATA\X.DAT") is resolved through the drive table of platform/drives (empty when the
+// drive or a directory does not exist); any other name is a host path already.
 std::string HostPathOf(std::string_view name);
 
 // The sharing mode used by the region locks, and its change (refused once a lock was asked for, and for

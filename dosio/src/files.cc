@@ -4,12 +4,14 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 
 #include "dosio/dosio.h"
 #include "dosio_state.h"
 #include "host_errors.h"
+#include "platform/drives.h"
 
 namespace dosio {
 namespace {
@@ -78,6 +80,13 @@ int64_t FreeBytesOf(const char* path) {
 }  // namespace
 
 std::string HostPathOf(std::string_view name) {
+  // A name that starts with a drive letter goes through the drive table; any other name is a host path.
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) {
+    std::string host;
+    const int16_t rc = platform::ResolvePath(name, host);
+    if (rc == platform::dos_error::kNone || rc == platform::dos_error::kFileNotFound) return host;
+    return std::string();  // no such drive or directory: nothing can be opened or created there
+  }
   return std::string(name);
 }
 

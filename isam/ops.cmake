@@ -1,0 +1,28 @@
+# The public operations of the library and their tests. Part of the isam library, included by
+# isam/CMakeLists.txt after it has defined the target and the test support library.
+target_sources(isam PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/api_create.cc
+  ${CMAKE_CURRENT_LIST_DIR}/api_maintenance.cc
+  ${CMAKE_CURRENT_LIST_DIR}/api_navigate.cc
+  ${CMAKE_CURRENT_LIST_DIR}/api_open.cc
+  ${CMAKE_CURRENT_LIST_DIR}/api_records.cc
+  ${CMAKE_CURRENT_LIST_DIR}/frame.cc
+  ${CMAKE_CURRENT_LIST_DIR}/record_keys.cc)
+
+if(TARGET isam_test_support)
+  add_library(ops_test_support STATIC ${CMAKE_CURRENT_LIST_DIR}/tests/api_fixture.cc)
+  target_link_libraries(ops_test_support PUBLIC isam_test_support)
+
+  zv_helper_program(NAME isam_ops_peer SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/ops_peer_main.cc LIBS isam)
+
+  zv_test(NAME api_tests
+    SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/tests/api_create_test.cc
+      ${CMAKE_CURRENT_LIST_DIR}/tests/api_maintenance_test.cc
+      ${CMAKE_CURRENT_LIST_DIR}/tests/api_navigate_test.cc
+      ${CMAKE_CURRENT_LIST_DIR}/tests/api_open_test.cc
+      ${CMAKE_CURRENT_LIST_DIR}/tests/api_records_test.cc
+      ${CMAKE_CURRENT_LIST_DIR}/tests/api_shared_test.cc
+    LIBS isam ops_test_support)
+  add_dependencies(api_tests isam_ops_peer)
+endif()
