@@ -3,6 +3,9 @@
 // free afterwards only when the holder itself released it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
 #include <string>
 
 #include "child_process.h"
@@ -36,10 +39,18 @@ class CleanupTest : public ::testing::Test {
     return keeper_line.size() > 7 ? static_cast<pid_t>(std::stoi(keeper_line.substr(7))) : -1;
   }
 
+  // Kills the keeper and waits until it has gone: it is not our child, so waitpid cannot tell, but its
+  // open files are closed by the time it is a zombie or has vanished from /proc (bounded at ten seconds).
   void EndKeeper(pid_t keeper) {
     if (keeper <= 0) return;
     kill(keeper, SIGKILL);
-    waitpid(keeper, nullptr, 0);  // not our child: the call fails at once, the kill is what counts
+    const std::string stat_path = "/proc/" + std::to_string(keeper) + "/stat";
+    for (int tries = 0; tries < 10000; ++tries) {
+      std::ifstream stat(stat_path);
+      std::string pid_field, name_field, state;
+      if (!(stat >> pid_field >> name_field >> state) || state == "Z" || state == "X") return;
+      usleep(1000);
+    }
   }
 
   test_support::TempDir dir_;
