@@ -156,6 +156,17 @@ int16_t DosUnlockRegion(int16_t handle, int32_t offset, int32_t length) {
   return SetStatus(kDosOk);  // a region not in the table is ignored
 }
 
+int32_t DosRegionLockCount(int16_t handle, int32_t offset, int32_t length) {
+  auto start = static_cast<uint32_t>(offset);
+  auto size = static_cast<uint32_t>(length);
+  for (const dosio::LockEntry& entry : dosio::lock_table) {
+    if (entry.count != 0 && entry.handle == handle && entry.offset == start && entry.length == size) {
+      return entry.count;
+    }
+  }
+  return 0;
+}
+
 void DosUnlockAll() {
   for (dosio::LockEntry& entry : dosio::lock_table) {
     if (entry.count == 0) continue;

@@ -81,6 +81,9 @@ int64_t DosDiskFreeAt(std::string_view path);
 int16_t DosLockRegion(int16_t handle, int32_t offset, int32_t length);
 int16_t DosUnlockRegion(int16_t handle, int32_t offset, int32_t length);
 void DosUnlockAll();
+// How many times this program holds exactly the region (handle, offset, length): its nesting count in the
+// lock table, 0 when it is not held (and always 0 without file sharing, when no lock is kept).
+int32_t DosRegionLockCount(int16_t handle, int32_t offset, int32_t length);
 
 // --- memory blocks -------------------------------------------------------------------------------------
 // Block number, or 0 with DosLastError -1 (size 0, unknown mode), -2 (table full) or 108 (not enough
