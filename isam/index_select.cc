@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "dosio/dosio.h"
 #include "isam/block_io.h"
 #include "isam/file_io.h"
 #include "isam/locking.h"
@@ -36,8 +37,11 @@ int64_t DirectoryLockOffset() {
 void LoadEntry(std::span<const uint8_t> dir, int32_t dir_block, size_t at) {
   CurrentIndexValues& cur = Lib().Current;
   const BlockPos target = cur.TargetRecord;  // set by the caller of the key operations; not the entry's
+  std::vector<KeySegment> segments = std::move(cur.CurSegments);  // keeps its storage: no allocation
+  segments.clear();
   cur = CurrentIndexValues{};
   cur.TargetRecord = target;
+  cur.CurSegments = std::move(segments);
   cur.IndexEntryPos = MakeBlockPos(dir_block, static_cast<int32_t>(at));
   cur.CurRoot = LoadLong(dir, at + index_entry::kRootNode);
   cur.CurUnique = LoadByte(dir, at + index_entry::kDupAllowed) == 0 ? -1 : 0;
@@ -68,6 +72,19 @@ bool BlockInFile(int32_t block) {
   return block >= 1 && block <= kMaxBlockNumber && block < CurrentFileBlocks();
 }
 
+namespace {
+
+// Every writer of the directory's structure (its entries, names, key segments and IndexUsers: index
+// creation, index removal and the user counts) holds the header lock. So while this program holds the
+// header lock nobody can change the directory, and the directory lock, which keeps it still, would add
+// nothing; it is skipped then. The index-entry lock is always taken: the tree's writers hold it, not
+// necessarily the header lock.
+bool HoldsHeaderLock() {
+  return BlockSize() > 0 && DosRegionLockCount(DosHandle(), 0, BlockSize()) > 0;
+}
+
+}  // namespace
+
 int16_t LockHeader() {
   return LockRegion(DosHandle(), 0, BlockSize(), kLockForever);
 }
@@ -80,7 +97,11 @@ void ReleaseFindLocks() {
   UnlockHeader();
 }
 
-int16_t FindIndexByName(std::string_view name) {
+namespace {
+
+// FindIndexByName; with keep_directory_lock false the directory is read under the header lock alone
+// (see HoldsHeaderLock) and only the header lock is left held on success.
+int16_t FindEntry(std::string_view name, bool keep_directory_lock) {
   const std::string wanted = FoldName(name);
   if (wanted.empty() || wanted.size() > index_entry::kNameWidth) return kZvNoSuchIndex;
   const int16_t dos = DosHandle();
@@ -105,13 +126,13 @@ int16_t FindIndexByName(std::string_view name) {
     return kZvBadBlock;
   }
   const int64_t dir_lock = BlockFilePosition(dir_block, block_size);
-  rc = LockRegion(dos, dir_lock, index_dir::kLockLength, kLockForever);
-  if (rc != kZvOk) {
+  if (keep_directory_lock &&
+      (rc = LockRegion(dos, dir_lock, index_dir::kLockLength, kLockForever)) != kZvOk) {
     UnlockHeader();
     return rc;
   }
   auto fail = [&](int16_t status) {
-    UnlockRegion(dos, dir_lock, index_dir::kLockLength);
+    if (keep_directory_lock) UnlockRegion(dos, dir_lock, index_dir::kLockLength);
     UnlockHeader();
     return status;
   };
@@ -138,11 +159,18 @@ int16_t FindIndexByName(std::string_view name) {
   return 1;
 }
 
+}  // namespace
+
+int16_t FindIndexByName(std::string_view name) {
+  return FindEntry(name, true);
+}
+
 int16_t SelectIndex(std::string_view name) {
-  const int16_t rc = FindIndexByName(name);
+  // The header lock, held from the first read of the header to the end, keeps the directory still.
+  const int16_t rc = FindEntry(name, false);
   if (rc < 0) return rc;
   if (rc == 1) return kZvNoSuchIndex;
-  ReleaseFindLocks();
+  UnlockHeader();
   return kZvOk;
 }
 
@@ -153,10 +181,12 @@ int64_t IndexEntryFieldPosition(size_t field_offset) {
 int16_t LockIndexEntry() {
   const CurrentIndexValues& cur = Lib().Current;
   const int16_t dos = DosHandle();
-  int16_t rc = LockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength, kLockForever);
+  const bool directory = !HoldsHeaderLock();
+  int16_t rc =
+      directory ? LockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength, kLockForever) : kZvOk;
   if (rc != kZvOk) return rc;
   rc = LockRegion(dos, IndexEntryFieldPosition(0), IndexEntrySize(cur.CurSegmentCount), kLockForever);
-  UnlockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength);
+  if (directory) UnlockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength);
   if (rc != kZvOk) return rc;
 
   // Read the entry again under its lock: another process may have changed the tree since the selection.
@@ -184,8 +214,8 @@ void UnlockIndexEntry() {
   const int16_t dos = DosHandle();
   // The entry lock is released even when the directory lock cannot be had: a lock left behind would
   // stop every other process at this index.
-  const bool directory =
-      LockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength, kLockForever) == kZvOk;
+  const bool directory = !HoldsHeaderLock() && LockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength,
+                                                          kLockForever) == kZvOk;
   UnlockRegion(dos, IndexEntryFieldPosition(0), IndexEntrySize(cur.CurSegmentCount));
   if (directory) UnlockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength);
 }

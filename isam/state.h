@@ -102,6 +102,19 @@ struct LibraryState {
   IndexContext Index;
   CurrentIndexValues Current;
 
+  // The file size as learnt while this program holds the header lock (0, BlockSize) of DosHandle. Every
+  // change of a file's size (AllocateBlock, ReleaseBlock, the creation of a file or an index) is made
+  // under the header lock, so while this program holds it no other process can change the size, and the
+  // size needs no query per block transfer. Bytes < 0: unknown. It is dropped whenever a lock at
+  // offset 0 is newly taken or finally released (isam/locking.cc), and used only while the header lock
+  // is held (isam/file_io.cc), so it never outlives the lock.
+  struct HeldFileSize {
+    int16_t DosHandle = 0;
+    int32_t BlockSize = 0;
+    int64_t Bytes = -1;
+  };
+  HeldFileSize SizeUnderHeaderLock;
+
   // Caches of the current file.
   std::vector<FieldInfo> Fields;
   std::vector<std::string> IndexNames;
