@@ -1,6 +1,7 @@
 #include "isam/frame.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "dosio/dosio.h"
 #include "isam/block_io.h"
@@ -16,6 +17,14 @@ int16_t SelectHandle(int16_t handle, std::string_view index_name, bool reload_in
                      bool reload_fields) {
   int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
+  // Each step takes the header lock itself; holding it across all of them makes them see one state of
+  // the file, and lets the later steps use what the earlier ones read under it (isam/held_copies.h).
+  std::optional<HeaderLock> header_lock;
+  if (reload_index_names || reload_fields) {
+    header_lock.emplace();
+    // A lock refused here is left to the steps, which report it with their own statuses.
+    if (header_lock->Status() != kZvOk) header_lock.reset();
+  }
   if (reload_index_names && (rc = LoadIndexNames()) != kZvOk) return rc;
   if (reload_fields && (rc = LoadFieldDictionary()) != kZvOk) return rc;
   if (!StripTrailing(index_name).empty()) rc = SelectIndex(index_name);

@@ -8,6 +8,7 @@
 #include "isam/block_io.h"
 #include "isam/file_io.h"
 #include "isam/format.h"
+#include "isam/held_copies.h"
 #include "isam/locking.h"
 #include "isam/state.h"
 #include "isam/status.h"
@@ -47,6 +48,11 @@ class HeaderLoad {
     locked_ = rc == kZvOk;
     return rc;
   }
+  // The same lock without reading the block; a refused lock is -8, as from the block transfer.
+  int16_t BeginLockOnly() {
+    locked_ = LockRegion(Lib().File.DosHandle(), 0, Lib().File.FileBlockSize(), kLockForever) == kZvOk;
+    return locked_ ? kZvOk : kZvLockFailed;
+  }
   ~HeaderLoad() {
     if (locked_) UnlockRegion(Lib().File.DosHandle(), 0, Lib().File.FileBlockSize());
   }
@@ -59,9 +65,13 @@ int16_t ReadIndexNames(int32_t dir_block, int16_t count) {
   const FileContext& file = Lib().File;
   const int32_t block_size = file.FileBlockSize();
   const int64_t dir_lock = BlockFilePosition(dir_block, block_size);
-  int16_t rc = LockRegion(file.DosHandle(), dir_lock, index_dir::kLockLength, kLockForever);
+  // The caller holds the header lock, which every writer of the directory holds too: the directory
+  // lock would add nothing (isam/held_copies.h).
+  const bool directory = !HoldsCurrentHeaderLock();
+  int16_t rc =
+      directory ? LockRegion(file.DosHandle(), dir_lock, index_dir::kLockLength, kLockForever) : kZvOk;
   if (rc != kZvOk) return rc;
-  rc = TransferBlock(dir_block, 1, kNoLock);
+  rc = ReadDirectoryBlock(dir_block);
   if (rc == kZvOk) {
     std::span<uint8_t> dir = CurrentBlock();
     std::vector<std::string>& names = Lib().IndexNames;
@@ -82,7 +92,7 @@ int16_t ReadIndexNames(int32_t dir_block, int16_t count) {
       at += IndexEntrySize(segments);
     }
   }
-  UnlockRegion(file.DosHandle(), dir_lock, index_dir::kLockLength);
+  if (directory) UnlockRegion(file.DosHandle(), dir_lock, index_dir::kLockLength);
   return rc;
 }
 
@@ -106,11 +116,14 @@ void AddField(std::span<const uint8_t> block, int32_t at, int64_t entry_position
 
 int16_t LoadIndexNames() {
   HeaderLoad header_lock;
-  int16_t rc = header_lock.Begin();
+  int16_t rc = header_lock.BeginLockOnly();
   if (rc != kZvOk) return rc;
-  std::span<uint8_t> h = CurrentBlock();
-  const int32_t dir_block = LoadLong(h, header::kIndexDirBlock);
-  const int16_t count = std::max<int16_t>(LoadWord(h, header::kIndexCount), 0);
+  // Only IndexDirBlock and IndexCount of the header are needed (6 bytes, or none when they are known
+  // under this header lock already).
+  int32_t dir_block = 0;
+  int16_t stored_count = 0;
+  if ((rc = ReadDirectoryFields(dir_block, stored_count)) != kZvOk) return rc;
+  const int16_t count = std::max<int16_t>(stored_count, 0);
   std::vector<std::string>& names = Lib().IndexNames;
   names.assign(static_cast<size_t>(count), std::string());
   if (count == 0 || dir_block == 0) return kZvOk;

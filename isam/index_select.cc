@@ -4,9 +4,9 @@
 #include <array>
 #include <cctype>
 
-#include "dosio/dosio.h"
 #include "isam/block_io.h"
 #include "isam/file_io.h"
+#include "isam/held_copies.h"
 #include "isam/locking.h"
 #include "isam/state.h"
 #include "isam/status.h"
@@ -80,7 +80,7 @@ namespace {
 // nothing; it is skipped then. The index-entry lock is always taken: the tree's writers hold it, not
 // necessarily the header lock.
 bool HoldsHeaderLock() {
-  return BlockSize() > 0 && DosRegionLockCount(DosHandle(), 0, BlockSize()) > 0;
+  return HoldsCurrentHeaderLock();
 }
 
 }  // namespace
@@ -109,14 +109,13 @@ int16_t FindEntry(std::string_view name, bool keep_directory_lock) {
 
   int16_t rc = LockHeader();
   if (rc != kZvOk) return rc;
-  std::array<uint8_t, 6> dir_fields{};  // IndexDirBlock (long) and IndexCount (word)
-  rc = ReadFileBytes(dos, header::kIndexDirBlock, dir_fields);
+  int32_t dir_block = 0;
+  int16_t count = 0;
+  rc = ReadDirectoryFields(dir_block, count);
   if (rc != kZvOk) {
     UnlockHeader();
     return rc;
   }
-  const int32_t dir_block = LoadLong(dir_fields, 0);
-  const int16_t count = LoadWord(dir_fields, header::kIndexCount - header::kIndexDirBlock);
   if (count < 1 || dir_block == 0) {
     UnlockHeader();
     return kZvNoSuchIndex;
@@ -136,7 +135,7 @@ int16_t FindEntry(std::string_view name, bool keep_directory_lock) {
     UnlockHeader();
     return status;
   };
-  rc = TransferBlock(dir_block, 1, kNoLock);
+  rc = ReadDirectoryBlock(dir_block);
   if (rc != kZvOk) return fail(rc);
   std::span<const uint8_t> dir = BlockBufferBytes().first(static_cast<size_t>(block_size));
   if (LoadWord(dir, block_header::kType) != TypeCode(BlockType::kIndexDirectory))

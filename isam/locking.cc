@@ -4,6 +4,7 @@
 
 #include "dosio/dosio.h"
 #include "isam/file_io.h"
+#include "isam/held_copies.h"
 #include "isam/state.h"
 #include "isam/status.h"
 #include "platform/clock.h"
@@ -21,11 +22,9 @@ int32_t DosLength(int64_t length) {
 }
 
 // A lock at offset 0 (the header, open or whole-file lock) that is newly taken or finally released ends
-// what was known of the file's size under an earlier header lock.
-void ForgetKnownSize(int16_t dos_handle, int64_t offset, int64_t length) {
-  LibraryState::HeldFileSize& known = Lib().SizeUnderHeaderLock;
-  if (offset != 0 || known.DosHandle != dos_handle) return;
-  if (DosRegionLockCount(dos_handle, 0, DosLength(length)) <= 1) known.Bytes = -1;
+// every copy made under an earlier header lock.
+void ForgetCopiesAtOffsetZero(int16_t dos_handle, int64_t offset, int64_t length) {
+  if (offset == 0 && DosRegionLockCount(dos_handle, 0, DosLength(length)) <= 1) ForgetHeldCopies(dos_handle);
 }
 
 }  // namespace
@@ -37,7 +36,7 @@ int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t t
   const uint32_t start = platform::BiosTicks();
   for (;;) {
     int16_t rc = DosLockRegion(dos_handle, DosPosition(offset), DosLength(length));
-    if (rc == kDosOk) ForgetKnownSize(dos_handle, offset, length);
+    if (rc == kDosOk) ForgetCopiesAtOffsetZero(dos_handle, offset, length);
     if (rc == kDosOk || rc < 0 || rc == kShellInvalidHandle) return rc;
     if (timeout == 0) return rc;
     if (timeout > 0) {
@@ -53,7 +52,7 @@ int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t t
 }
 
 void UnlockRegion(int16_t dos_handle, int64_t offset, int64_t length) {
-  ForgetKnownSize(dos_handle, offset, length);
+  ForgetCopiesAtOffsetZero(dos_handle, offset, length);
   DosUnlockRegion(dos_handle, DosPosition(offset), DosLength(length));
 }
 

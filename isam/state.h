@@ -102,18 +102,20 @@ struct LibraryState {
   IndexContext Index;
   CurrentIndexValues Current;
 
-  // The file size as learnt while this program holds the header lock (0, BlockSize) of DosHandle. Every
-  // change of a file's size (AllocateBlock, ReleaseBlock, the creation of a file or an index) is made
-  // under the header lock, so while this program holds it no other process can change the size, and the
-  // size needs no query per block transfer. Bytes < 0: unknown. It is dropped whenever a lock at
-  // offset 0 is newly taken or finally released (isam/locking.cc), and used only while the header lock
-  // is held (isam/file_io.cc), so it never outlives the lock.
-  struct HeldFileSize {
+  // Copies of file bytes made while this program holds the header lock (0, BlockSize) of DosHandle and
+  // valid only while it does (isam/held_copies.h gives the rule that makes them safe). The storage of
+  // Dir is kept from one operation to the next; its contents are not.
+  struct HeldCopies {
     int16_t DosHandle = 0;
     int32_t BlockSize = 0;
-    int64_t Bytes = -1;
+    int64_t FileBytes = -1;  // < 0: unknown
+    bool DirFieldsKnown = false;
+    int32_t DirBlock = 0;
+    int16_t IndexCount = 0;
+    bool DirKnown = false;  // Dir holds block DirBlock
+    std::vector<uint8_t> Dir;
   };
-  HeldFileSize SizeUnderHeaderLock;
+  HeldCopies UnderHeaderLock;
 
   // Caches of the current file.
   std::vector<FieldInfo> Fields;
