@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dosio/dosio.h"
+#include "isam/block_io.h"
 #include "isam/state.h"
 #include "isam/status.h"
 #include "isam/tests/index_fixture.h"
@@ -32,6 +33,14 @@ class IndexSelectTest : public IndexTest {
     return rc != kDosOk;
   }
   bool HeaderLockedByLibrary() { return LockedByLibrary(0, block_size_); }
+  // A write through a second, independent open, as another process makes it.
+  void ForeignWrite(int64_t position, const std::vector<uint8_t>& bytes) {
+    int16_t other = 0;
+    ASSERT_EQ(DosOpenFile(path_, kShareDenyNone, other), kDosOk);
+    auto count = static_cast<int32_t>(bytes.size());
+    EXPECT_EQ(DosWriteAt(other, static_cast<int32_t>(position), bytes.data(), count), kDosOk);
+    DosCloseFile(other);
+  }
 };
 
 TEST_F(IndexSelectTest, NamesMatchWithoutCaseOrTrailingBlanksAndFillTheDerivedValues) {
@@ -115,6 +124,41 @@ TEST_F(IndexSelectTest, AFileWithoutIndexesOrWithADamagedDirectoryIsReported) {
   PokeLong(0, header::kIndexDirBlock, 77);
   EXPECT_EQ(SelectIndex("Name"), kZvBadBlock);
   EXPECT_FALSE(HeaderLockedByLibrary());
+}
+
+// Under the header lock the directory and the file size are read once and kept; the copies follow this
+// program's own writes and never outlive the lock: another process's change made between two holdings
+// of the lock is seen by the second.
+TEST_F(IndexSelectTest, CopiesMadeUnderTheHeaderLockFollowOwnWritesAndEndWithTheLock) {
+  const size_t name_root = 10 + index_entry::kRootNode;
+  const int32_t blocks = CurrentFileBlocks();
+  ASSERT_EQ(LockHeader(), kZvOk);
+  ASSERT_EQ(SelectIndex("Name"), kZvOk);
+  EXPECT_TRUE(HeaderLockedByLibrary());  // the caller's lock stays
+  ASSERT_EQ(WriteRootNode(77), kZvOk);
+  ASSERT_EQ(SelectIndex("CustomerNumber"), kZvOk);
+  ASSERT_EQ(SelectIndex("Name"), kZvOk);
+  EXPECT_EQ(Lib().Current.CurRoot, 77);
+  // A block written past the end, as an allocation does, is counted at once.
+  ASSERT_EQ(TransferBlock(blocks, 0, kNoLock), kZvOk);
+  EXPECT_EQ(CurrentFileBlocks(), blocks + 1);
+  UnlockHeader();
+  EXPECT_FALSE(HeaderLockedByLibrary());
+
+  // Another process, holding the header lock in its turn, changes the directory and grows the file.
+  std::vector<uint8_t> root(4);
+  StoreLong(root, 0, 99);
+  ForeignWrite(block_size_ + static_cast<int64_t>(name_root), root);
+  ForeignWrite(int64_t{block_size_} * (blocks + 2), std::vector<uint8_t>(static_cast<size_t>(block_size_)));
+  for (const bool held : {false, true}) {
+    if (held) {
+      ASSERT_EQ(LockHeader(), kZvOk);
+    }
+    ASSERT_EQ(SelectIndex("Name"), kZvOk);
+    EXPECT_EQ(Lib().Current.CurRoot, 99) << "header lock held: " << held;
+    EXPECT_EQ(CurrentFileBlocks(), blocks + 3) << "header lock held: " << held;
+    if (held) UnlockHeader();
+  }
 }
 
 TEST_F(IndexSelectTest, IndexNameOfReadsTheHandlesSavedContext) {
