@@ -127,10 +127,8 @@ int16_t LoadIndexNames() {
   std::vector<std::string>& names = Lib().IndexNames;
   names.assign(static_cast<size_t>(count), std::string());
   if (count == 0 || dir_block == 0) return kZvOk;
-  if (dir_block < 1 || dir_block > kMaxBlockNumber ||
-      dir_block >= FileBlockCount(Lib().File.DosHandle(), Lib().File.FileBlockSize())) {
-    return kZvBadBlock;
-  }
+  // A block beyond the end of the file is found by its short read (-16).
+  if (dir_block < 1 || dir_block > kMaxBlockNumber) return kZvBadBlock;
   return ReadIndexNames(dir_block, count);
 }
 

@@ -120,7 +120,9 @@ int16_t FindEntry(std::string_view name, bool keep_directory_lock) {
     UnlockHeader();
     return kZvNoSuchIndex;
   }
-  if (!BlockInFile(dir_block)) {
+  // A directory block beyond the end of the file is found by its short read (-16), without asking for
+  // the file's size.
+  if (dir_block < 1 || dir_block > kMaxBlockNumber) {
     UnlockHeader();
     return kZvBadBlock;
   }
@@ -257,12 +259,12 @@ int16_t ReadIndexListEnds() {
 }
 
 int16_t CountIndexChange() {
+  // Every writer of an existing entry's IndexChangeCount holds the entry lock (this function; index
+  // creation writes the count of an entry no one can lock yet), and the caller has held it since
+  // LockIndexEntry read the count into CurChangeCount: the count is in hand and needs no read.
   const int64_t at = IndexEntryFieldPosition(index_entry::kIndexChangeCount);
-  int32_t count = 0;
-  int16_t rc = ReadFileLong(DosHandle(), at, count);
-  if (rc != kZvOk) return rc;
-  count = NextChangeCount(count);
-  rc = WriteFileLong(DosHandle(), at, count);
+  const int32_t count = NextChangeCount(Lib().Current.CurChangeCount);
+  const int16_t rc = WriteFileLong(DosHandle(), at, count);
   if (rc == kZvOk) Lib().Current.CurChangeCount = count;
   return rc;
 }

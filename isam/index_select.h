@@ -54,6 +54,7 @@ void UnlockHeader();
 int16_t WriteRootNode(int32_t root);  // also sets CurRoot
 int16_t ReadIndexListEnds();          // LastIndexBlock / FirstIndexBlock into CurLastBlock / CurFirstBlock
 // IndexChangeCount + 1 (after 2147483647 it continues at -2147483647); also sets CurChangeCount.
+// The caller holds the entry lock taken by LockIndexEntry, which read the count into CurChangeCount.
 int16_t CountIndexChange();
 
 // File position of a field of the current index's directory entry.
