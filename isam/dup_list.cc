@@ -200,8 +200,10 @@ int16_t NewPoolBlock(int32_t& block) {
   return rc;
 }
 
-int16_t FindPoolSpace(int32_t needed, int32_t& block) {
+int16_t FindPoolSpace(int32_t needed, int32_t& block, int32_t& number, int32_t& offset) {
   block = 0;
+  number = -1;
+  offset = 0;
   int16_t rc = ReadIndexListEnds();
   if (rc != kZvOk) return rc;
   BlockPos at = Lib().Current.CurLastBlock;
@@ -216,8 +218,6 @@ int16_t FindPoolSpace(int32_t needed, int32_t& block) {
       return kZvBadBlock;
     }
     if (type == TypeCode(BlockType::kDupPool) && LoadLong(head, pool_block::kUnusedBytes) >= needed) {
-      int32_t number = -1;
-      int32_t offset = 0;
       rc = FindFreeDescriptor(at, number, offset);
       if (rc != kZvOk) return rc;
       if (number >= 0) {
@@ -227,7 +227,9 @@ int16_t FindPoolSpace(int32_t needed, int32_t& block) {
     }
     at = LoadLong(head, pool_block::kPrevBlock);
   }
-  return NewPoolBlock(block);
+  rc = NewPoolBlock(block);
+  if (rc != kZvOk) return rc;
+  return FindFreeDescriptor(block, number, offset);
 }
 
 int16_t AddToDupList(BlockPos& head) {
@@ -244,11 +246,10 @@ int16_t AddToDupList(BlockPos& head) {
   BlockPos link_behind = 0;  // a new element goes behind this one
   if (head == 0) {
     int32_t block = 0;
-    rc = FindPoolSpace(kPositionBytes, block);
-    if (rc != kZvOk) return rc;
     int32_t number = -1;
     int32_t offset = 0;
-    rc = FindFreeDescriptor(block, number, offset);
+    // The pool block stays in BlockBuffer from the search for its free descriptor.
+    rc = FindPoolSpace(kPositionBytes, block, number, offset);
     if (rc != kZvOk) return rc;
     if (number < 0) return kZvBadBlock;
     e.pos = MakeBlockPos(block, offset);

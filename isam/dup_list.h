@@ -56,8 +56,9 @@ int16_t AddToDupList(BlockPos& head);
 int16_t RemoveFromDupList(BlockPos& head);
 
 // A pool block of the current index with at least `needed` unused bytes and a free descriptor (walking
-// the index's block list from its last block), or a new one.
-int16_t FindPoolSpace(int32_t needed, int32_t& block);
+// the index's block list from its last block), or a new one; on success the block is in BlockBuffer and
+// number and offset are its free descriptor's (FindFreeDescriptor).
+int16_t FindPoolSpace(int32_t needed, int32_t& block, int32_t& number, int32_t& offset);
 
 // Allocates a block, puts it at the end of the index's block list as a pool block and formats it.
 int16_t NewPoolBlock(int32_t& block);
