@@ -120,7 +120,7 @@ int16_t ReadDupElement(BlockPos pos, DupElement& e) {
   e.crc = LoadLong(d, element::kCrc);
   e.total = LoadLong(d, element::kTotal);
   e.seq = LoadWord(d, element::kSeq);
-  const int32_t used_end = BlockSize() - e.block_unused;
+  const int64_t used_end = static_cast<int64_t>(BlockSize()) - e.block_unused;
   if (LoadWord(head, block_header::kType) != TypeCode(BlockType::kDupPool) || e.prev == 0 ||
       e.block_unused < 0 || used_end < data_start || e.data < data_start || e.bytes < 0 ||
       e.bytes % kPositionBytes != 0 || e.data > used_end - e.bytes) {
@@ -253,7 +253,9 @@ int16_t AddToDupList(BlockPos& head) {
     if (number < 0) return kZvBadBlock;
     e.pos = MakeBlockPos(block, offset);
     e.prev = cur.IndexEntryPos;
-    e.data = block_size - LoadLong(NodeBuffer(), pool_block::kUnusedBytes);
+    const int32_t unused = LoadLong(NodeBuffer(), pool_block::kUnusedBytes);
+    if (unused < kPositionBytes || unused > block_size - data_start) return kZvBadBlock;
+    e.data = block_size - unused;
   } else {
     BlockPos at = head;
     BlockPos last = 0;
@@ -288,9 +290,9 @@ int16_t AddToDupList(BlockPos& head) {
 
   std::span<uint8_t> b = NodeBuffer();
   const int32_t unused = LoadLong(b, pool_block::kUnusedBytes);
+  if (unused < kPositionBytes || unused > block_size - data_start) return kZvBadBlock;
   const int32_t used_end = block_size - unused;
-  if (unused < kPositionBytes || used_end > block_size || e.data < data_start || e.data > used_end - e.bytes)
-    return kZvBadBlock;
+  if (e.data < data_start || e.data > used_end - e.bytes) return kZvBadBlock;
   // Room at the front of the element: everything from its data up moves by one position.
   std::memmove(b.data() + e.data + kPositionBytes, b.data() + e.data, static_cast<size_t>(used_end - e.data));
   AdjustDataOffsets(b, descriptors, e.data, kPositionBytes);
@@ -329,9 +331,10 @@ int16_t RemoveFromDupList(BlockPos& head) {
   std::span<uint8_t> b = NodeBuffer();
   const int32_t block_size = BlockSize();
   const int32_t unused = LoadLong(b, pool_block::kUnusedBytes);
+  if (unused < 0 || unused > block_size - data_start) return kZvBadBlock;
   const int32_t used_end = block_size - unused;
   const int32_t at = e.data + offset;
-  if (used_end > block_size || at + kPositionBytes > used_end) return kZvBadBlock;
+  if (at + kPositionBytes > used_end) return kZvBadBlock;
   std::memmove(b.data() + at, b.data() + at + kPositionBytes,
                static_cast<size_t>(used_end - at - kPositionBytes));
   std::memset(b.data() + used_end - kPositionBytes, 0, kPositionBytes);

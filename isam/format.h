@@ -461,6 +461,9 @@ inline constexpr size_t kBytes = 14;
 inline constexpr size_t kCrc = 18;
 inline constexpr size_t kTotal = 22;
 inline constexpr size_t kSeq = 26;
+inline constexpr size_t kUnusedWord = 4;   // 0
+inline constexpr size_t kUnusedTail = 28;  // 4 bytes, 0
+inline constexpr size_t kUnusedTailWidth = 4;
 inline constexpr size_t kSize = 32;
 }  // namespace element
 

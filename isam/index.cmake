@@ -23,5 +23,16 @@ if(TARGET isam_test_support)
       ${CMAKE_CURRENT_LIST_DIR}/tests/dup_list_test.cc
       ${CMAKE_CURRENT_LIST_DIR}/tests/index_corruption_test.cc
       ${CMAKE_CURRENT_LIST_DIR}/tests/index_model_test.cc
+      ${CMAKE_CURRENT_LIST_DIR}/tests/index_shared_test.cc
     LIBS isam index_test_support)
+  zv_helper_program(NAME isam_index_peer SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/index_peer_main.cc LIBS isam)
+  add_dependencies(index_tests isam_index_peer)
+endif()
+
+# The engine's benchmark (not a test: speed is measured here, never asserted in tests).
+find_package(benchmark QUIET)
+if(benchmark_FOUND AND TARGET index_test_support)
+  add_executable(index_bench ${CMAKE_CURRENT_LIST_DIR}/tests/index_bench.cc)
+  set_target_properties(index_bench PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(index_bench PRIVATE isam index_test_support benchmark::benchmark)
 endif()

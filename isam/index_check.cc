@@ -261,7 +261,7 @@ class Checker {
         Report(block, elem + ": ElemSeq " + std::to_string(LoadWord(*b, d + element::kSeq)) + ", expected " +
                           std::to_string(seq));
       }
-      const int32_t used_end = block_size_ - LoadLong(*b, pool_block::kUnusedBytes);
+      const int64_t used_end = static_cast<int64_t>(block_size_) - LoadLong(*b, pool_block::kUnusedBytes);
       if (bytes <= 0 || bytes % 4 != 0 || data < data_start_ || data > used_end - bytes ||
           used_end > block_size_) {
         Report(block, elem + ": ElemData " + std::to_string(data) + " / ElemBytes " + std::to_string(bytes) +
@@ -328,7 +328,8 @@ class Checker {
         }
         if (elements_.count(MakeBlockPos(block, static_cast<int32_t>(d))) == 0)
           Report(block, "descriptor " + std::to_string(k) + " is in use but on no duplicate list");
-        if (LoadWord(cell, 4) != 0 || !AllZero(cell.subspan(28, 4)))
+        if (LoadWord(cell, element::kUnusedWord) != 0 ||
+            !AllZero(cell.subspan(element::kUnusedTail, element::kUnusedTailWidth)))
           Report(block, "unused bytes of descriptor " + std::to_string(k) + " are not zero");
         areas.emplace_back(LoadLong(cell, element::kData), LoadLong(cell, element::kBytes));
       }

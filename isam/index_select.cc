@@ -48,7 +48,14 @@ void LoadEntry(std::span<const uint8_t> dir, int32_t dir_block, size_t at) {
   cur.CurFirstBlock = LoadLong(dir, at + index_entry::kFirstIndexBlock);
   cur.CurUsers = LoadWord(dir, at + index_entry::kIndexUsers);
   cur.CurChangeCount = LoadLong(dir, at + index_entry::kIndexChangeCount);
-  cur.DeriveCapacities(BlockSize());
+  // A damaged key length must not divide by zero or overflow: capacities stay 0 and every tree operation
+  // refuses the index (CheckIndexGeometry).
+  if (cur.CurKeyLength > 0 && cur.CurKeyLength <= BlockSize()) cur.DeriveCapacities(BlockSize());
+  // The caller has checked that the segments lie inside the block.
+  for (int16_t s = 0; s < cur.CurSegmentCount; ++s) {
+    cur.CurSegments.push_back(
+        DecodeKeySegment(dir, at + index_entry::kSegments + key_segment::kSize * static_cast<size_t>(s)));
+  }
 }
 
 }  // namespace
@@ -132,16 +139,9 @@ int16_t FindIndexByName(std::string_view name) {
 }
 
 int16_t SelectIndex(std::string_view name) {
-  int16_t rc = FindIndexByName(name);
+  const int16_t rc = FindIndexByName(name);
   if (rc < 0) return rc;
   if (rc == 1) return kZvNoSuchIndex;
-  // The directory block is still in BlockBuffer: take the segment array from the entry.
-  CurrentIndexValues& cur = Lib().Current;
-  std::span<const uint8_t> dir = BlockBufferBytes().first(static_cast<size_t>(BlockSize()));
-  const size_t at = static_cast<size_t>(OffsetOfPos(cur.IndexEntryPos)) + index_entry::kSegments;
-  cur.CurSegments.clear();
-  for (int16_t s = 0; s < cur.CurSegmentCount; ++s)
-    cur.CurSegments.push_back(DecodeKeySegment(dir, at + key_segment::kSize * static_cast<size_t>(s)));
   ReleaseFindLocks();
   return kZvOk;
 }
@@ -182,9 +182,12 @@ int16_t LockIndexEntry() {
 void UnlockIndexEntry() {
   const CurrentIndexValues& cur = Lib().Current;
   const int16_t dos = DosHandle();
-  if (LockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength, kLockForever) != kZvOk) return;
+  // The entry lock is released even when the directory lock cannot be had: a lock left behind would
+  // stop every other process at this index.
+  const bool directory =
+      LockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength, kLockForever) == kZvOk;
   UnlockRegion(dos, IndexEntryFieldPosition(0), IndexEntrySize(cur.CurSegmentCount));
-  UnlockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength);
+  if (directory) UnlockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength);
 }
 
 std::string IndexNameOf(int16_t handle) {

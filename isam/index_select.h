@@ -16,11 +16,11 @@
 
 namespace zolva {
 
-// Looks the index up in the directory of the current file. 0 = found: the derived values are set and the
-// header lock and the directory lock are left held for the caller. 1 = not found (both locks released).
-// Negative: -23 for an empty or too long name or a file without indexes, -16 for a directory block
-// outside the file, -11 for a directory block of another type, -19 for an entry that does not fit in the
-// block; lock and DOS statuses pass through. No lock is held after a negative status.
+// Looks the index up in the directory of the current file. 0 = found: the derived values (segments
+// included) are set and the header lock and the directory lock are left held for the caller. 1 = not found
+// (both locks released). Negative: -23 for an empty or too long name or a file without indexes, -16 for a
+// directory block outside the file, -11 for a directory block of another type, -19 for an entry that does not
+// fit in the block; lock and DOS statuses pass through. No lock is held after a negative status.
 int16_t FindIndexByName(std::string_view name);
 
 // FindIndexByName, then releases both locks. Not found is -23.
@@ -34,6 +34,8 @@ void ReleaseFindLocks();
 // from the file, so that a change another process made since the selection is seen; -23 when the entry at
 // IndexEntryPos no longer describes the selected index (its key length or segment count differ).
 int16_t LockIndexEntry();
+// Releases the index-entry lock (under the directory lock when that can be had; the entry lock goes in
+// any case).
 void UnlockIndexEntry();
 
 // The stripped CurrentIndexName saved for the handle; empty for a handle outside 1..MaxHandles.

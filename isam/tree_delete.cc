@@ -173,7 +173,7 @@ int16_t Rebalance(int32_t leaf) {
       // The root is left with one child: that child becomes the root.
       if ((rc = ReadNode(parent, true)) != kZvOk) return rc;
       const int32_t child = NodeCells(NodeBuffer()).Ptr(0);
-      if (!BlockInFile(child)) return kZvBadBlock;
+      if ((rc = ExpectNodeBlock(child, 0)) != kZvOk) return rc;
       rc = WriteRootNode(child);
       if (rc == kZvOk) rc = WriteFileLong(Dos(), At(child, node::kParentNode), 0);
       if (rc == kZvOk) rc = ReleaseIndexBlock(parent, TypeCode(BlockType::kInnerNode));
@@ -185,7 +185,8 @@ int16_t Rebalance(int32_t leaf) {
   return kZvOk;
 }
 
-int16_t DeleteLocked(const uint8_t* key) {
+// `changed` is set as soon as the tree or a list may have been written.
+int16_t DeleteLocked(const uint8_t* key, bool& changed) {
   CurrentIndexValues& cur = Lib().Current;
   const BlockPos target = cur.TargetRecord;
   if (cur.CurRoot == 0) return kZvInvalid;
@@ -214,6 +215,7 @@ int16_t DeleteLocked(const uint8_t* key) {
     }
     cur.TargetRecord = remove;
     rc = RemoveFromDupList(head);
+    changed = rc != kZvInvalid;  // -254: the position is in no list, nothing was written
     cur.TargetRecord = target;
     if (rc != kZvOk) return rc;
     if ((rc = ReadNode(leaf, false)) != kZvOk) return rc;
@@ -229,6 +231,7 @@ int16_t DeleteLocked(const uint8_t* key) {
   int32_t removed = 0;
   int16_t keys = 0;
   int16_t ptrs = 0;
+  changed = true;
   rc = NodeRemoveAt(key_no, nullptr, removed, keys, ptrs);
   if (rc == kZvOk) rc = TransferBlock(leaf, 0, kNoLock);
   if (rc != kZvOk) return rc;
@@ -315,7 +318,8 @@ int16_t MergeNodes(int32_t separator_no, int32_t left, int32_t right, int32_t& p
   } else {
     rc = WriteFileLong(Dos(), At(left, node::kNextLeaf), after);
     if (rc == kZvOk && after != 0) {
-      rc = BlockInFile(after) ? WriteFileLong(Dos(), At(after, node::kPrevLeaf), left) : kZvBadBlock;
+      rc = ExpectNodeBlock(after, TypeCode(BlockType::kLeafNode));
+      if (rc == kZvOk) rc = WriteFileLong(Dos(), At(after, node::kPrevLeaf), left);
     }
   }
   if (rc != kZvOk) return rc;
@@ -352,7 +356,7 @@ int16_t RedistributeNodes(int32_t separator_no, int32_t left, int32_t right, int
   if (left_keys >= capacity || right_keys >= capacity || right_keys < (inner ? 0 : 1)) return kZvInvalid;
   std::vector<uint8_t> new_separator(all.Key(target - 1), all.Key(target - 1) + cur.CurKeyLength);
 
-  const int32_t left_ptrs = inner ? target : target;
+  const int32_t left_ptrs = target;  // inner: target - 1 keys and target children; leaf: target of each
   const int32_t right_ptrs = inner ? right_keys + 1 : right_keys;
   rc = WriteNode(left, inner, all, 0, left_keys, 0, left_ptrs);
   if (rc == kZvOk) rc = WriteNode(right, inner, all, target, right_keys, target, right_ptrs);
@@ -364,8 +368,8 @@ int16_t RedistributeNodes(int32_t separator_no, int32_t left, int32_t right, int
       const bool was_left = i < left_ptrs_before;
       if (now_left == was_left) continue;
       const int32_t child = all.ptrs[static_cast<size_t>(i)];
-      rc = BlockInFile(child) ? WriteFileLong(Dos(), At(child, node::kParentNode), now_left ? left : right)
-                              : kZvBadBlock;
+      rc = ExpectNodeBlock(child, 0);
+      if (rc == kZvOk) rc = WriteFileLong(Dos(), At(child, node::kParentNode), now_left ? left : right);
     }
     if (rc != kZvOk) return rc;
   }
@@ -383,8 +387,13 @@ int16_t DeleteKey(const uint8_t* key) {
   if (rc != kZvOk) return rc;
   rc = LockIndexEntry();
   if (rc != kZvOk) return rc;
-  rc = DeleteLocked(key);
-  if (rc == kZvOk) rc = CountIndexChange();
+  bool changed = false;
+  rc = DeleteLocked(key, changed);
+  // A change that failed half-way still changed the index: cursors must not trust it any more.
+  if (changed) {
+    const int16_t counted = CountIndexChange();
+    if (rc == kZvOk) rc = counted;
+  }
   UnlockIndexEntry();
   return rc;
 }

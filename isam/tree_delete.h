@@ -9,8 +9,10 @@
 
 namespace zolva {
 
-// Removes the pair (key, TargetRecord) from the current index under the index-entry lock. -254 when the
-// index is empty or the pair is not in it. IndexChangeCount counts up once on success.
+// Removes the pair (key, TargetRecord) from the current index under the index-entry lock; the caller
+// holds the header lock, as for InsertKey. -254 when the
+// index is empty or the pair is not in it. IndexChangeCount counts up once for every call that changed
+// the index, also when a later step failed.
 int16_t DeleteKey(const uint8_t* key);
 
 // The siblings of `node`, the child of `parent` that the path entry names (-k: child k - 1, +k: child

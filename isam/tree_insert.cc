@@ -29,6 +29,19 @@ int16_t WriteCells(std::span<const uint8_t> b, size_t from, size_t to, int32_t b
   return WriteFileBytes(Dos(), At(block, dest), b.subspan(from, to - from));
 }
 
+int16_t CheckHasParentUnlessRoot(int32_t node) {
+  int16_t inner = 0;
+  int32_t parent = 0;
+  int16_t keys = 0;
+  int16_t ptrs = 0;
+  int32_t prev = 0;
+  int32_t next = 0;
+  const int16_t rc = ReadNodeHeader(node, inner, parent, keys, ptrs, prev, next);
+  if (rc != kZvOk) return rc;
+  const bool is_root = node == Lib().Current.CurRoot;
+  return (parent == 0) == is_root ? kZvOk : kZvBadBlock;
+}
+
 // Splits full nodes from the leaf upwards along the search path of the last descent.
 int16_t SplitUpwards(int32_t leaf) {
   CurrentIndexValues& cur = Lib().Current;
@@ -45,7 +58,9 @@ int16_t SplitUpwards(int32_t leaf) {
     int32_t parent = 0;
     int16_t keys = 0;
     int16_t ptrs = 0;
-    int16_t rc = SplitNode(node, point, parent, keys, ptrs);
+    // Only the root may be without a parent: a split would otherwise hang a new root above a subtree.
+    int16_t rc = CheckHasParentUnlessRoot(node);
+    if (rc == kZvOk) rc = SplitNode(node, point, parent, keys, ptrs);
     if (rc != kZvOk || parent == 0) return rc;
     if (root_split) return WriteRootNode(parent);
     if (parent == cur.CurRoot) root_split = true;
@@ -55,12 +70,14 @@ int16_t SplitUpwards(int32_t leaf) {
   return kZvBadBlock;
 }
 
-int16_t InsertLocked(const uint8_t* key) {
+// `changed` is set as soon as the tree or a list may have been written.
+int16_t InsertLocked(const uint8_t* key, bool& changed) {
   CurrentIndexValues& cur = Lib().Current;
   const BlockPos target = cur.TargetRecord;
   int16_t rc = kZvOk;
   if (cur.CurRoot == 0) {
     int32_t root = 0;
+    changed = true;
     rc = AllocateIndexBlock(TypeCode(BlockType::kLeafNode), root);
     if (rc == kZvOk) rc = TransferBlock(root, 1, kNoLock);
     if (rc != kZvOk) return rc;
@@ -81,6 +98,7 @@ int16_t InsertLocked(const uint8_t* key) {
   if (cmp == 0) {
     if (cur.CurUnique != 0) return kZvDuplicateKey;
     BlockPos head = NodeCells(NodeBuffer()).Dup(key_no - 1);
+    changed = true;
     rc = AddToDupList(head);
     if (rc == kZvOk) rc = TransferBlock(leaf, 1, kNoLock);
     if (rc != kZvOk) return rc;
@@ -91,9 +109,20 @@ int16_t InsertLocked(const uint8_t* key) {
     node.SetDup(key_no - 1, head);
     return TransferBlock(leaf, 0, kNoLock);
   }
-  const int32_t point = cmp > 0 ? key_no + 1 : key_no;
+  if (NodeCells(NodeBuffer()).KeyCount() >= cur.LeafCapacity) {
+    // A split that could not get a block earlier left the leaf full: split it now, then find the place
+    // for the key again.
+    changed = true;
+    if ((rc = SplitUpwards(leaf)) != kZvOk) return rc;
+    leaf = cur.CurRoot;
+    if ((rc = DescendToLeaf(leaf, key, kSearchFirstNotSmaller, cmp)) != kZvOk) return rc;
+    if (cmp == 0 || NodeCells(NodeBuffer()).KeyCount() >= cur.LeafCapacity) return kZvBadBlock;
+  }
+  const int16_t found = cur.SearchPath[static_cast<size_t>(cur.SearchDepth)];
+  const int32_t point = cmp > 0 ? found + 1 : found;
   int16_t keys = 0;
   int16_t ptrs = 0;
+  changed = true;
   rc = NodeInsertAt(key, target, point, keys, ptrs);
   if (rc == kZvOk) rc = TransferBlock(leaf, 0, kNoLock);
   if (rc != kZvOk) return rc;
@@ -110,8 +139,8 @@ int16_t ReparentChildren(int32_t node) {
   if (rc != kZvOk) return rc;
   for (int32_t i = 0; i < cells.PtrCount(); ++i) {
     const int32_t child = cells.Ptr(i);
-    if (!BlockInFile(child)) return kZvBadBlock;
-    const int16_t wrc = WriteFileLong(Dos(), At(child, node::kParentNode), node);
+    int16_t wrc = ExpectNodeBlock(child, 0);
+    if (wrc == kZvOk) wrc = WriteFileLong(Dos(), At(child, node::kParentNode), node);
     if (wrc != kZvOk) return wrc;
   }
   return kZvOk;
@@ -140,10 +169,33 @@ int16_t SplitNode(int32_t node, int16_t& key_no, int32_t& parent, int16_t& key_c
   const int32_t keep = inner ? cur.CurInnerSplit : cur.LeafCapacity / 2;
   const int32_t moved = keys - keep;
   const int16_t type = TypeCode(inner ? BlockType::kInnerNode : BlockType::kLeafNode);
+  if (node_parent != 0) {
+    // The parent must have room for the separator before anything is allocated or moved (it is full only
+    // when a split of it failed earlier).
+    int16_t parent_inner = 0;
+    int32_t grand = 0;
+    int16_t parent_keys = 0;
+    int16_t parent_ptrs = 0;
+    int32_t unused_prev = 0;
+    int32_t unused_next = 0;
+    rc = ReadNodeHeader(node_parent, parent_inner, grand, parent_keys, parent_ptrs, unused_prev, unused_next);
+    if (rc != kZvOk) return rc;
+    if (parent_inner == 0 || parent_keys < 0 || parent_keys >= cur.InnerCapacity) return kZvBadBlock;
+  }
 
   int32_t fresh = 0;
   rc = AllocateIndexBlock(type, fresh);
   if (rc != kZvOk) return rc;
+  // A root split needs a second block for the new root: both are had before anything moves, so that a
+  // file that cannot grow leaves the tree as it was.
+  int32_t into = node_parent;
+  if (into == 0) {
+    rc = AllocateIndexBlock(TypeCode(BlockType::kInnerNode), into);
+    if (rc != kZvOk) {
+      ReleaseIndexBlock(fresh, type);
+      return rc;
+    }
+  }
   if (!inner) {
     rc = WriteFileLong(Dos(), At(fresh, node::kPrevLeaf), fresh);
     if (rc == kZvOk) rc = WriteFileLong(Dos(), At(fresh, node::kNextLeaf), fresh);
@@ -186,7 +238,7 @@ int16_t SplitNode(int32_t node, int16_t& key_no, int32_t& parent, int16_t& key_c
     if (rc == kZvOk) rc = WriteFileLong(Dos(), At(fresh, node::kNextLeaf), 0);
   } else {
     rc = TransferBlock(node, 0, kNoLock);
-    if (rc == kZvOk && !BlockInFile(next_leaf)) rc = kZvBadBlock;
+    if (rc == kZvOk) rc = ExpectNodeBlock(next_leaf, TypeCode(BlockType::kLeafNode));
     // With the new node's two leaf links holding its own number, the pair swap makes the old next leaf's
     // PrevLeaf the new node, the new node's PrevLeaf the node, the node's NextLeaf the new node and the
     // new node's NextLeaf the old next leaf.
@@ -196,11 +248,9 @@ int16_t SplitNode(int32_t node, int16_t& key_no, int32_t& parent, int16_t& key_c
   }
   if (rc != kZvOk) return rc;
 
-  int32_t into = node_parent;
-  if (into == 0) {
-    // The root splits: a new inner node above it becomes the parent (the caller makes it the root).
-    rc = AllocateIndexBlock(TypeCode(BlockType::kInnerNode), into);
-    if (rc == kZvOk) rc = WriteFileWord(Dos(), At(into, node::kPtrCount), 1);
+  if (node_parent == 0) {
+    // The root splits: the new inner node above it becomes the parent (the caller makes it the root).
+    rc = WriteFileWord(Dos(), At(into, node::kPtrCount), 1);
     if (rc == kZvOk) rc = WriteFileLong(Dos(), At(into, static_cast<size_t>(cur.InnerPtrStart)), node);
     if (rc == kZvOk) rc = WriteFileLong(Dos(), At(node, node::kParentNode), into);
     if (rc != kZvOk) return rc;
@@ -227,8 +277,13 @@ int16_t InsertKey(const uint8_t* key) {
   if (Lib().Current.TargetRecord == 0) return kZvInvalid;
   rc = LockIndexEntry();
   if (rc != kZvOk) return rc;
-  rc = InsertLocked(key);
-  if (rc == kZvOk) rc = CountIndexChange();
+  bool changed = false;
+  rc = InsertLocked(key, changed);
+  // A change that failed half-way still changed the index: cursors must not trust it any more.
+  if (changed) {
+    const int16_t counted = CountIndexChange();
+    if (rc == kZvOk) rc = counted;
+  }
   UnlockIndexEntry();
   return rc;
 }

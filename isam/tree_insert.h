@@ -7,8 +7,11 @@
 
 namespace zolva {
 
-// Inserts key with TargetRecord into the current index under the index-entry lock. -33 when the key
-// exists in a unique index; -254 for TargetRecord 0. IndexChangeCount counts up once on success.
+// Inserts key with TargetRecord into the current index under the index-entry lock. The caller holds the
+// header lock, as the record operations do (blocks are allocated under it; it nests), so that the header
+// lock is always taken before an index-entry lock. -33 when the key
+// exists in a unique index; -254 for TargetRecord 0. IndexChangeCount counts up once for every call
+// that changed the index, also when a later step failed (a split that could get no block).
 int16_t InsertKey(const uint8_t* key);
 
 // Splits a full node: LeafCapacity / 2 keys stay in a leaf, CurInnerSplit in an inner node (whose last

@@ -82,6 +82,16 @@ int16_t ReadNodeHeader(int32_t block, int16_t& is_inner, int32_t& parent, int16_
   return kZvOk;
 }
 
+int16_t ExpectNodeBlock(int32_t block, int16_t type) {
+  if (!BlockInFile(block)) return kZvBadBlock;
+  int16_t found = 0;
+  const int16_t rc =
+      ReadFileWord(Lib().File.DosHandle(), BlockFilePosition(block, Lib().File.FileBlockSize()), found);
+  if (rc != kZvOk) return rc;
+  const bool node = found == TypeCode(BlockType::kInnerNode) || found == TypeCode(BlockType::kLeafNode);
+  return (type == 0 ? node : found == type) ? kZvOk : kZvBadBlock;
+}
+
 namespace {
 
 // Moves cells [from, to) of width `width` starting at `base` by one cell (up when delta is 1, down when

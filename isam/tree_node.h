@@ -75,6 +75,10 @@ class NodeCells {
 int16_t ReadNodeHeader(int32_t block, int16_t& is_inner, int32_t& parent, int16_t& key_count,
                        int16_t& ptr_count, int32_t& prev_leaf, int32_t& next_leaf);
 
+// -16 unless block is a block of the file holding a node: of the given type (6 or 7), or either when type
+// is 0. Checked before a link is written into a block that was named by another block.
+int16_t ExpectNodeBlock(int32_t block, int16_t type);
+
 // Inserts key (KeyLength bytes) as key number keyNo (1-based) into the node in BlockBuffer with its
 // pointer: child cell keyNo of an inner node (the child right of the new key), record cell keyNo - 1 of a
 // leaf (whose new duplicate head is 0). -254 for a key number outside 1..KeyCount + 1 or a full node.

@@ -1,7 +1,5 @@
 #include "isam/tree_search.h"
 
-#include <vector>
-
 #include "isam/block_io.h"
 #include "isam/dup_list.h"
 #include "isam/file_io.h"

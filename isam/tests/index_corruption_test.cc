@@ -2,6 +2,8 @@
 // damage; nothing reads or writes outside a block or walks for ever.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <functional>
 
 #include "isam/dup_list.h"
@@ -46,7 +48,8 @@ class IndexCorruptionTest : public IndexTest {
   }
   BlockPos LastHead() {
     const int32_t last_leaf = Child(LoadWord(Disk().Block(root_), node::kKeyCount));
-    const std::span<const uint8_t> leaf = Disk().Block(last_leaf);
+    const DiskView disk = Disk();
+    const std::span<const uint8_t> leaf = disk.Block(last_leaf);
     const int16_t keys = LoadWord(leaf, node::kKeyCount);
     return LoadLong(leaf, static_cast<size_t>(Lib().Current.LeafDupStart + 4 * (keys - 1)));
   }
@@ -117,6 +120,17 @@ TEST_F(IndexCorruptionTest, ImpossibleNodesAndLinksGiveAStatusAndAReport) {
          PokeLong(BlockOfPos(head), static_cast<size_t>(data), 0);
        },
        remove(kKeys, 4242), kZvBadBlock},
+      {"pool block with an impossible unused-byte count",
+       [&] { PokeLong(BlockOfPos(LastHead()), pool_block::kUnusedBytes, INT32_MIN); }, remove(kKeys, 1001),
+       kZvBadBlock},
+      {"leaf chain link to the directory block", [&] { PokeLong(Child(0), node::kNextLeaf, 1); },
+       [&] {
+         int16_t rc = kZvOk;
+         for (int32_t k = -1; k >= -25 && rc == kZvOk; --k)  // enough keys to split the first leaf
+           rc = Insert(IntKey(k), 7000 - k);
+         return rc;
+       },
+       kZvBadBlock},
       {"element data beyond the used data area",
        [&] {
          PokeLong(BlockOfPos(LastHead()), static_cast<size_t>(OffsetOfPos(LastHead())) + element::kBytes,
@@ -128,7 +142,17 @@ TEST_F(IndexCorruptionTest, ImpossibleNodesAndLinksGiveAStatusAndAReport) {
     SCOPED_TRACE(c.what);
     Restore();
     c.damage();
+    const DiskView before = Disk();
+    const std::vector<uint8_t> directory(before.Block(1).begin(), before.Block(1).end());
     EXPECT_EQ(c.operation(), c.status);
+    // Whatever the damage, nothing is written into the directory but the entry's root, list ends and
+    // change count.
+    const DiskView after = Disk();
+    const auto name_end = static_cast<std::ptrdiff_t>(10 + index_entry::kNameWidth);
+    const auto entry_end = static_cast<std::ptrdiff_t>(10 + index_entry::kFixedSize);
+    EXPECT_TRUE(std::equal(directory.begin(), directory.begin() + name_end, after.Block(1).begin()));
+    EXPECT_TRUE(
+        std::equal(directory.begin() + entry_end, directory.end(), after.Block(1).begin() + entry_end));
     std::vector<std::string> violations;
     EXPECT_EQ(CheckIndex(violations), kZvOk);
     EXPECT_FALSE(violations.empty());
@@ -143,12 +167,15 @@ TEST_F(IndexCorruptionTest, AnImpossibleKeyGeometryIsRefusedBeforeAnyNodeIsTouch
     size_t field;
     int32_t value;
     bool word;
+    int16_t status;
   };
   const Case cases[] = {
-      {"inner split of 0", index_entry::kInnerSplit, 0, true},
-      {"inner split of the whole capacity", index_entry::kInnerSplit, 59, true},
-      {"key length that differs from the segments", index_entry::kKeyLength, 5, false},
-      {"key too long for four keys a leaf", index_entry::kKeyLength, 200, false},
+      {"inner split of 0", index_entry::kInnerSplit, 0, true, kZvBadBlock},
+      {"inner split of the whole capacity", index_entry::kInnerSplit, 59, true, kZvBadBlock},
+      {"key length that differs from the segments", index_entry::kKeyLength, 5, false, kZvBadBlock},
+      {"key too long for four keys a leaf", index_entry::kKeyLength, 200, false, kZvBadBlock},
+      {"key length that would divide by zero", index_entry::kKeyLength, -4, false, kZvNoSuchIndex},
+      {"key length that would overflow", index_entry::kKeyLength, INT32_MAX, false, kZvBadBlock},
   };
   const BlockPos entry = Lib().Current.IndexEntryPos;
   for (const Case& c : cases) {
@@ -161,12 +188,16 @@ TEST_F(IndexCorruptionTest, AnImpossibleKeyGeometryIsRefusedBeforeAnyNodeIsTouch
       PokeLong(BlockOfPos(entry), at, c.value);
     ASSERT_EQ(SelectIndex("ByKey"), kZvOk);
     const std::vector<uint8_t> before = Disk().bytes();
-    std::vector<uint8_t> key(static_cast<size_t>(std::max(Lib().Current.CurKeyLength, 4)), 0);
+    std::vector<uint8_t> key(256, 0);
     Lib().Current.TargetRecord = 77;
-    EXPECT_EQ(InsertKey(key.data()), kZvBadBlock);
-    EXPECT_EQ(DeleteKey(key.data()), kZvBadBlock);
+    EXPECT_EQ(InsertKey(key.data()), c.status);
+    EXPECT_EQ(DeleteKey(key.data()), c.status);
+    int32_t pos = 0;
+    EXPECT_EQ(GoToEnd(0, pos), c.status);
     EXPECT_EQ(Disk().bytes(), before);
-    EXPECT_FALSE(Violations().empty());
+    std::vector<std::string> violations;
+    const int16_t checked = CheckIndex(violations);
+    EXPECT_TRUE(checked == kZvNoSuchIndex || !violations.empty());
   }
 }
 

@@ -32,12 +32,11 @@ std::vector<uint8_t> TextKey(const std::string& text, size_t length) {
   return key;
 }
 
-void IndexTest::Create(int32_t block_size, std::vector<IndexSpec> indexes) {
-  block_size_ = block_size;
+void WriteIndexFile(const std::string& path, int32_t block_size, std::vector<IndexDefinition>& indexes) {
   int32_t record_length = 1;
-  for (IndexSpec& spec : indexes) {
+  for (IndexDefinition& definition : indexes) {
     int32_t offset = 0;
-    for (KeySegment& s : spec.segments) {
+    for (KeySegment& s : definition.segments) {
       s.SegOffset = offset;
       offset += s.SegLength;
     }
@@ -47,31 +46,39 @@ void IndexTest::Create(int32_t block_size, std::vector<IndexSpec> indexes) {
   std::span<uint8_t> dir = image.Block(1);
   StoreWord(dir, block_header::kType, TypeCode(BlockType::kIndexDirectory));
   size_t at = index_dir::kEntries;
-  for (const IndexSpec& spec : indexes) {
+  for (const IndexDefinition& definition : indexes) {
     int32_t key_length = 0;
-    for (const KeySegment& s : spec.segments)
+    for (const KeySegment& s : definition.segments)
       key_length += s.SegLength;
-    StoreText(dir, at + index_entry::kName, index_entry::kNameWidth, spec.name);
-    StoreByte(dir, at + index_entry::kDupAllowed, spec.unique ? 0 : kDupAllowedFlag);
-    StoreWord(dir, at + index_entry::kSegmentCount, static_cast<int16_t>(spec.segments.size()));
+    StoreText(dir, at + index_entry::kName, index_entry::kNameWidth, definition.name);
+    StoreByte(dir, at + index_entry::kDupAllowed, definition.unique ? 0 : kDupAllowedFlag);
+    StoreWord(dir, at + index_entry::kSegmentCount, static_cast<int16_t>(definition.segments.size()));
     StoreLong(dir, at + index_entry::kKeyLength, key_length);
     StoreWord(dir, at + index_entry::kInnerSplit,
-              static_cast<int16_t>(InnerSplitAtCreation(block_size, key_length)));
+              definition.inner_split != 0
+                  ? definition.inner_split
+                  : static_cast<int16_t>(InnerSplitAtCreation(block_size, key_length)));
     StoreLong(dir, at + index_entry::kIndexChangeCount, kInitialChangeCount);
-    for (size_t i = 0; i < spec.segments.size(); ++i)
-      EncodeKeySegment(dir, at + index_entry::kSegments + key_segment::kSize * i, spec.segments[i]);
-    at += static_cast<size_t>(IndexEntrySize(static_cast<int32_t>(spec.segments.size())));
+    for (size_t i = 0; i < definition.segments.size(); ++i)
+      EncodeKeySegment(dir, at + index_entry::kSegments + key_segment::kSize * i, definition.segments[i]);
+    at += static_cast<size_t>(IndexEntrySize(static_cast<int32_t>(definition.segments.size())));
   }
   StoreLong(dir, index_dir::kUnusedBytes, block_size - static_cast<int32_t>(at));
   image.SetHeaderLong(header::kIndexDirBlock, 1);
   StoreWord(image.Header(), header::kIndexCount, static_cast<int16_t>(indexes.size()));
-  image.WriteTo(path_);
+  image.WriteTo(path);
+}
+
+void IndexTest::Create(int32_t block_size, std::vector<IndexDefinition> indexes) {
+  block_size_ = block_size;
+  WriteIndexFile(path_, block_size, indexes);
   ASSERT_EQ(session_.Attach(1, path_), kZvOk);
   ASSERT_EQ(SelectIndex(indexes.front().name), kZvOk);
 }
 
-void IndexTest::Create(int32_t block_size, std::vector<KeySegment> segments, bool unique) {
-  Create(block_size, std::vector<IndexSpec>{{"ByKey", std::move(segments), unique}});
+void IndexTest::Create(int32_t block_size, std::vector<KeySegment> segments, bool unique,
+                       int16_t inner_split) {
+  Create(block_size, std::vector<IndexDefinition>{{"ByKey", std::move(segments), unique, inner_split}});
 }
 
 int16_t IndexTest::Insert(const std::vector<uint8_t>& key, BlockPos record) {

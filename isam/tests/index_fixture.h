@@ -16,10 +16,11 @@
 
 namespace zolva::testing {
 
-struct IndexSpec {
+struct IndexDefinition {
   std::string name;
   std::vector<KeySegment> segments;  // SegOffset is filled in: segment after segment
   bool unique = false;
+  int16_t inner_split = 0;  // 0: the value an index is created with, InnerCapacity / 2
 };
 
 // A one-segment key of the given type and length.
@@ -29,13 +30,18 @@ KeySegment Segment(int16_t type, int32_t length, bool descending = false);
 std::vector<uint8_t> IntKey(int32_t value);
 std::vector<uint8_t> TextKey(const std::string& text, size_t length);
 
+// Writes a file of `block_size` byte blocks: the header, the index directory in block 1 holding the
+// indexes (all empty; SegOffset of their segments is filled in), nothing else.
+void WriteIndexFile(const std::string& path, int32_t block_size, std::vector<IndexDefinition>& indexes);
+
 class IndexTest : public ::testing::Test {
  protected:
   // Writes a file of `block_size` byte blocks: header, the directory in block 1 holding `indexes`,
   // nothing else; opens it as handle 1 and selects the first index.
-  void Create(int32_t block_size, std::vector<IndexSpec> indexes);
+  void Create(int32_t block_size, std::vector<IndexDefinition> indexes);
   // One index "ByKey" of the given segments.
-  void Create(int32_t block_size, std::vector<KeySegment> segments, bool unique = false);
+  void Create(int32_t block_size, std::vector<KeySegment> segments, bool unique = false,
+              int16_t inner_split = 0);
 
   int16_t Insert(const std::vector<uint8_t>& key, BlockPos record);
   int16_t Delete(const std::vector<uint8_t>& key, BlockPos record);

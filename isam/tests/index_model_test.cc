@@ -10,6 +10,7 @@
 #include <set>
 
 #include "isam/index_check.h"
+#include "isam/integrity.h"
 #include "isam/state.h"
 #include "isam/status.h"
 #include "isam/tests/index_fixture.h"
@@ -33,6 +34,7 @@ struct ModelCase {
   int distinct_keys;  // keys are drawn from this many values: many records share a key
   int steps;
   uint32_t seed;
+  int16_t inner_split = 0;  // 0: the creation value
 };
 
 void PrintTo(const ModelCase& c, std::ostream* os) {
@@ -83,7 +85,7 @@ class IndexModelTest : public IndexTest, public ::testing::WithParamInterface<Mo
 TEST_P(IndexModelTest, MatchesTheModelAfterInterleavedInsertsAndDeletes) {
   const ModelCase& c = GetParam();
   SCOPED_TRACE(std::string("seed ") + std::to_string(c.seed) + " (" + c.name + ")");
-  Create(c.block_size, c.segments, c.unique);
+  Create(c.block_size, c.segments, c.unique, c.inner_split);
   std::mt19937 random(c.seed);
   std::multiset<Pair> model;
   std::vector<Pair> present;  // the model's pairs, for picking one to delete
@@ -136,6 +138,9 @@ TEST_P(IndexModelTest, MatchesTheModelAfterInterleavedInsertsAndDeletes) {
     ASSERT_EQ(Delete(p.first, p.second), kZvOk);
   EXPECT_EQ(Lib().Current.CurRoot, 0);
   EXPECT_EQ(Violations(), std::vector<std::string>{});
+  // The released nodes make a sound free list.
+  for (const IntegrityProblem& problem : CheckBlockLists())
+    ADD_FAILURE() << "block " << problem.block << ": " << problem.what;
 }
 
 const ModelCase kCases[] = {
@@ -156,6 +161,10 @@ const ModelCase kCases[] = {
      4000,
      99},
     {"unique index", 512, {Segment(15, 30), Segment(5, 4, true)}, true, 900, 3000, 5},
+    // Inner nodes that keep all but one key when they split (of 10): every inner node is below its
+    // minimum, so deletions redistribute and merge inner nodes all the time.
+    {"inner nodes split late", 512, {Segment(14, 40)}, false, 500, 4000, 31, 9},
+    {"inner nodes split late, unique", 512, {Segment(14, 40)}, true, 700, 3000, 32, 8},
 };
 
 INSTANTIATE_TEST_SUITE_P(Trees, IndexModelTest, ::testing::ValuesIn(kCases),

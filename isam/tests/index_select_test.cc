@@ -10,27 +10,28 @@
 namespace zolva {
 namespace {
 
-using testing::IndexSpec;
+using testing::IndexDefinition;
 using testing::IndexTest;
 using testing::Segment;
 
 class IndexSelectTest : public IndexTest {
  protected:
   void SetUp() override {
-    Create(2048, std::vector<IndexSpec>{
+    Create(2048, std::vector<IndexDefinition>{
                      {"Name", {Segment(15, 30)}, false},
                      {"CustomerNumber", {Segment(5, 4), Segment(14, 10, true)}, true},
                  });
   }
   // A second, independent open of the file: its region locks conflict with the library's.
-  bool HeaderLockedByLibrary() {
+  bool LockedByLibrary(int32_t offset, int32_t length) {
     int16_t other = 0;
     EXPECT_EQ(DosOpenFile(path_, kShareDenyNone, other), kDosOk);
-    const int16_t rc = DosLockRegion(other, 0, block_size_);
-    if (rc == kDosOk) DosUnlockRegion(other, 0, block_size_);
+    const int16_t rc = DosLockRegion(other, offset, length);
+    if (rc == kDosOk) DosUnlockRegion(other, offset, length);
     DosCloseFile(other);
     return rc != kDosOk;
   }
+  bool HeaderLockedByLibrary() { return LockedByLibrary(0, block_size_); }
 };
 
 TEST_F(IndexSelectTest, NamesMatchWithoutCaseOrTrailingBlanksAndFillTheDerivedValues) {
@@ -79,11 +80,27 @@ TEST_F(IndexSelectTest, BadNamesAreRefused) {
 
 TEST_F(IndexSelectTest, FindKeepsTheHeaderAndDirectoryLocksAndSelectReleasesThem) {
   ASSERT_EQ(FindIndexByName("Name"), kZvOk);
+  EXPECT_EQ(Lib().Current.CurSegments.size(), 1u);
   EXPECT_TRUE(HeaderLockedByLibrary());
   ReleaseFindLocks();
   EXPECT_FALSE(HeaderLockedByLibrary());
   ASSERT_EQ(SelectIndex("Name"), kZvOk);
   EXPECT_FALSE(HeaderLockedByLibrary());
+}
+
+TEST_F(IndexSelectTest, TheEntryLockCoversTheEntryAndReadsItAgain) {
+  ASSERT_EQ(SelectIndex("CustomerNumber"), kZvOk);
+  const int32_t entry = 1 * 2048 + 10 + 80;
+  const int32_t size = 64 + 2 * 16;
+  // Another process changes the root after the selection.
+  PokeLong(1, 10 + 80 + index_entry::kRootNode, 1234);
+  ASSERT_EQ(LockIndexEntry(), kZvOk);
+  EXPECT_EQ(Lib().Current.CurRoot, 1234);
+  EXPECT_TRUE(LockedByLibrary(entry, size));
+  EXPECT_FALSE(LockedByLibrary(2048, 10));  // the directory lock is held only while the entry lock is taken
+  EXPECT_FALSE(HeaderLockedByLibrary());
+  UnlockIndexEntry();
+  EXPECT_FALSE(LockedByLibrary(entry, size));
 }
 
 TEST_F(IndexSelectTest, AFileWithoutIndexesOrWithADamagedDirectoryIsReported) {

@@ -2,6 +2,8 @@
 
 #include <climits>
 #include <cstdio>
+#include <filesystem>
+#include <iterator>
 
 #include "isam/dup_list.h"
 #include "isam/state.h"
@@ -148,6 +150,40 @@ TEST_F(TreeChangeTest, EmptyingTheIndexReleasesItsNodesToTheFreeList) {
   EXPECT_EQ(EntryLong(index_entry::kRootNode), 0);
   EXPECT_EQ(EntryLong(index_entry::kFirstIndexBlock), 0);
   EXPECT_EQ(disk.HeaderLong(header::kFreeListCount), blocks - 2);  // every block but header and directory
+}
+
+TEST_F(TreeChangeTest, ASplitThatGetsNoBlockLeavesTheTreeWholeAndIsMadeByTheNextInsertion) {
+  Create(512, {Segment(5, 4)});
+  ASSERT_EQ(Lib().Current.LeafCapacity, 40);
+  for (int32_t k = 1; k <= 39; ++k)
+    ASSERT_EQ(Insert(IntKey(k), k), kZvOk);
+  // The file holds the highest block number already: no block can be added past its end.
+  std::filesystem::resize_file(path_, static_cast<uintmax_t>(kMaxBlockNumber + 1) * 512);
+  const auto free_blocks = [&](std::initializer_list<int32_t> blocks) {
+    int32_t next = 0;
+    for (auto it = std::rbegin(blocks); it != std::rend(blocks); ++it) {
+      PokeWord(*it, block_header::kType, -1);
+      PokeLong(*it, block_header::kLink, next);
+      next = *it;
+    }
+    PokeLong(0, header::kFreeListHead, next);
+    PokeLong(0, header::kFreeListCount, static_cast<int32_t>(blocks.size()));
+  };
+
+  const int32_t count = EntryLong(index_entry::kIndexChangeCount);
+  EXPECT_EQ(Insert(IntKey(40), 40), kZvBadBlock);  // the key is stored, the split is not made
+  EXPECT_EQ(EntryLong(index_entry::kIndexChangeCount), count + 1);  // cursors must look again
+  free_blocks({65000});  // a root split needs two blocks: one is not enough
+  EXPECT_EQ(Insert(IntKey(41), 41), kZvBadBlock);
+  EXPECT_EQ(Disk().HeaderLong(header::kFreeListHead), 65000);  // given back
+  EXPECT_EQ(Disk().HeaderLong(header::kFreeListCount), 1);
+  EXPECT_EQ(Violations(), std::vector<std::string>{"block 2: full: 40 keys"});
+
+  free_blocks({65000, 65001});
+  ASSERT_EQ(Insert(IntKey(41), 41), kZvOk);
+  EXPECT_EQ(Violations(), std::vector<std::string>{});
+  EXPECT_EQ(Pairs().size(), 41u);
+  EXPECT_NE(EntryLong(index_entry::kRootNode), 2);
 }
 
 TEST_F(TreeChangeTest, AUniqueIndexRefusesAnExistingKey) {
