@@ -9,6 +9,7 @@
 #include "gui/hw/keyboard_services.h"
 #include "gui/hw/pcx_reader.h"
 #include "gui/hw/vga_text.h"
+#include "icon_viewer.h"
 #include "platform/drives.h"
 
 namespace kvview {
@@ -131,6 +132,13 @@ bool ShowPictureFile(const std::string& file, std::string& message) {
   return true;
 }
 
+int WaitForEsc() {
+  while (WaitKey() != kKeyEsc) {
+  }
+  SetTextMode();
+  return 0;
+}
+
 int RunViewer(const std::vector<std::string>& files) {
   if (files.empty()) return 0;
   size_t current = 0;
@@ -138,7 +146,9 @@ int RunViewer(const std::vector<std::string>& files) {
   for (;;) {
     if (redraw) {
       std::string message;
-      if (!ShowPictureFile(files[current], message)) ShowMessage(files[current], message);
+      const bool shown = IsIconFile(files[current]) ? ShowIconFile(files[current], message)
+                                                    : ShowPictureFile(files[current], message);
+      if (!shown) ShowMessage(files[current], message);
       redraw = false;
     }
     const int16_t key = WaitKey();

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "gui/graphics/fonts.h"
+#include "gui/graphics/graphics_state.h"
 #include "kernel_config.h"
 #include "palette.h"
 
@@ -157,7 +159,12 @@ constexpr std::array<KeyRule, 30> kKeyTable{{
     {"PDMenutextcolr=", [](KernelConfig& c, std::string_view v) { c.PDMenutextcolr = Long(v); }},
     {"Borderwid=", [](KernelConfig& c, std::string_view v) { c.Borderwid = IntClamped(v, 2, 8); }},
     {"Mousewait=", [](KernelConfig& c, std::string_view v) { c.Mousewait = IntClamped(v, 0, 16); }},
-    {"DefFontNum=", [](KernelConfig& c, std::string_view v) { c.DefFontNum = Int(v); }},
+    // The font is selected as soon as the key is read, before the font file is loaded.
+    {"DefFontNum=",
+     [](KernelConfig& c, std::string_view v) {
+       c.DefFontNum = Int(v);
+       SelectFont(c.DefFontNum);
+     }},
     {"DoubleClickTime=",
      [](KernelConfig& c, std::string_view v) { c.DoubleClickTime = std::clamp(Long(v), 0, 32); }},
     {"DeskTopFile=", [](KernelConfig& c, std::string_view v) { c.DeskTopFile = v; }},
@@ -217,6 +224,10 @@ void SetDefaults() {
   config = KernelConfig{};
   config.IniDirectory = ini_directory;
   config.IconPath = DefaultIconPath();
+  // The drawing state: solid lines, replace, and the 8 x 16 font (or 8 x 14 outside mode 12).
+  Graphics().LineStyle = -1;
+  Graphics().WriteOp = 0;
+  ResetTextState();
   ScreenState& screen = Screen();
   switch (screen.ScreenMode) {
     case 12:
@@ -232,6 +243,7 @@ void SetDefaults() {
       screen.ScreenMaxY = 0;
       break;
   }
+  SelectFont(0);
 }
 
 // dir + name, with "\" put between unless dir already ends in a separator; the directory returned always

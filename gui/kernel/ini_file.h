@@ -21,10 +21,11 @@ namespace kova {
 inline constexpr int16_t kIniDone = 13;        // with or without a file
 inline constexpr int16_t kIniCannotOpen = 51;  // the file exists but could not be opened
 
-// Sets every default (colour words, configuration, ScreenMaxX / ScreenMaxY from ScreenMode, the IconPath
-// default from the current directory), then reads the file named by path (blanks trimmed; empty = defaults
-// only), programs the palette when Setpalette is -1 and takes the text-colour and 3-D colour copies.
-// Returns kIniDone, or kIniCannotOpen (defaults in place, nothing else done).
+// Sets every default (colour words, configuration, ScreenMaxX / ScreenMaxY from ScreenMode, the drawing
+// state with font 0 selected, the IconPath default from the current directory), then reads the file named
+// by path (blanks trimmed; empty = defaults only; "DefFontNum=" selects its font at once), programs the
+// palette when Setpalette is -1 and takes the text-colour and 3-D colour copies. Returns kIniDone, or
+// kIniCannotOpen (defaults in place, nothing else done).
 int16_t ReadIniFile(std::string_view path);
 
 // The keys in the order they are matched ("TmpPath=", "IconPath=", ...).

@@ -1,6 +1,8 @@
 #include "window_host.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 
 #include "machine_target.h"
 #include "platform/clock.h"
@@ -38,6 +40,15 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
                                              std::string& error, StopFunction stop) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  // Without a display SDL falls back to drivers that draw nowhere; a window no one can see is refused
+  // unless such a driver was asked for by name (SDL_VIDEODRIVER).
+  const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
+      std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "cannot open the window: no display (DISPLAY is not set)";
     return nullptr;
   }
   std::unique_ptr<WindowHost> host(new WindowHost(options, std::move(script), std::move(stop)));
@@ -97,9 +108,15 @@ void WindowHost::Poll() {
   }
   bool input = step.input;
   SDL_Event event;
-  // With nothing from the script, wait up to 1 ms for the first event (this also reads the window
-  // system's queue), so that a program polling in a loop sleeps instead of spinning.
-  bool have_event = input ? SDL_PollEvent(&event) != 0 : SDL_WaitEventTimeout(&event, 1) != 0;
+  bool have_event = SDL_PollEvent(&event) != 0;
+  if (!have_event && !input) {
+    // Nothing new: sleep about 1 ms so that a program polling in a loop does not spin; what arrives
+    // meanwhile is read at the next poll. (Waiting in SDL_WaitEventTimeout instead reads the window
+    // system's queue several times per wait, which doubles the cost of an idle poll.)
+    PresentIfDue();
+    SDL_Delay(1);
+    return;
+  }
   while (have_event && !stopped_) {
     if (HandleEvent(event)) {
       input = true;
@@ -121,17 +138,19 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
         // Keys released while another window had the focus never reach this one.
         if (alt_) pc::KeyboardSetAlt(alt_ = false);
         if (shift_) pc::KeyboardSetShift(shift_ = false);
+        if (ctrl_) pc::KeyboardSetCtrl(ctrl_ = false);
       }
       redraw_ = true;
       return false;
     case SDL_KEYDOWN: {
-      UpdateModifiers();
+      // The event's modifiers already include (on a press) or exclude (on a release) its own key.
+      UpdateModifiers(event.key.keysym.mod);
       std::optional<KeyStroke> key = TranslateKey(event.key.keysym.sym, event.key.keysym.mod);
       if (key) pc::KeyboardPress(key->scan_code, key->character);
       return true;
     }
     case SDL_KEYUP:
-      UpdateModifiers();
+      UpdateModifiers(event.key.keysym.mod);
       return true;
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:
@@ -153,12 +172,13 @@ bool WindowHost::HandleEvent(const SDL_Event& event) {
   }
 }
 
-void WindowHost::UpdateModifiers() {
-  const SDL_Keymod mod = SDL_GetModState();
+void WindowHost::UpdateModifiers(Uint16 mod) {
   const bool alt = (mod & KMOD_ALT) != 0;
   const bool shift = (mod & KMOD_SHIFT) != 0;
+  const bool ctrl = (mod & KMOD_CTRL) != 0;
   if (alt != alt_) pc::KeyboardSetAlt(alt_ = alt);
   if (shift != shift_) pc::KeyboardSetShift(shift_ = shift);
+  if (ctrl != ctrl_) pc::KeyboardSetCtrl(ctrl_ = ctrl);
 }
 
 void WindowHost::PresentIfDue() {
@@ -183,7 +203,12 @@ bool WindowHost::Present() {
   pc::RenderScreen(frame_);
   if (frame_.size() != static_cast<size_t>(texture_width_) * static_cast<size_t>(texture_height_))
     return false;
-  DrawPointer(*shown_pointer_, texture_width_, texture_height_, frame_);
+  if (shown_pointer_->visible) {
+    std::array<uint32_t, 16> colours{};
+    for (uint8_t value = 0; value < 16; ++value)
+      colours[value] = pc::PixelColour(value);
+    DrawPointer(*shown_pointer_, texture_width_, texture_height_, pc::PixelAttribute, colours, frame_);
+  }
   SDL_UpdateTexture(texture_, nullptr, frame_.data(), texture_width_ * 4);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);

@@ -44,7 +44,7 @@ class WindowHost final : public pc::HostLink {
 
   // Handles one event; true when it was input for the program.
   bool HandleEvent(const SDL_Event& event);
-  void UpdateModifiers();
+  void UpdateModifiers(Uint16 mod);
   void PresentIfDue();
   bool Present();
   void Layout();
@@ -68,7 +68,7 @@ class WindowHost final : public pc::HostLink {
   uint64_t last_present_ns_ = 0;
 
   int buttons_ = 0;
-  bool alt_ = false, shift_ = false;
+  bool alt_ = false, shift_ = false, ctrl_ = false;
   bool stopped_ = false;
 
   bool audio_tried_ = false;

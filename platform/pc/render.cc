@@ -79,6 +79,10 @@ uint8_t PixelAttribute(int x, int y) {
   return machine.planes.PixelValue(static_cast<uint32_t>(y * 80 + x / 8), 7 - x % 8);
 }
 
+uint32_t PixelColour(uint8_t value) {
+  return ColourTable(TheMachine())[value & 0x0F];
+}
+
 void RenderScreen(std::vector<uint32_t>& rgb) {
   const Machine& machine = TheMachine();
   const int width = machine.screen_width();

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs of kvview (headless, and in the SDL2 window under Xvfb) on PCX pictures written by netpbm.
+# Runs of kvview (headless, and in the SDL2 window under Xvfb) on PCX pictures written by netpbm, icons
+# written by icotool, and the test screen of --fonts.
 #   kvview_run_test.sh KVVIEW SCENARIO
 # The pictures are netpbm's own 16-colour standard palette (pcxstd.ppm, one pixel per colour) enlarged to
 # bars of 20 x 20 pixels, so that the attribute of bar i is i; ppmtopcx writes them as 4 planes of 1 bit.
@@ -140,6 +141,54 @@ SCRIPT
     pngtopnm window.png | pamcut -left 40 -top 100 -width 320 -height 20 | pnmtoplainpnm > shown.txt
     pnmtoplainpnm bars.ppm > source.txt
     cmp -s shown.txt source.txt || fail "the window's snapshot differs from the source"
+    ;;
+  icon)
+    # An icon written by icotool: drawn at (16, 16), its copy four times enlarged beside it at (64, 16).
+    convert -size 32x32 xc:none -fill '#ff0000' -draw 'rectangle 2,2 29,12' -fill '#0000ff' \
+      -draw 'rectangle 4,16 27,29' -fill black -draw 'point 30,30' icon.png
+    icotool -c -b 4 -o TEST.ICO icon.png
+    cat > script.txt <<'SCRIPT'
+wait 2
+snap icon-shot.png
+expect-pixel 16 16 7
+expect-pixel 46 46 0
+key Esc
+SCRIPT
+    run script.txt TEST.ICO
+    [ "$status" -eq 0 ] || fail "status $status: $(cat stderr.txt)"
+    pngtopnm icon-shot.png > shot.ppm
+    pamcut -left 16 -top 16 -width 32 -height 32 shot.ppm | pamenlarge 4 | pnmtoplainpnm > small.txt
+    pamcut -left 64 -top 16 -width 128 -height 128 shot.ppm | pnmtoplainpnm > big.txt
+    cmp -s small.txt big.txt || fail "the enlarged copy differs from the icon"
+    colours=$(pamcut -left 16 -top 16 -width 32 -height 32 shot.ppm | ppmhist -noheader | wc -l)
+    [ "$colours" -eq 4 ] || fail "expected background, red, blue and black in the icon, got $colours colours"
+    # A damaged icon gets its message.
+    head -c 100 TEST.ICO > CUT.ICO
+    printf 'wait 2\nkey Esc\n' > script2.txt
+    run script2.txt CUT.ICO
+    [ "$status" -eq 0 ] || fail "status $status"
+    grep -q "CUT.ICO: not an icon" stderr.txt || fail "no message for the damaged icon: $(cat stderr.txt)"
+    ;;
+  fonts)
+    # The test screen from the build's data files, and from a directory without the font file.
+    data=$(cd "$(dirname "$kvview")/../share/kova" && pwd)
+    cat > script.txt <<'SCRIPT'
+wait 2
+snap fonts.png
+expect-pixel 4 10 12
+expect-pixel 1 1 15
+key Esc
+SCRIPT
+    run script.txt --fonts
+    [ "$status" -eq 0 ] || fail "status $status: $(cat stderr.txt)"
+    [ ! -s stderr.txt ] || fail "unexpected messages: $(cat stderr.txt)"
+    colours=$(pngtopnm fonts.png | ppmhist -noheader | wc -l)
+    [ "$colours" -ge 12 ] || fail "only $colours colours on the test screen"
+    mkdir nofont
+    cp "$data"/*.ICN nofont/
+    run script.txt --fonts nofont
+    [ "$status" -eq 0 ] || fail "status $status"
+    grep -q "no KVSYS.FNT in nofont" stderr.txt || fail "no message about the font file: $(cat stderr.txt)"
     ;;
   quit)
     # Ending the program as closing the window does, while the viewer waits for a key.

@@ -173,10 +173,43 @@ TEST_F(HeadlessRun, SnapshotsAreTheSameInEveryRun) {
   EXPECT_EQ(first.At(330, 50), kWhite);  // the last key typed: 'o' = 6Fh, colour 15
 }
 
+TEST_F(HeadlessRun, SnapshotsFollowAModeChange) {
+  ASSERT_EQ(Run("key t\nwait 1\nsnap text.png\nexpect-pixel 0 0 0\nquit\n").exit_status, 0);
+  Picture picture;
+  ASSERT_TRUE(ReadPng(Path("text.png"), picture));
+  EXPECT_EQ(picture.width, 640);
+  EXPECT_EQ(picture.height, 400);  // 80 x 25 cells of 8 x 16
+  int white_in_text = 0, lit_elsewhere = 0;
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      const bool lit = picture.At(x, y) != kBlack;
+      if (x < 32 && y < 16) {
+        white_in_text += picture.At(x, y) == kWhite;
+      } else {
+        lit_elsewhere += lit;
+      }
+    }
+  }
+  EXPECT_GT(white_in_text, 40) << "the four letters are not drawn";
+  EXPECT_EQ(lit_elsewhere, 0);
+}
+
 TEST_F(HeadlessRun, SoundIsRecordedNotPlayed) {
   ProcessResult result = Run("type sxs\nwait 1\nquit\n");
   EXPECT_EQ(result.exit_status, 0) << result.error_output;
   EXPECT_EQ(ReadText("sound.log"), "L16N62\nL16N62\n");
+}
+
+TEST_F(HeadlessRun, AWindowWithoutADisplayIsRefusedWithStatusOne) {
+  ProcessSetup setup;
+  setup.environment = {"DISPLAY=", "WAYLAND_DISPLAY=", "XDG_RUNTIME_DIR=" + dir_.string(),
+                       "HOST_TEST_EXIT_MARK=" + Path("exit.mark")};
+  ProcessResult result = RunProcess(ExecutableDirectory() + "/host_test_program", {}, setup, 60);
+  EXPECT_TRUE(result.finished);
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_NE(result.error_output.find("cannot open the window"), std::string::npos) << result.error_output;
+  EXPECT_NE(result.error_output.find("--headless"), std::string::npos) << result.error_output;
+  EXPECT_FALSE(CleanExit()) << "the program ran";
 }
 
 TEST_F(HeadlessRun, HelpListsTheHostOptions) {

@@ -5,7 +5,9 @@
 //   box B (192..255 x 48..95)   red (4)
 //   key box (320..383 x 48..95) green (2); every key repaints it with (character or scan code) AND 15
 //   Alt box (448..511 x 48..95) dark grey (8); white (15) while Alt is held
-// The key "s" also plays a note string; Esc switches back to text mode and ends with status 0. When the
+// The key "s" also plays a note string, "p" makes pixel value 15 show green (palette register 15 := 2),
+// "t" switches to text mode and writes "TEXT" in white at the top
+// left; Esc switches back to text mode and ends with status 0. When the
 // environment variable HOST_TEST_EXIT_MARK names a file, the program writes "clean exit" to it from an
 // atexit handler, so a test sees that the program left through the normal exit path.
 #include <cstdio>
@@ -87,6 +89,19 @@ int main(int argc, char** argv) {
       const uint8_t scan_code = static_cast<uint8_t>(r.ax >> 8);
       if (character == 27) break;
       if (character == 's') pc::PlayNotes("L16N62");
+      if (character == 'p') {
+        r = {};
+        r.ax = 0x1000;  // palette register BL := BH
+        r.bx = 0x020F;  // value 15 shows as the green of palette entry 2
+        pc::CallInterrupt(0x10, r);
+        continue;
+      }
+      if (character == 't') {
+        Interrupt(0x10, 0x0003, r);
+        for (int i = 0; i < 4; ++i)
+          pc::MemWrite16(0xB800, static_cast<uint16_t>(i * 2), 0x0F00 | "TEXT"[i]);
+        continue;
+      }
       FillBox(kKeyBox, (character != 0 ? character : scan_code) & 15);
     }
     Interrupt(0x33, 0x0003, r);

@@ -7,11 +7,29 @@
 namespace host {
 namespace {
 
-constexpr uint32_t kGrey = 0x808080;
+// A palette in which no colour is black or white, and a screen whose pixel values are x mod 16, so that
+// a pointer drawn in colours instead of pixel values shows.
+std::array<uint32_t, 16> Palette() {
+  std::array<uint32_t, 16> colours{};
+  for (uint32_t v = 0; v < 16; ++v)
+    colours[v] = 0x102030u + v * 0x010101u;
+  return colours;
+}
+uint8_t ValueAt(int x, int /*y*/) {
+  return static_cast<uint8_t>(x % 16);
+}
+std::vector<uint32_t> Frame(int width, int height) {
+  std::vector<uint32_t> frame;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x)
+      frame.push_back(Palette()[ValueAt(x, y)]);
+  }
+  return frame;
+}
 
 // A pointer whose top-left 2 x 2 corner shows the four mask combinations:
-//   (0,0) screen 1 cursor 0: transparent    (1,0) screen 0 cursor 0: black
-//   (0,1) screen 1 cursor 1: inverted       (1,1) screen 0 cursor 1: white
+//   (0,0) screen 1 cursor 0: transparent    (1,0) screen 0 cursor 0: value 0
+//   (0,1) screen 1 cursor 1: value inverted (1,1) screen 0 cursor 1: value 15
 pc::PointerView Corner(int x, int y, int hot_x, int hot_y) {
   pc::PointerView p;
   p.visible = true;
@@ -21,34 +39,35 @@ pc::PointerView Corner(int x, int y, int hot_x, int hot_y) {
   p.hot_y = hot_y;
   for (uint16_t& row : p.screen_mask)
     row = 0xFFFF;
+  p.screen_mask[0] = 0xBFFF;
+  p.screen_mask[1] = 0xBFFF;
   p.cursor_mask[1] = 0xC000;
-  p.screen_mask[0] = 0xBFFF;  // row 0: column 1 black, column 0 transparent
-  p.screen_mask[1] = 0xBFFF;  // row 1: column 0 inverted, column 1 white
   return p;
 }
 
-TEST(PointerOverlay, AndThenXorAtThePositionMinusTheHotSpot) {
-  std::vector<uint32_t> frame(8 * 4, kGrey);
-  DrawPointer(Corner(3, 2, 1, 1), 8, 4, frame);
-  EXPECT_EQ(frame[1 * 8 + 2], kGrey);              // transparent
-  EXPECT_EQ(frame[1 * 8 + 3], 0x000000u);          // black
-  EXPECT_EQ(frame[2 * 8 + 2], kGrey ^ 0xFFFFFFu);  // inverted
-  EXPECT_EQ(frame[2 * 8 + 3], 0xFFFFFFu);          // white
-  EXPECT_EQ(std::count(frame.begin(), frame.end(), kGrey), 8 * 4 - 3);
+TEST(PointerOverlay, AndThenXorOnPixelValuesAtThePositionMinusTheHotSpot) {
+  std::vector<uint32_t> frame = Frame(8, 4);
+  DrawPointer(Corner(3, 2, 1, 1), 8, 4, ValueAt, Palette(), frame);
+  std::vector<uint32_t> expected = Frame(8, 4);
+  expected[1 * 8 + 3] = Palette()[0];       // screen mask clear: value 0
+  expected[2 * 8 + 2] = Palette()[2 ^ 15];  // both set: value 2 inverted
+  expected[2 * 8 + 3] = Palette()[15];      // cursor mask only: value 15
+  EXPECT_EQ(frame, expected);
 }
 
 TEST(PointerOverlay, ClippedAtTheEdgesAndAbsentWhenHidden) {
-  std::vector<uint32_t> frame(4 * 4, kGrey);
-  DrawPointer(Corner(0, 0, 1, 1), 4, 4, frame);  // the corner's top row and left column are off screen
-  EXPECT_EQ(frame[0], 0xFFFFFFu);
-  EXPECT_EQ(std::count(frame.begin(), frame.end(), kGrey), 15);
+  std::vector<uint32_t> frame = Frame(4, 4);
+  DrawPointer(Corner(0, 0, 1, 1), 4, 4, ValueAt, Palette(), frame);  // top row and left column are off
+  std::vector<uint32_t> expected = Frame(4, 4);
+  expected[0] = Palette()[15];
+  EXPECT_EQ(frame, expected);
 
-  std::vector<uint32_t> untouched(4 * 4, kGrey);
+  std::vector<uint32_t> untouched = Frame(4, 4);
   pc::PointerView hidden = Corner(1, 1, 0, 0);
   hidden.visible = false;
-  DrawPointer(hidden, 4, 4, untouched);
-  DrawPointer(Corner(100, -100, 0, 0), 4, 4, untouched);
-  EXPECT_EQ(std::count(untouched.begin(), untouched.end(), kGrey), 16);
+  DrawPointer(hidden, 4, 4, ValueAt, Palette(), untouched);
+  DrawPointer(Corner(100, -100, 0, 0), 4, 4, ValueAt, Palette(), untouched);
+  EXPECT_EQ(untouched, Frame(4, 4));
 }
 
 }  // namespace

@@ -17,7 +17,8 @@
 namespace host::testing {
 namespace {
 
-constexpr uint32_t kRed = 0xAA0000, kMagenta = 0xAA00AA, kYellow = 0xFFFF55;
+constexpr uint32_t kRed = 0xAA0000, kGreen = 0x00AA00, kMagenta = 0xAA00AA, kYellow = 0xFFFF55;
+constexpr uint32_t kWhite = 0xFFFFFF;
 
 class WindowHostTest : public ::testing::Test {
  protected:
@@ -78,23 +79,28 @@ VirtualDisplay* WindowHostTest::display_ = nullptr;
 
 TEST_F(WindowHostTest, TheWindowShowsThePictureScaledWithThePointer) {
   // Box A is 64 x 48 screen pixels. In a window of scale N it covers 64N x 48N window pixels; full screen
-  // on the 2000 x 1500 display the largest whole scale is 3 and the picture is centred at (40, 30).
+  // on the 2000 x 1500 display the largest whole scale is 3 and the picture is centred at (40, 30). The
+  // pointer is drawn in pixel values: after "p" its value-15 parts show in the green of the palette.
   struct Case {
     std::vector<std::string> args;
     int scale;
     int origin_x, origin_y;  // -1: wherever the window is placed
+    const char* keys;
+    uint32_t pointer_light;
   } cases[] = {
-      {{}, 2, -1, -1},
-      {{"--scale", "3"}, 3, -1, -1},
-      {{"--fullscreen"}, 3, 40, 30},
+      {{}, 2, -1, -1, "", kWhite},
+      {{"--scale", "3"}, 3, -1, -1, "", kWhite},
+      {{"--fullscreen"}, 3, 40, 30, "", kWhite},
+      {{"--scale", "1"}, 1, -1, -1, "key p\n", kGreen},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.args.empty() ? "default" : c.args[0]);
+    SCOPED_TRACE(c.args.empty() ? "default" : c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : ""));
     std::filesystem::remove(dir_ / "win.png");
     std::filesystem::remove(dir_ / "exit.mark");
     // The script clicks box A, snaps, then keeps the program waiting while the screen is captured.
-    StartedProcess program = Start(
-        "wait 3\nkey e\nclick 70 50\nwait 2\nexpect-pixel 70 50 14\nsnap win.png\nwait 300\nquit\n", c.args);
+    StartedProcess program = Start(std::string("wait 3\nkey e\nclick 70 50\n") + c.keys +
+                                       "wait 2\nexpect-pixel 70 50 14\nsnap win.png\nwait 300\nquit\n",
+                                   c.args);
     ASSERT_TRUE(WaitForFile("win.png", 60)) << WaitProcess(program, 1).error_output;
 
     Picture snap;
@@ -135,16 +141,18 @@ TEST_F(WindowHostTest, TheWindowShowsThePictureScaledWithThePointer) {
     EXPECT_EQ(root.At(origin_x + 100 * n + 1, origin_y + 94 * n + 1), kYellow);
     EXPECT_EQ(root.At(origin_x + 150 * n, origin_y + 60 * n), 0x000000u);
     // The default arrow with its tip at (70, 50): white inside a black outline, over the yellow box.
-    int white = 0, black = 0;
+    int light = 0, black = 0, other = 0;
     for (int y = 0; y < 16 * n; ++y) {
       for (int x = 0; x < 16 * n; ++x) {
         const uint32_t pixel = root.At(origin_x + 70 * n + x, origin_y + 50 * n + y);
-        white += pixel == 0xFFFFFF;
+        light += pixel == c.pointer_light;
         black += pixel == 0x000000;
+        other += pixel != c.pointer_light && pixel != 0x000000 && pixel != kYellow;
       }
     }
-    EXPECT_GT(white, 10 * n * n);
+    EXPECT_GT(light, 10 * n * n);
     EXPECT_GT(black, 10 * n * n);
+    EXPECT_EQ(other, 0);
 
     // The system asks the window to close (SIGTERM arrives as a quit event): a clean exit with status 0.
     kill(program.pid, SIGTERM);

@@ -35,6 +35,9 @@ int ScreenHeight();
 uint8_t PixelAttribute(int x, int y);
 // The whole visible screen as 0x00RRGGBB through the attribute palette and the DAC, row by row.
 void RenderScreen(std::vector<uint32_t>& rgb);
+// The screen colour (0x00RRGGBB) that the 4-bit pixel value shows through the attribute palette and the
+// DAC (for the host's pointer, which the driver draws as pixel values).
+uint32_t PixelColour(uint8_t value);
 // Grows by one whenever anything visible may have changed (video memory, palette, DAC, mode, pointer).
 uint64_t ScreenGeneration();
 

@@ -1,0 +1,252 @@
+// zvtool on real files written by zvbench: check finds damage made by flipping bytes at chosen offsets and
+// names it; info, dump, the resets and unlock as a user runs them.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+
+namespace bench_test {
+namespace {
+
+int32_t Long(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<int32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) |
+                              (static_cast<uint32_t>(b[at + 3]) << 24));
+}
+int16_t Word(const std::vector<uint8_t>& b, size_t at) {
+  return static_cast<int16_t>(b[at] | (b[at + 1] << 8));
+}
+void PutLong(std::vector<uint8_t>& b, size_t at, int32_t v) {
+  for (size_t i = 0; i < 4; ++i)
+    b[at + i] = static_cast<uint8_t>(static_cast<uint32_t>(v) >> (8 * i));
+}
+
+std::vector<uint8_t> ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Header offsets of the fields the damage cases use.
+constexpr size_t kBlockSize = 6;
+constexpr size_t kOpenCount = 12;
+constexpr size_t kFreeListHead = 106;
+constexpr size_t kFirstDataBlock = 118;
+constexpr size_t kRecordCount = 142;
+
+// A database made by zvbench (300 inserts, then 151 deletes, which leaves blocks on the free list), made
+// once for all cases and copied for each.
+class ZvtoolOnRealFile : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    origin_ = new ScratchDirectory;
+    const std::string bench = ProgramPath("zvbench");
+    ASSERT_EQ(RunProgram(origin_->path(), {bench, "I", "0", "300"}).exit_status, 0);
+    ASSERT_EQ(RunProgram(origin_->path(), {bench, "D", "0", "150"}).exit_status, 0);
+    pristine_ = new std::vector<uint8_t>(ReadAll(origin_->File("ZvBench.Dat")));
+  }
+  static void TearDownTestSuite() {
+    delete pristine_;
+    delete origin_;
+  }
+  void SetUp() override { WriteAll(File(), *pristine_); }
+
+  std::string File() const { return dir_.File("ZvBench.Dat"); }
+  ProgramResult Tool(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{ProgramPath("zvtool")};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(dir_.path(), argv);
+  }
+  int32_t BlockSize() const { return Long(*pristine_, kBlockSize); }
+  // The first block of the given type whose condition holds, or 0.
+  int32_t FindBlock(int16_t type, const std::function<bool(size_t)>& condition = nullptr) const {
+    const auto size = static_cast<size_t>(BlockSize());
+    for (size_t n = 1; n * size < pristine_->size(); ++n) {
+      if (Word(*pristine_, n * size) == type && (!condition || condition(n * size)))
+        return static_cast<int32_t>(n);
+    }
+    return 0;
+  }
+
+  // The file offset of the first live slot of any data block (lock word not -1), or 0.
+  size_t FindLiveSlot() const {
+    const auto size = static_cast<size_t>(BlockSize());
+    constexpr size_t kSlotSize = 118 + 16;
+    for (size_t n = 1; n * size < pristine_->size(); ++n) {
+      if (Word(*pristine_, n * size) != 3) continue;
+      for (size_t at = n * size + 20; at + kSlotSize <= (n + 1) * size; at += kSlotSize) {
+        if (Long(*pristine_, at + 4) != -1) return at;
+      }
+    }
+    return 0;
+  }
+
+  ScratchDirectory dir_;
+  static ScratchDirectory* origin_;
+  static std::vector<uint8_t>* pristine_;
+};
+ScratchDirectory* ZvtoolOnRealFile::origin_ = nullptr;
+std::vector<uint8_t>* ZvtoolOnRealFile::pristine_ = nullptr;
+
+TEST_F(ZvtoolOnRealFile, ASoundFileChecksClean) {
+  ProgramResult r = Tool({"check", "ZvBench.Dat"});
+  EXPECT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_NE(r.output.find("no violations"), std::string::npos) << r.output;
+  ASSERT_GT(Long(*pristine_, kFreeListHead), 0) << "the fixture should leave free blocks";
+}
+
+TEST_F(ZvtoolOnRealFile, CheckNamesFlippedBytes) {
+  const size_t size = static_cast<size_t>(BlockSize());
+  const int32_t first_data = Long(*pristine_, kFirstDataBlock);
+  const int32_t free_head = Long(*pristine_, kFreeListHead);
+  // A leaf with a successor (NextLeaf at 22).
+  const int32_t leaf = FindBlock(7, [&](size_t at) { return Long(*pristine_, at + 22) != 0; });
+  ASSERT_NE(leaf, 0);
+  const size_t live_slot = FindLiveSlot();
+  ASSERT_NE(live_slot, 0u);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    std::vector<std::string> expected;  // each must appear on one violation line
+  } cases[] = {
+      {"a byte of a record", [&](std::vector<uint8_t>& b) { b[live_slot + 16] ^= 0x01; }, {"CRC"}},
+      {"a record's CRC", [&](std::vector<uint8_t>& b) { b[live_slot + 12] ^= 0x80; }, {"CRC"}},
+      {"a leaf's next-leaf link",
+       [&](std::vector<uint8_t>& b) { PutLong(b, leaf * size + 22, Long(b, leaf * size + 22) + 1); },
+       {std::to_string(leaf), "NextLeaf"}},
+      {"the record count",
+       [&](std::vector<uint8_t>& b) { PutLong(b, kRecordCount, Long(b, kRecordCount) + 1); },
+       {"record count"}},
+      {"a free-list link",
+       [&](std::vector<uint8_t>& b) { PutLong(b, free_head * size + 2, 60000); },
+       {"free list", "60000"}},
+      {"the free-list head",
+       [&](std::vector<uint8_t>& b) { PutLong(b, kFreeListHead, first_data); },
+       {"free list", std::to_string(first_data)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = *pristine_;
+    c.damage(bytes);
+    WriteAll(File(), bytes);
+    ProgramResult r = Tool({"check", "ZvBench.Dat"});
+    EXPECT_EQ(r.exit_status, 1) << r.output;
+    std::istringstream lines(r.output);
+    bool named = false;
+    for (std::string line; std::getline(lines, line);) {
+      bool all = true;
+      for (const std::string& word : c.expected)
+        all = all && line.find(word) != std::string::npos;
+      named = named || all;
+    }
+    EXPECT_TRUE(named) << r.output;
+  }
+}
+
+TEST_F(ZvtoolOnRealFile, ACheckedFileIsLeftAsItWas) {
+  std::vector<uint8_t> bytes = *pristine_;
+  bytes[kRecordCount] ^= 0x04;
+  WriteAll(File(), bytes);
+  EXPECT_EQ(Tool({"check", "ZvBench.Dat"}).exit_status, 1);
+  EXPECT_EQ(ReadAll(File()), bytes);
+}
+
+TEST_F(ZvtoolOnRealFile, InfoShowsFieldsIndexesAndCounts) {
+  ProgramResult r = Tool({"info", "ZvBench.Dat"});
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  for (const char* text :
+       {"RecordCount          149", "Fields: 6, record length 118", "Indexes: 4", "\"Full Name\"",
+        "segment 2: offset 30, length 30, type 15", "Auto                           type  3",
+        "Signature            \"Varneck Development Corp. Zolva ISAM Version 1.00\""}) {
+    EXPECT_NE(r.output.find(text), std::string::npos) << text << "\n" << r.output;
+  }
+}
+
+TEST_F(ZvtoolOnRealFile, DumpListsRecordsInKeyOrderAndAsCsv) {
+  ProgramResult csv = Tool({"dump", "ZvBench.Dat", "--index", "Auto", "--csv"});
+  ASSERT_EQ(csv.exit_status, 0) << csv.output;
+  std::istringstream lines(csv.output);
+  std::string line;
+  std::getline(lines, line);
+  EXPECT_EQ(line, "Position,LastName,FirstName,Auto,Float,Text,Operation");
+  int rows = 0;
+  long previous_auto = -1;
+  while (std::getline(lines, line)) {
+    ++rows;
+    std::vector<std::string> cells;
+    std::stringstream row(line);
+    for (std::string cell; std::getline(row, cell, ',');)
+      cells.push_back(cell);
+    ASSERT_EQ(cells.size(), 7u) << line;
+    EXPECT_EQ(cells[1].rfind("Last ", 0), 0u) << line;
+    long value = std::stol(cells[3]);
+    EXPECT_GT(value, previous_auto) << "Auto order";
+    previous_auto = value;
+  }
+  EXPECT_EQ(rows, 149);
+  ProgramResult plain = Tool({"dump", "ZvBench.Dat"});
+  EXPECT_NE(plain.output.find("149 records"), std::string::npos);
+  ProgramResult unknown = Tool({"dump", "ZvBench.Dat", "--index", "Nope"});
+  EXPECT_EQ(unknown.exit_status, 2);
+}
+
+TEST_F(ZvtoolOnRealFile, ResetHeaderRepairsALeftOverOpenCount) {
+  std::vector<uint8_t> bytes = *pristine_;
+  bytes[kOpenCount] = 5;
+  WriteAll(File(), bytes);
+  ASSERT_EQ(Tool({"reset-header", "ZvBench.Dat"}).exit_status, 0);
+  // The reset sets 1 while zvtool holds the file open; its close takes that one back.
+  EXPECT_EQ(Word(ReadAll(File()), kOpenCount), 0);
+  ASSERT_EQ(Tool({"reset", "ZvBench.Dat"}).exit_status, 0);
+  EXPECT_EQ(Tool({"check", "ZvBench.Dat"}).exit_status, 0);
+}
+
+TEST_F(ZvtoolOnRealFile, UnlockRecomputesADamagedCrc) {
+  const size_t at = FindLiveSlot();
+  ASSERT_NE(at, 0u);
+  std::vector<uint8_t> bytes = *pristine_;
+  bytes[at + 16 + 98] ^= 0x01;  // a byte of the Operation field, which no index holds
+  WriteAll(File(), bytes);
+  EXPECT_EQ(Tool({"check", "ZvBench.Dat"}).exit_status, 1);
+  EXPECT_EQ(Tool({"unlock", "ZvBench.Dat", "0"}).exit_status, 2);  // position 0 is no record
+  EXPECT_EQ(Tool({"unlock", "ZvBench.Dat", "12:zz"}).exit_status, 2);
+  char pos[16];
+  const auto size = static_cast<size_t>(BlockSize());
+  std::snprintf(pos, sizeof(pos), "%04X:%04X", static_cast<unsigned>(at / size),
+                static_cast<unsigned>(at % size));
+  ProgramResult unlock = Tool({"unlock", "ZvBench.Dat", pos});
+  ASSERT_EQ(unlock.exit_status, 0) << unlock.output;
+  ProgramResult after = Tool({"check", "ZvBench.Dat"});
+  EXPECT_EQ(after.exit_status, 0) << after.output;
+}
+
+TEST_F(ZvtoolOnRealFile, ErrorsNameTheFileAndTheStatus) {
+  ProgramResult missing = Tool({"check", "Missing.Dat"});
+  EXPECT_EQ(missing.exit_status, 2);
+  EXPECT_FALSE(FileExists(dir_.File("Missing.Dat")));
+  std::vector<uint8_t> bytes = *pristine_;
+  bytes[20] ^= 0x01;  // the signature
+  WriteAll(File(), bytes);
+  ProgramResult r =
+      RunProgram(dir_.path(), {"/bin/sh", "-c", ProgramPath("zvtool") + " dump ZvBench.Dat 2>&1"});
+  EXPECT_EQ(r.exit_status, 2);
+  EXPECT_NE(r.output.find("ZvBench.Dat"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("-9 (the file's signature differs"), std::string::npos) << r.output;
+  EXPECT_EQ(Tool({"--help"}).exit_status, 0);
+  ProgramResult help = Tool({"check", "--help"});
+  EXPECT_EQ(help.exit_status, 0);
+  EXPECT_NE(help.output.find("usage: zvtool check FILE"), std::string::npos);
+  EXPECT_EQ(Tool({"frobnicate"}).exit_status, 2);
+}
+
+}  // namespace
+}  // namespace bench_test

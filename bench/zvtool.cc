@@ -1,0 +1,398 @@
+// zvtool: inspection and repair of any Zolva database file.
+//   zvtool info FILE                       header, fields, indexes with their key segments, counts
+//   zvtool check FILE                      every invariant of the format; exit 1 with one line per violation
+//   zvtool dump FILE [--index NAME] [--csv] records in physical or key order, fields decoded by type
+//   zvtool reset-header FILE               clears the file lock word, sets the open count to 1
+//   zvtool reset FILE                      that, and every record lock cleared and every CRC recomputed
+//   zvtool unlock FILE POS                 clears one record's lock and recomputes its CRC
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "bench/field_decode.h"
+#include "bench/status_text.h"
+#include "dosio/dosio.h"
+#include "isam/file_check.h"
+#include "isam/frame.h"
+#include "isam/index_check.h"
+#include "platform/clock.h"
+#include "zolva/zolva.h"
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitViolations = 1;
+constexpr int kExitError = 2;
+
+struct Command {
+  const char* name;
+  const char* usage;
+  const char* help;
+  int (*run)(const std::vector<std::string>& args);
+};
+
+int Fail(const std::string& file, std::string_view what, int16_t status) {
+  std::fprintf(stderr, "zvtool: %s: %.*s: status %s\n", file.c_str(), static_cast<int>(what.size()),
+               what.data(), zvtool::DescribeStatus(status).c_str());
+  return kExitError;
+}
+
+bool FileExists(const std::string& file) {
+  struct stat info {};
+  if (stat(file.c_str(), &info) != 0) {
+    std::fprintf(stderr, "zvtool: %s: no such file\n", file.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The file's own structures, read through a DOS handle of its own under the header lock (so that no
+// other program changes them meanwhile; the wait is bounded).
+int16_t ReadStructure(const std::string& file, std::vector<std::string>& violations,
+                      zolva::FileCheckResult& result) {
+  DosInit();
+  int16_t handle = 0;
+  if (int16_t status = DosOpenFile(file, kShareDenyNone, handle); status != 0) return status;
+  uint8_t first[10] = {};
+  int32_t count = sizeof(first);
+  int32_t lock_length = 512;
+  if (DosReadAt(handle, 0, first, count) == 0 && count == sizeof(first)) {
+    const int32_t block_size = zolva::LoadLong(first, zolva::header::kBlockSize);
+    if (zolva::IsValidBlockSize(block_size)) lock_length = block_size;
+  }
+  int16_t lock = 0;
+  const uint64_t give_up = platform::MonotonicNanoseconds() + 30'000'000'000ull;
+  while ((lock = DosLockRegion(handle, 0, lock_length)) != 0 && platform::MonotonicNanoseconds() < give_up)
+    platform::PauseBriefly(2000);
+  if (lock != 0) {
+    DosCloseFile(handle);
+    return zv::kLockFailed;
+  }
+  int16_t status = zolva::CheckFileStructure(handle, violations, &result);
+  DosUnlockRegion(handle, 0, lock_length);
+  DosCloseFile(handle);
+  return status;
+}
+
+// Opens the file on a library handle; false after the message.
+bool OpenDatabase(const std::string& file, int16_t& handle) {
+  if (!FileExists(file)) return false;
+  handle = 0;
+  int16_t status = 0;
+  ZvOpen(file, handle, status);
+  if (status != 0) {
+    Fail(file, "cannot be opened", status);
+    return false;
+  }
+  return true;
+}
+
+int RunInfo(const std::vector<std::string>& args) {
+  const std::string& file = args[0];
+  if (!FileExists(file)) return kExitError;
+  std::vector<int32_t> values(zv::kHeaderInfoValues);
+  std::vector<std::string> texts(zv::kHeaderInfoTexts);
+  if (int16_t status = ZvHeaderInfo(file, values, texts); status != 0)
+    return Fail(file, "header dump failed", status);
+  static constexpr const char* kNames[25] = {
+      "BlockType",       "BlockLink",      "BlockSize",      "FileLockWord",   "OpenCount",
+      "Reserved80",      "Reserved82",     "RecordLength",   "FieldCount",     "VarFieldFlag",
+      "DictBlockHead",   "DictBlockCount", "IndexDirBlock",  "IndexCount",     "FreeListHead",
+      "FreeListCount",   "LastDataBlock",  "FirstDataBlock", "DataBlockCount", "SpaceChainHead",
+      "SpaceChainCount", "ExtListHead",    "ExtListCount",   "RecordCount",    "DescriptorsPerBlock"};
+  std::printf("File: %s\nHeader:\n", file.c_str());
+  for (int i = 0; i < zv::kHeaderInfoValues; ++i)
+    std::printf("  %-20s %d\n", kNames[i], values[static_cast<size_t>(i)]);
+  std::string signature = texts[1];
+  while (!signature.empty() && (signature.back() == '\0' || signature.back() == ' '))
+    signature.pop_back();
+  std::printf("  %-20s %02X %02X\n", "Reserved14",
+              static_cast<uint8_t>(texts[0].size() > 0 ? texts[0][0] : 0),
+              static_cast<uint8_t>(texts[0].size() > 1 ? texts[0][1] : 0));
+  std::printf("  %-20s \"%s\"\n", "Signature", signature.c_str());
+
+  std::vector<std::string> violations;
+  zolva::FileCheckResult structure;
+  if (int16_t status = ReadStructure(file, violations, structure); status != 0)
+    return Fail(file, "cannot be read", status);
+  std::printf("Fields: %zu, record length %d\n", structure.fields.size(), structure.record_length);
+  for (size_t i = 0; i < structure.fields.size(); ++i) {
+    const zolva::FieldSummary& f = structure.fields[i];
+    std::printf("  %2zu %-30s type %2d (%s), length %d, offset %d", i + 1, f.name.c_str(), f.type,
+                zvtool::FieldTypeName(f.type), f.length, f.offset);
+    if (f.type == 3) std::printf(", counter %d", f.auto_counter);
+    std::printf("\n");
+  }
+  std::printf("Indexes: %zu\n", structure.indexes.size());
+  for (size_t i = 0; i < structure.indexes.size(); ++i) {
+    const zolva::IndexSummary& x = structure.indexes[i];
+    std::printf("  %2zu \"%s\", %s, key length %d\n", i + 1, x.name.c_str(),
+                x.duplicates_allowed ? "duplicate keys allowed" : "unique keys", x.key_length);
+    for (size_t s = 0; s < x.segments.size(); ++s) {
+      const zolva::KeySegment& seg = x.segments[s];
+      std::printf("       segment %zu: offset %d, length %d, type %d (%s)%s%s\n", s + 1, seg.SegOffset,
+                  seg.SegLength, seg.SegType, zvtool::FieldTypeName(seg.SegType),
+                  seg.SegDescending != 0 ? ", descending" : "", seg.SegFixed != 0 ? ", fixed" : "");
+    }
+  }
+  std::printf("Counts: %d blocks of %d bytes, %zu records, %d free blocks, %d blocks with free slots\n",
+              structure.block_count, structure.block_size, structure.records.size(), values[15], values[20]);
+  return kExitOk;
+}
+
+int RunCheck(const std::vector<std::string>& args) {
+  const std::string& file = args[0];
+  if (!FileExists(file)) return kExitError;
+  std::vector<std::string> violations;
+  zolva::FileCheckResult structure;
+  if (int16_t status = ReadStructure(file, violations, structure); status != 0 && violations.empty())
+    return Fail(file, "cannot be read", status);
+  // The trees need a sound header and directory; the index checker reads them through the library.
+  if (!structure.indexes.empty() && structure.block_size > 0) {
+    int16_t handle = 0;
+    int16_t status = 0;
+    ZvOpen(file, handle, status);
+    if (status != 0) {
+      violations.push_back("the library cannot open the file: status " + zvtool::DescribeStatus(status));
+    } else {
+      for (const zolva::IndexSummary& index : structure.indexes) {
+        if (status = zolva::SelectHandle(handle, index.name, false, false); status != 0) {
+          violations.push_back("index \"" + index.name + "\": cannot be selected: status " +
+                               zvtool::DescribeStatus(status));
+          continue;
+        }
+        std::vector<zolva::IndexPair> pairs;
+        std::vector<std::string> found;
+        status = zolva::CheckIndex(found, &pairs);
+        for (const std::string& v : found)
+          violations.push_back("index \"" + index.name + "\": " + v);
+        if (status != 0) {
+          violations.push_back("index \"" + index.name + "\": the check stopped: status " +
+                               zvtool::DescribeStatus(status));
+          continue;
+        }
+        std::vector<std::pair<std::vector<uint8_t>, zolva::BlockPos>> plain;
+        for (zolva::IndexPair& p : pairs)
+          plain.emplace_back(std::move(p.key), p.record);
+        zolva::CompareIndexWithRecords(index, structure.records, plain, violations);
+      }
+      ZvClose(handle);
+    }
+  }
+  for (const std::string& v : violations)
+    std::printf("%s\n", v.c_str());
+  if (violations.empty()) {
+    std::printf("%s: no violations (%d blocks, %zu records, %zu indexes)\n", file.c_str(),
+                structure.block_count, structure.records.size(), structure.indexes.size());
+    return kExitOk;
+  }
+  return kExitViolations;
+}
+
+std::string CsvQuote(const std::string& text) {
+  if (text.find_first_of(",\"\n") == std::string::npos) return text;
+  std::string out = "\"";
+  for (char c : text)
+    out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
+
+int RunDump(const std::vector<std::string>& args) {
+  const std::string& file = args[0];
+  std::string index_name;
+  bool csv = false;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (args[i] == "--csv") {
+      csv = true;
+    } else if (args[i] == "--index" && i + 1 < args.size()) {
+      index_name = args[++i];
+    } else {
+      std::fprintf(stderr, "zvtool dump: unexpected argument '%s'\n", args[i].c_str());
+      return kExitError;
+    }
+  }
+  std::vector<std::string> violations;
+  zolva::FileCheckResult structure;
+  if (!FileExists(file)) return kExitError;
+  if (int16_t status = ReadStructure(file, violations, structure); status != 0)
+    return Fail(file, "cannot be read", status);
+  int16_t handle = 0;
+  if (!OpenDatabase(file, handle)) return kExitError;
+  int16_t status = 0;
+  ZvSetIndex(handle, index_name, status);
+  if (status == 0 && index_name.empty()) ZvMoveFirst(handle, status);
+  if (status != 0) {
+    ZvClose(handle);
+    return Fail(file,
+                index_name.empty() ? "cannot move to the first record" : "cannot use index " + index_name,
+                status);
+  }
+  if (csv) {
+    std::printf("Position");
+    for (const zolva::FieldSummary& f : structure.fields)
+      std::printf(",%s", CsvQuote(f.name).c_str());
+    std::printf("\n");
+  }
+  std::vector<uint8_t> record(static_cast<size_t>(std::max(structure.record_length, 1)));
+  int64_t count = 0;
+  while (ZvEof(handle) == 0) {
+    ZvRetrieve(handle, record, zv::kOptionPlain, status);
+    const std::string pos = zolva::PositionImage(ZvCurrentPosition(handle));
+    if (status != 0) {
+      std::fprintf(stderr, "zvtool: %s: record %s: status %s\n", file.c_str(), pos.c_str(),
+                   zvtool::DescribeStatus(status).c_str());
+    } else {
+      std::printf("%s", pos.c_str());
+      for (const zolva::FieldSummary& f : structure.fields) {
+        if (f.offset + f.length > static_cast<int32_t>(record.size())) break;
+        std::string value =
+            zvtool::DecodeField(std::span<const uint8_t>(record).subspan(static_cast<size_t>(f.offset),
+                                                                         static_cast<size_t>(f.length)),
+                                f.type);
+        if (csv) {
+          std::printf(",%s", CsvQuote(value).c_str());
+        } else {
+          std::printf("  %s=%s", f.name.c_str(), value.c_str());
+        }
+      }
+      std::printf("\n");
+      ++count;
+    }
+    ZvMoveNext(handle, status);
+    if (status != 0) {
+      ZvClose(handle);
+      return Fail(file, "cannot move to the next record", status);
+    }
+  }
+  ZvClose(handle);
+  if (!csv) std::printf("%lld records\n", static_cast<long long>(count));
+  return kExitOk;
+}
+
+int RunReset(const std::vector<std::string>& args, bool whole_database) {
+  const std::string& file = args[0];
+  int16_t handle = 0;
+  if (!OpenDatabase(file, handle)) return kExitError;
+  int16_t status = whole_database ? ZvResetDatabase() : ZvResetHeader();
+  ZvClose(handle);
+  if (status != 0) return Fail(file, whole_database ? "reset failed" : "header reset failed", status);
+  std::printf("%s: %s\n", file.c_str(),
+              whole_database ? "header reset, record locks cleared, CRCs recomputed"
+                             : "file lock word cleared, open count set");
+  return kExitOk;
+}
+
+int RunResetHeader(const std::vector<std::string>& args) {
+  return RunReset(args, false);
+}
+int RunResetDatabase(const std::vector<std::string>& args) {
+  return RunReset(args, true);
+}
+
+// "0005:0094" (block:offset in hexadecimal), "0x50094" or a decimal number.
+bool ParsePosition(const std::string& text, int32_t& pos) {
+  char* end = nullptr;
+  if (size_t colon = text.find(':'); colon != std::string::npos) {
+    const std::string block_text = text.substr(0, colon);
+    const std::string offset_text = text.substr(colon + 1);
+    if (block_text.empty() || offset_text.empty()) return false;
+    unsigned long block = std::strtoul(block_text.c_str(), &end, 16);
+    if (*end != '\0') return false;
+    unsigned long offset = std::strtoul(offset_text.c_str(), &end, 16);
+    if (*end != '\0' || block > 0xFFFF || offset > 0xFFFF) return false;
+    pos = zolva::MakeBlockPos(static_cast<int32_t>(block), static_cast<int32_t>(offset));
+    return true;
+  }
+  long long value = std::strtoll(text.c_str(), &end, 0);
+  if (text.empty() || *end != '\0' || value < 0 || value > 0xFFFFFFFFll) return false;
+  pos = static_cast<int32_t>(static_cast<uint32_t>(value));
+  return true;
+}
+
+int RunUnlock(const std::vector<std::string>& args) {
+  const std::string& file = args[0];
+  int32_t pos = 0;
+  if (!ParsePosition(args[1], pos) || pos == 0) {
+    std::fprintf(stderr,
+                 "zvtool unlock: '%s' is not a record position (BBBB:OOOO in hexadecimal, or a number)\n",
+                 args[1].c_str());
+    return kExitError;
+  }
+  int16_t handle = 0;
+  if (!OpenDatabase(file, handle)) return kExitError;
+  int16_t status = ZvClearRecordLock(pos);
+  ZvClose(handle);
+  if (status != 0) return Fail(file, "record " + zolva::PositionImage(pos) + " cannot be unlocked", status);
+  std::printf("%s: record %s unlocked\n", file.c_str(), zolva::PositionImage(pos).c_str());
+  return kExitOk;
+}
+
+constexpr Command kCommands[] = {
+    {"info", "zvtool info FILE",
+     "Prints the header values, the fields, the indexes with their key segments and the counts.", RunInfo},
+    {"check", "zvtool check FILE",
+     "Checks every invariant of the format: the header, the free list, the dictionary, the index directory, "
+     "the data\n"
+     "list, every slot and record CRC, the free-slot chain, the record count, every index tree with its "
+     "duplicate lists,\n"
+     "and every record in every index. Exit status 0 when clean, 1 with one line per violation, 2 on an "
+     "error.",
+     RunCheck},
+    {"dump", "zvtool dump FILE [--index NAME] [--csv]",
+     "Prints every record, in physical order or in the order of the named index, with each field decoded by "
+     "its type;\n"
+     "--csv writes comma-separated values with a header line.",
+     RunDump},
+    {"reset-header", "zvtool reset-header FILE",
+     "Clears the file-wide lock word and sets the open count to 1. Only when no other program uses the file.",
+     RunResetHeader},
+    {"reset", "zvtool reset FILE",
+     "Resets the header, clears every record lock and recomputes every record CRC. Only when no other "
+     "program uses\n"
+     "the file.",
+     RunResetDatabase},
+    {"unlock", "zvtool unlock FILE POS",
+     "Clears the lock of the record at POS (BBBB:OOOO in hexadecimal as zvtool dump shows it, or a number) "
+     "and\n"
+     "recomputes its CRC.",
+     RunUnlock},
+};
+
+void PrintHelp(std::FILE* out) {
+  std::fprintf(out, "zvtool - inspection and repair of Zolva database files\n\nCommands:\n");
+  for (const Command& c : kCommands)
+    std::fprintf(out, "  %s\n", c.usage);
+  std::fprintf(out, "\n'zvtool COMMAND --help' describes one command.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+    PrintHelp(args.empty() ? stderr : stdout);
+    return args.empty() ? kExitError : kExitOk;
+  }
+  for (const Command& c : kCommands) {
+    if (args[0] != c.name) continue;
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (!rest.empty() && (rest[0] == "--help" || rest[0] == "-h")) {
+      std::printf("usage: %s\n\n%s\n", c.usage, c.help);
+      return kExitOk;
+    }
+    const size_t needed = std::string_view(c.name) == "unlock" ? 2 : 1;
+    if (rest.size() < needed || (std::string_view(c.name) != "dump" && rest.size() > needed)) {
+      std::fprintf(stderr, "usage: %s\n", c.usage);
+      return kExitError;
+    }
+    return c.run(rest);
+  }
+  std::fprintf(stderr, "zvtool: unknown command '%s'\n", args[0].c_str());
+  PrintHelp(stderr);
+  return kExitError;
+}
