@@ -187,16 +187,16 @@ TEST_F(SharedTest, WaitsForALockedRecordEndWithEscOrTheRelease) {
   InsertPerson(h, 7);
   PeerProcess holder("isam_ops_peer", {dir_.Path("wait.dat")});
   ASSERT_EQ(holder.CallStatus("lock 7"), 0);
-  {
+  for (const char* how : {"read", "update"}) {
     int master = -1, slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    PeerProcess reader("isam_ops_peer", {dir_.Path("wait.dat"), "wait", "read", "7"}, slave);
+    PeerProcess waiter("isam_ops_peer", {dir_.Path("wait.dat"), "wait", how, "7"}, slave);
     close(slave);
-    ASSERT_EQ(reader.ReadLine(30000), "waiting");
+    ASSERT_EQ(waiter.ReadLine(30000), "waiting") << how;
     ASSERT_EQ(write(master, "a", 1), 1);  // another key does not end the wait
-    EXPECT_EQ(reader.ReadLine(500), std::nullopt);
+    EXPECT_EQ(waiter.ReadLine(500), std::nullopt) << how;
     ASSERT_EQ(write(master, "\x1b", 1), 1);
-    EXPECT_EQ(reader.ReadLine(30000), std::to_string(zv::kLocked));
+    EXPECT_EQ(waiter.ReadLine(30000), std::to_string(zv::kLocked)) << how;
     close(master);
   }
   PeerProcess updater("isam_ops_peer", {dir_.Path("wait.dat"), "wait", "update", "7"});
