@@ -152,7 +152,7 @@ int16_t HeaderInfo(std::string_view file_name, std::span<int32_t> values, std::s
 }
 
 int16_t GoToRecord(int16_t handle, BlockPos pos) {
-  int16_t rc = SelectHandle(handle, IndexNameOf(handle), false, false);
+  int16_t rc = SelectHandleWithIndex(handle);
   if (rc != kZvOk) return rc;
   LibraryState& lib = Lib();
   if (pos == lib.File.CurrentRecord()) return kZvOk;

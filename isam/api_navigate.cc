@@ -409,7 +409,7 @@ int16_t NavigateIndex(int16_t mode, const uint8_t* key) {
 }
 
 int16_t MoveHandle(int16_t handle, Move move) {
-  int16_t rc = SelectHandle(handle, IndexNameOf(handle), false, false);
+  int16_t rc = SelectHandleWithIndex(handle);
   if (rc != kZvOk) return rc;
   LibraryState& lib = Lib();
   if (!lib.Index.HasIndex()) return MovePhysicalOrder(move);
@@ -421,7 +421,7 @@ int16_t MoveHandle(int16_t handle, Move move) {
 }
 
 int16_t SeekHandle(int16_t handle, int16_t mode, std::span<const uint8_t> key) {
-  int16_t rc = SelectHandle(handle, IndexNameOf(handle), false, false);
+  int16_t rc = SelectHandleWithIndex(handle);
   if (rc != kZvOk) return rc;
   LibraryState& lib = Lib();
   if (!lib.Index.HasIndex()) return kZvNoSuchIndex;

@@ -188,8 +188,17 @@ int16_t FindSlot(int32_t& block, int32_t& slot_offset) {
   if (rc != kZvOk) return rc;
   const int32_t blocks = FileBlockCount(dos, BlockSize());
 
-  if (chain_count > 0 && chain_head >= 1 && chain_head < blocks &&
-      TransferBlock(chain_head, 1, kLockTimedKeep) == kZvOk) {
+  int16_t chain_rc = kZvLockFailed;
+  if (chain_count > 0 && chain_head >= 1 && chain_head < blocks) {
+    chain_rc = TransferBlock(chain_head, 1, kLockTimedKeep);
+    if (chain_rc != kZvOk && chain_rc != kZvLockFailed) {
+      // Locked but not read: a damaged file, reported rather than passed over.
+      UnlockRegion(dos, BlockFilePosition(chain_head, BlockSize()), BlockSize());
+      return chain_rc;
+    }
+  }
+  // A chain block that could not be locked in time is passed over: a new block is taken instead.
+  if (chain_rc == kZvOk) {
     block = chain_head;
     bool was_empty = false, now_full = false;
     rc = LoadWord(Block(), block_header::kType) == TypeCode(BlockType::kData) ? kZvOk : kZvNotDataBlock;

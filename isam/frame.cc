@@ -1,6 +1,7 @@
 #include "isam/frame.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "dosio/dosio.h"
@@ -29,6 +30,16 @@ int16_t SelectHandle(int16_t handle, std::string_view index_name, bool reload_in
   if (reload_fields && (rc = LoadFieldDictionary()) != kZvOk) return rc;
   if (!StripTrailing(index_name).empty()) rc = SelectIndex(index_name);
   return rc;
+}
+
+int16_t SelectHandleWithIndex(int16_t handle) {
+  int16_t rc = SelectHandleContext(handle);
+  if (rc != kZvOk || !Lib().Index.HasIndex()) return rc;
+  // The name is copied out of the current state, which the selection must not read from while it runs.
+  std::array<char, index_context::kNameWidth> name{};
+  const std::string_view saved = Lib().Index.CurrentIndexName();
+  std::copy(saved.begin(), saved.end(), name.begin());
+  return SelectIndex(std::string_view(name.data(), saved.size()));
 }
 
 // --- scratch areas ---------------------------------------------------------------------------------------

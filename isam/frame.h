@@ -16,6 +16,9 @@ namespace zolva {
 int16_t SelectHandle(int16_t handle, std::string_view index_name, bool reload_index_names,
                      bool reload_fields);
 
+// SelectHandle with the handle's own index (no reloads): what the moves and seeks need.
+int16_t SelectHandleWithIndex(int16_t handle);
+
 // Scratch areas of the current file inside WorkBuffer, after its first 512 bytes (the free-slot bitmap):
 // two records and two keys. ZvOpen and ZvCreate size WorkBuffer for them (WorkBufferBytesFor), so no
 // operation allocates memory for its records and keys.

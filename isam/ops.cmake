@@ -17,6 +17,7 @@ if(TARGET isam_test_support)
 
   zv_test(NAME api_tests
     SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/tests/api_corruption_test.cc
       ${CMAKE_CURRENT_LIST_DIR}/tests/api_create_test.cc
       ${CMAKE_CURRENT_LIST_DIR}/tests/api_maintenance_test.cc
       ${CMAKE_CURRENT_LIST_DIR}/tests/api_navigate_test.cc

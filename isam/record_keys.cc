@@ -174,6 +174,35 @@ int16_t ClearIndex(std::string_view index_name) {
   return rc;
 }
 
+// The first element of every duplicate list keeps the position of its index's directory entry as its back
+// link. When an entry moves down in the directory, the first elements of its lists follow it: every
+// descriptor of the index's pool blocks whose back link is the old entry position gets the new one. The
+// walk along the index's block list is bounded by the number of blocks in the file.
+int16_t RetargetFirstElements(int16_t dos, int32_t block_size, int32_t first_block, BlockPos old_entry,
+                              BlockPos new_entry) {
+  const int32_t blocks = FileBlockCount(dos, block_size);
+  const int32_t descriptors = Lib().File.FileDescriptors();
+  if (descriptors < 0 || DescriptorOffset(descriptors) > block_size) return kZvListInconsistent;
+  std::vector<uint8_t> block(static_cast<size_t>(block_size));
+  int32_t at = first_block;
+  for (int32_t walked = 0; at != 0; ++walked) {
+    if (at < 1 || at >= blocks || walked >= blocks) return kZvListInconsistent;
+    int16_t rc = ReadFileBytes(dos, BlockFilePosition(at, block_size), block);
+    if (rc != kZvOk) return rc;
+    if (LoadWord(block, block_header::kType) == TypeCode(BlockType::kDupPool)) {
+      for (int32_t k = 0; k < descriptors; ++k) {
+        const auto back_link = static_cast<size_t>(DescriptorOffset(k)) + element::kPrev;
+        if (LoadLong(block, back_link) != old_entry) continue;
+        rc = WriteFileLong(dos, BlockFilePosition(at, block_size) + static_cast<int64_t>(back_link),
+                           new_entry);
+        if (rc != kZvOk) return rc;
+      }
+    }
+    at = LoadLong(block, block_header::kNextLink);
+  }
+  return kZvOk;
+}
+
 int16_t RemoveIndexEntry(std::string_view index_name) {
   int16_t rc = FindUnusedIndex(index_name);
   if (rc != kZvOk) return rc;
@@ -192,10 +221,30 @@ int16_t RemoveIndexEntry(std::string_view index_name) {
       if (entry_at + entry_size > used_end || used_end > static_cast<int32_t>(dir.size())) {
         rc = kZvListInconsistent;
       } else {
+        // The entries behind the removed one move down by its size; note where each index's block list
+        // starts and where its entry was and will be, for the back links of its duplicate lists.
+        struct MovedEntry {
+          int32_t first_block;
+          BlockPos old_pos, new_pos;
+        };
+        std::vector<MovedEntry> moved;
+        for (int32_t at = entry_at + entry_size;
+             at + static_cast<int32_t>(index_entry::kSegments) <= used_end;) {
+          const int32_t size =
+              IndexEntrySize(LoadWord(dir, static_cast<size_t>(at) + index_entry::kSegmentCount));
+          if (size <= 0 || at + size > used_end) break;
+          moved.push_back({LoadLong(dir, static_cast<size_t>(at) + index_entry::kFirstIndexBlock),
+                           MakeBlockPos(dir_block, at), MakeBlockPos(dir_block, at - entry_size)});
+          at += size;
+        }
         std::copy(dir.begin() + entry_at + entry_size, dir.begin() + used_end, dir.begin() + entry_at);
         std::fill(dir.begin() + used_end - entry_size, dir.begin() + used_end, uint8_t{0});
         StoreLong(dir, index_dir::kUnusedBytes, unused + entry_size);
         rc = TransferBlock(dir_block, 0, kNoLock);
+        for (const MovedEntry& m : moved) {
+          if (rc != kZvOk) break;
+          rc = RetargetFirstElements(dos, Lib().File.FileBlockSize(), m.first_block, m.old_pos, m.new_pos);
+        }
       }
     }
     int16_t count = 0;

@@ -270,6 +270,33 @@ TEST_F(CreateTest, AnIndexIsBuiltOverTheStoredRecords) {
   EXPECT_EQ(status, zv::kDuplicateKey);
 }
 
+TEST_F(CreateTest, DeletingAnIndexKeepsTheDuplicateListsOfTheIndexesBehindItSound) {
+  // "ByName" stands behind "ByKey" in the directory and holds duplicate lists whose first elements point
+  // back at its entry; deleting "ByKey" moves that entry down, and the back links must follow it.
+  const int16_t h = CreatePeople("moved.dat", false);
+  int16_t status = 0;
+  const std::vector<std::string> name_key{"Name"};
+  ZvCreateIndex(h, "ByName", 0, name_key, status);
+  ASSERT_EQ(status, zv::kOk);
+  for (int32_t i = 0; i < 300; ++i)
+    InsertPerson(h, i, "name" + std::to_string(i % 7));
+  const auto expect_sound = [&](const char* when) {
+    ASSERT_EQ(SelectIndex("ByName"), zv::kOk) << when;
+    std::vector<std::string> violations;
+    EXPECT_EQ(CheckIndex(violations), zv::kOk) << when;
+    EXPECT_TRUE(violations.empty()) << when << ": " << violations.front();
+  };
+  expect_sound("before");
+  ZvDeleteIndex(h, "ByKey", status);
+  ASSERT_EQ(status, zv::kOk);
+  expect_sound("after the delete");
+  ZvSetIndex(h, "ByName", status);
+  for (ZvMoveFirst(h, status); status == zv::kOk && ZvRecordCount(h) > 150;)
+    ZvDelete(h, status);
+  EXPECT_EQ(status, zv::kOk);
+  expect_sound("after deleting half of the records through the moved index");
+}
+
 TEST_F(CreateTest, AnIndexInUseIsNotDeleted) {
   const int16_t h = CreatePeople("inuse.dat");
   InsertPerson(h, 1);

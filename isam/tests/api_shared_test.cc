@@ -127,6 +127,37 @@ TEST_F(SharedTest, AReaderInKeyOrderFollowsAnotherProcessesInserts) {
   ExpectConsistent(h, 21 * 3);
 }
 
+TEST_F(SharedTest, AReaderInKeyOrderStepsOverRecordsAnotherProcessDeletes) {
+  const int16_t h = CreatePeople("deleted.dat");
+  for (int32_t key = 0; key < 100; ++key)
+    InsertPerson(h, key);
+  PeerProcess writer("isam_ops_peer", {dir_.Path("deleted.dat")});
+  int16_t status = 0;
+  ZvSetIndex(h, "ByKey", status);
+  std::vector<int32_t> seen;
+  for (int step = 0; status == zv::kOk && ZvCurrentPosition(h) != 0 && step < 200; ++step) {
+    PeopleRecord r{};
+    ZvRetrieve(h, r, 0, status);
+    seen.push_back(KeyOf(r));
+    // The next two keys go before the reader gets there (the leaves merge as they empty).
+    writer.CallStatus("delete " + std::to_string(KeyOf(r) + 1));
+    writer.CallStatus("delete " + std::to_string(KeyOf(r) + 2));
+    ZvMoveNext(h, status);
+  }
+  ASSERT_EQ(status, zv::kOk);
+  std::vector<int32_t> expected;
+  for (int32_t key = 0; key < 100; key += 3)
+    expected.push_back(key);
+  EXPECT_EQ(seen, expected);
+  // When the reader's own record goes, its next move cannot find its place again.
+  ZvSeekEqual(h, KeyBytes(0), status);
+  ASSERT_EQ(writer.CallStatus("delete 0"), 0);
+  ZvMoveNext(h, status);
+  EXPECT_EQ(status, zv::kPositionMismatch);
+  EXPECT_EQ(ZvCurrentPosition(h), 0);
+  ExpectConsistent(h, expected.size() - 1);
+}
+
 TEST_F(SharedTest, ARecordLockedByAnotherProcessRefusesLockingReadsAndDeletes) {
   const int16_t h = CreatePeople("locked.dat");
   InsertPerson(h, 7);
@@ -156,16 +187,16 @@ TEST_F(SharedTest, WaitsForALockedRecordEndWithEscOrTheRelease) {
   InsertPerson(h, 7);
   PeerProcess holder("isam_ops_peer", {dir_.Path("wait.dat")});
   ASSERT_EQ(holder.CallStatus("lock 7"), 0);
-  {
+  for (const char* how : {"read", "update"}) {
     int master = -1, slave = -1;
     ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-    PeerProcess reader("isam_ops_peer", {dir_.Path("wait.dat"), "wait", "read", "7"}, slave);
+    PeerProcess waiter("isam_ops_peer", {dir_.Path("wait.dat"), "wait", how, "7"}, slave);
     close(slave);
-    ASSERT_EQ(reader.ReadLine(30000), "waiting");
+    ASSERT_EQ(waiter.ReadLine(30000), "waiting") << how;
     ASSERT_EQ(write(master, "a", 1), 1);  // another key does not end the wait
-    EXPECT_EQ(reader.ReadLine(500), std::nullopt);
+    EXPECT_EQ(waiter.ReadLine(500), std::nullopt) << how;
     ASSERT_EQ(write(master, "\x1b", 1), 1);
-    EXPECT_EQ(reader.ReadLine(30000), std::to_string(zv::kLocked));
+    EXPECT_EQ(waiter.ReadLine(30000), std::to_string(zv::kLocked)) << how;
     close(master);
   }
   PeerProcess updater("isam_ops_peer", {dir_.Path("wait.dat"), "wait", "update", "7"});
