@@ -77,8 +77,8 @@ namespace {
 // Every writer of the directory's structure (its entries, names, key segments and IndexUsers: index
 // creation, index removal and the user counts) holds the header lock. So while this program holds the
 // header lock nobody can change the directory, and the directory lock, which keeps it still, would add
-// nothing; it is skipped then. The index-entry lock is always taken: the tree's writers hold it, not
-// necessarily the header lock.
+// nothing; it is skipped then. The index-entry lock is always taken: readers that hold only the entry
+// lock rely on every writer of the tree taking it.
 bool HoldsHeaderLock() {
   return HoldsCurrentHeaderLock();
 }
