@@ -161,5 +161,32 @@ SCRIPT
     run script.txt
     expect_output "focus 1" "moved 16 190 336 430"
     ;;
+  window)
+    # The same program in the real SDL2 window under Xvfb: Tab, a click moving the focus, the close box.
+    command -v xvfb-run > /dev/null || fail "xvfb-run is missing (package xvfb)"
+    cat > script.txt <<'SCRIPT'
+wait 5
+key Tab
+wait 2
+expect-pixel 470 285 11
+click 350 285
+wait 2
+expect-pixel 350 285 11
+click 293 193
+wait 2
+expect-pixel 100 50 12
+expect-pixel 580 400 4
+key Esc
+SCRIPT
+    # The X and D-Bus client libraries under SDL keep allocations until exit, which the leak checker of a
+    # sanitizer build reports; leaks are checked in the headless runs.
+    set +e
+    ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy timeout 60 \
+      xvfb-run -a -s "-screen 0 1400x1100x24" "$demo" --scale 1 --script script.txt > out.txt 2> err.txt
+    status=$?
+    set -e
+    [ "$status" -eq 0 ] || fail "status $status: $(cat err.txt)"
+    expect_output "focus 1" "focus 4" "focus 3" "activated 3" "closed Second" "focus 1"
+    ;;
   *) fail "unknown scenario" ;;
 esac
