@@ -44,6 +44,30 @@ class WindowTableTest : public WindowTest {
   }
 };
 
+TEST_F(WindowTableTest, ReadingTheIniFileCreatesTheTableAndEmptiesTheHotSpots) {
+  ASSERT_EQ(Open(kAx1, kAy1, kAx2, kAy2), 0);
+  Register(60, 80, 120, 100, 0, 0);
+  HotSpots().HsX1 = 5;
+  HotSpots().HsRequest = HsMoveSpot;
+  HotSpots().ClickTestLock = -1;
+  ScreenStackClear();
+  ASSERT_EQ(ReadIniFile(""), kIniDone);
+  const WindowState& ws = Windows();
+  EXPECT_EQ(ws.WindowCount, 0);
+  const WindowSlot& desktop = ws.WindowTable[0];
+  EXPECT_EQ(std::vector<int>({desktop.X1, desktop.Y1, desktop.X2, desktop.Y2}), std::vector<int>(4, 0));
+  EXPECT_EQ(std::vector<int>({desktop.Fixed, desktop.NoMenuBox, desktop.NoTitleBar, desktop.BorderType}),
+            std::vector<int>(4, -1));
+  EXPECT_EQ(ws.WindowTable[1].X2, 0);
+  const HotSpotState& hs = HotSpots();
+  EXPECT_FALSE(hs.created);
+  EXPECT_EQ(std::vector<int>({hs.HsX1, hs.HsY1, hs.HsX2, hs.HsY2, hs.HsRequest, hs.HsRow}),
+            std::vector<int>(6, 0));
+  EXPECT_EQ(hs.HsEnabled, -1);
+  EXPECT_EQ(hs.HsTabStop, -1);
+  EXPECT_EQ(hs.ClickTestLock, 0);
+}
+
 TEST_F(WindowTableTest, OpenDrawsFrameTitleBarCloseBoxAndClientArea) {
   const KernelConfig& k = Config();
   ASSERT_EQ(Open(kAx1, kAy1, kAx2, kAy2, "  Main  "), 0);
