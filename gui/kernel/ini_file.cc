@@ -16,8 +16,10 @@
 
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/graphics_state.h"
+#include "hot_spot.h"
 #include "kernel_config.h"
 #include "palette.h"
+#include "window_table.h"
 
 namespace kova {
 
@@ -391,6 +393,8 @@ int16_t ReadIniFile(std::string_view path) {
   config.FaceColour = Colours().White;
   config.ShadowColour = Colours().Gray;
   config.WindowFaceColour = Colours().White;
+  CreateWindowTable();
+  ResetHotSpotState();
   return kIniDone;
 }
 
