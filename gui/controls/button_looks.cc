@@ -52,6 +52,8 @@ ButtonColours CommandButtonColours(const ButtonRec& rec) {
   if (rec.Colour >= 1) {
     c.text = rec.Colour % 256;
     c.face = rec.Colour / 256;
+  } else if (rec.Header.Enabled == 0) {
+    c.text = ShadowColour();  // a disabled button shows its caption greyed out
   }
   return c;
 }
@@ -71,7 +73,8 @@ void DrawButtonFace(ButtonRec& rec, const std::string& caption, const FaceGeomet
 
   if (rec.IconFlag == -1) {
     rec.IconFile = Trimmed(rec.IconFile);
-    if (!rec.IconFile.empty() && FileExists(rec.IconFile) == 0) rec.IconFile = Config().IconPath + rec.IconFile;
+    if (!rec.IconFile.empty() && FileExists(rec.IconFile) == 0)
+      rec.IconFile = Config().IconPath + rec.IconFile;
     std::string file = rec.IconFile;
     int16_t x = static_cast<int16_t>(g.x + rec.IconDX), y = static_cast<int16_t>(g.y + rec.IconDY);
     int16_t mode = rec.IconMode;
@@ -120,7 +123,7 @@ void DrawPressLook(const Rect& rect, int16_t latch, int32_t face) {
   }
 }
 
-void DrawReleasedLook(const Rect& rect, int16_t latch) {
+void DrawReleasedLook(const Rect& rect, int16_t latch, int16_t style, int32_t face) {
   Controls().MousePressing = 0;
   if (latch != 0 && latch != -1) return;
   const int x1 = rect.x1 + 1, y1 = rect.y1 + 1, x2 = rect.x2 - 1, y2 = rect.y2 - 1;
@@ -142,11 +145,12 @@ void DrawReleasedLook(const Rect& rect, int16_t latch) {
     mode = 1;
     PutImage(px, py, shifted, mode);
   }
-  Line(x1 + 1, y1 + 1, x2 - 1, y1 + 1, LightColour());
-  Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1, LightColour());
-  Line(x1 + 2, y2 - 1, x2 - 1, y2 - 1, ShadowColour());
-  Line(x2 - 1, y1 + 2, x2 - 1, y2 - 1, ShadowColour());
-  Controls().MousePressing = 0;
+  const int32_t light = style == 3 ? LightColour() : face;
+  const int32_t shadow = style == 3 ? ShadowColour() : face;
+  Line(x1 + 1, y1 + 1, x2 - 1, y1 + 1, light);
+  Line(x1 + 1, y1 + 1, x1 + 1, y2 - 1, light);
+  Line(x1 + 2, y2 - 1, x2 - 1, y2 - 1, shadow);
+  Line(x2 - 1, y1 + 2, x2 - 1, y2 - 1, shadow);
   memory.pending = false;
 }
 
@@ -157,7 +161,7 @@ void UpdateStep(ButtonRec& rec, const Rect& rect, int32_t face) {
     Controls().MousePressing = 0;
   } else if (rec.Latch == -2) {
     rec.Latch = -1;
-    DrawReleasedLook(rect, -1);
+    DrawReleasedLook(rect, -1, rec.Style, face);
   }
 }
 

@@ -23,9 +23,7 @@ ButtonColours CommandButtonColours(const ButtonRec& rec);
 // Where and how big the face is drawn (the record's values, or the emphasised ones one pixel smaller).
 struct FaceGeometry {
   int16_t x = 0, y = 0, width = 0, height = 0;
-  Rect rect() const {
-    return {x, y, static_cast<int16_t>(x + width), static_cast<int16_t>(y + height)};
-  }
+  Rect rect() const { return {x, y, static_cast<int16_t>(x + width), static_cast<int16_t>(y + height)}; }
 };
 
 // The face: fill, emphasis frame, border, the bevel, the caption or icon, the style. rec.IconFile is
@@ -44,11 +42,13 @@ PressMemory& Pressed();
 
 // The press look on rect (latch 0 push, -1 toggle up; nothing for -2). Sets MousePressing -1.
 void DrawPressLook(const Rect& rect, int16_t latch, int32_t face);
-// The released look for latch (nothing for -2). Sets MousePressing 0.
-void DrawReleasedLook(const Rect& rect, int16_t latch);
+// The released look for latch (nothing for -2). Sets MousePressing 0. The ring just inside the outer
+// bevel, where the press look drew its dark lines, gets back what the face has there: the second bevel of
+// style 3, the plain face colour of the other styles.
+void DrawReleasedLook(const Rect& rect, int16_t latch, int16_t style, int32_t face);
 
 // One Update step of a toggle: -1 → latched look, Latch -2; -2 → Latch -1, normal look; 0 → nothing.
-void UpdateStep(ButtonRec& rec, const Rect& rect, int32_t face);
+void UpdateStep(ButtonRec& rec, const Rect& rect, int32_t face);  // uses rec.Style
 
 // Polls the mouse until the left button is released (true: released inside rect) or the pointer leaves
 // rect (false).

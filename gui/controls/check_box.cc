@@ -38,6 +38,8 @@ controls::ButtonColours CheckColours(const ButtonRec& rec) {
   if (rec.Colour >= 1) {
     c.text = rec.Colour % 256;
     c.face = rec.Colour / 256;
+  } else if (rec.Header.Enabled == 0) {
+    c.text = controls::ShadowColour();  // greyed out, as a disabled command button
   }
   return c;
 }
@@ -123,8 +125,8 @@ void DrawCheckBox(ButtonRec& rec, const std::string& caption, const CheckGeometr
     box.Style = 0;
     box.IconFlag = 0;
     box.Underline = 0;
-    controls::DrawButtonFace(box, "", {static_cast<int16_t>(g.x), static_cast<int16_t>(g.y), kBoxSize, kBoxSize},
-                             false, colours);
+    controls::DrawButtonFace(
+        box, "", {static_cast<int16_t>(g.x), static_cast<int16_t>(g.y), kBoxSize, kBoxSize}, false, colours);
     DrawCheckMark(rec, g, colours.face);
   }
   const FontState& f = Fonts();
@@ -181,14 +183,13 @@ bool TrackCheckPress(ButtonRec& rec, const CheckGeometry& g, int32_t face) {
   }
   DrawPressLook(box, 0, face);
   const bool inside = controls::TrackPress(box);
-  DrawReleasedLook(box, 0);
+  DrawReleasedLook(box, 0, 0, face);
   if (inside) rec.Value = Flipped(rec);
   DrawCheckMark(rec, g, face);
   return inside;
 }
 
-int16_t RunCheckTurn(ButtonRec& rec, const CheckGeometry& g,
-                     const controls::ButtonColours& colours) {
+int16_t RunCheckTurn(ButtonRec& rec, const CheckGeometry& g, const controls::ButtonColours& colours) {
   ControlState& cs = Controls();
   HotSpotState& hs = HotSpots();
   const Rect box = g.box();
@@ -196,7 +197,10 @@ int16_t RunCheckTurn(ButtonRec& rec, const CheckGeometry& g,
   if (rec.Header.FocusMark == -1) DrawFocusMark(g, true);
   for (;;) {
     const int16_t buttons = controls::ReadMouse();
-    if ((buttons & controls::kRightButton) != 0 && cs.RightButtonEnds == -1) return kCtlRightClick;
+    if ((buttons & controls::kRightButton) != 0 && cs.RightButtonEnds == -1) {
+      WaitMouseRelease();
+      return kCtlRightClick;
+    }
     if ((buttons & controls::kLeftButton) != 0) {
       if (box.Contains(hs.MouseX, hs.MouseY)) {
         return TrackCheckPress(rec, g, colours.face) ? kCtlActivated : kCtlFocusMoved;

@@ -5,9 +5,9 @@
 #include "control_turn.h"
 #include "gui/controls/buttons.h"
 #include "gui/graphics/fonts.h"
+#include "gui/graphics/input_paths.h"
 #include "gui/graphics/pointer.h"
 #include "gui/hw/keyboard_services.h"
-#include "gui/graphics/input_paths.h"
 #include "hot_spot.h"
 #include "kernel_config.h"
 
@@ -19,8 +19,9 @@ using controls::Rect;
 // The focus mark: a dotted outline three pixels inside the button, over a cleared one.
 void DrawFocusMark(const Rect& r, int32_t face, bool show) {
   controls::Box(r.x1 + 3, r.y1 + 3, r.x2 - 3, r.y2 - 3, face, false);
-  if (show) controls::Box(r.x1 + 3, r.y1 + 3, r.x2 - 3, r.y2 - 3, controls::OutlineColour(), false,
-                          controls::kDottedStyle);
+  if (show)
+    controls::Box(r.x1 + 3, r.y1 + 3, r.x2 - 3, r.y2 - 3, controls::OutlineColour(), false,
+                  controls::kDottedStyle);
 }
 
 // The turn of an interactive call on the drawn button.
@@ -32,7 +33,10 @@ int16_t RunButtonTurn(ButtonRec& rec, const Rect& rect, int32_t face) {
   if (rec.Header.FocusMark == -1) DrawFocusMark(rect, face, true);
   for (;;) {
     const int16_t buttons = controls::ReadMouse();
-    if ((buttons & controls::kRightButton) != 0 && cs.RightButtonEnds == -1) return kCtlRightClick;
+    if ((buttons & controls::kRightButton) != 0 && cs.RightButtonEnds == -1) {
+      WaitMouseRelease();  // one click ends one turn, not every turn while the button is held
+      return kCtlRightClick;
+    }
     if ((buttons & controls::kLeftButton) != 0) {
       if (rect.Contains(hs.MouseX, hs.MouseY)) {
         const int16_t latch = rec.Latch;
@@ -44,10 +48,10 @@ int16_t RunButtonTurn(ButtonRec& rec, const Rect& rect, int32_t face) {
         }
         if (controls::TrackPress(rect)) {
           if (rec.Latch != 0) rec.Latch = rec.Latch == -1 ? -2 : -1;
-          DrawReleasedLook(rect, rec.Latch);
+          DrawReleasedLook(rect, rec.Latch, rec.Style, face);
           return kCtlActivated;
         }
-        DrawReleasedLook(rect, latch);
+        DrawReleasedLook(rect, latch, rec.Style, face);
         return kCtlFocusMoved;
       }
       if (rec.FocusAfter > 0) {
@@ -110,7 +114,7 @@ int16_t CommandButton(const std::string& caption) {
   if (pressed.pending) {
     const Rect& p = pressed.rect;
     if (p.x1 == rect.x1 && p.y1 == rect.y1 && p.x2 == rect.x2 && p.y2 == rect.y2) {
-      controls::DrawReleasedLook(rect, 0);
+      controls::DrawReleasedLook(rect, 0, rec.Style, colours.face);
     }
     pressed.pending = false;
   }
@@ -182,7 +186,9 @@ int16_t ScrollArrow(const char* icon, int16_t& x, int16_t& y, int16_t& mode) {
 
 }  // namespace
 
-int16_t ScrollArrowUp(int16_t& x, int16_t& y, int16_t& mode) { return ScrollArrow(kArrowUpIcon, x, y, mode); }
+int16_t ScrollArrowUp(int16_t& x, int16_t& y, int16_t& mode) {
+  return ScrollArrow(kArrowUpIcon, x, y, mode);
+}
 int16_t ScrollArrowDown(int16_t& x, int16_t& y, int16_t& mode) {
   return ScrollArrow(kArrowDownIcon, x, y, mode);
 }

@@ -78,9 +78,15 @@ void UseFont(int16_t font) {
   if (Fonts().CurrentFont != font) SelectFont(font);
 }
 
-int32_t LightColour() { return Colours().BrightWhite; }
-int32_t ShadowColour() { return Config().ShadowColour; }
-int32_t OutlineColour() { return Config().Outlinecolr; }
+int32_t LightColour() {
+  return Colours().BrightWhite;
+}
+int32_t ShadowColour() {
+  return Config().ShadowColour;
+}
+int32_t OutlineColour() {
+  return Config().Outlinecolr;
+}
 
 int32_t WindowColour() {
   const WindowState& w = Windows();

@@ -70,24 +70,24 @@ void ResetHeader(ControlHeader& header);
 
 // The button family's record (fields in their stored order; 16-bit unless said).
 struct ButtonRec {
-  ControlHeader Header;  // FamilyFlag = ReturnAtOnce
-  int16_t X = 0;         // left edge, pixels
-  int16_t Y = 0;         // top edge, pixels
-  int16_t Latch = 0;     // 0 push button; -1 toggle button up; -2 toggle button latched down
-  int16_t NoUncheck = 0; // -1: a set check box / selected option cannot be cleared by the user
-  int16_t Height = 0;    // 0: CharHeight + 10 (check box: the 13-pixel box)
-  int16_t Width = 0;     // 0: (caption length + 2) * CharWidth
-  int16_t Style = 2;     // 0 standard, 1 sunken, 2 raised, 3 double bevel
-  int16_t Emphasis = 0;  // non-zero: one pixel smaller inside an Outlinecolr frame during the turn
-  int32_t Colour = 0;    // < 1 defaults; else text = value % 256, face = value / 256
-  int16_t Value = 0;     // check box / option button: -1 set, 0 clear
-  int16_t Border = 0;    // -1: one-pixel Outlinecolr outline
-  int16_t Font = 0;      // font of the caption
-  int16_t Edge3D = 0;    // check box: -1 sunken, -2 raised frame around box and caption
-  int16_t FocusAfter = 0;  // > 0: the focus goes to this tab position after an activation
-  int16_t OptionKind = 0;  // 0 check box, 1 option button
-  int16_t Underline = 0;   // caption character to underline (0 none)
-  int16_t IconFlag = 0;    // -1: the face shows IconFile instead of the caption
+  ControlHeader Header;            // FamilyFlag = ReturnAtOnce
+  int16_t X = 0;                   // left edge, pixels
+  int16_t Y = 0;                   // top edge, pixels
+  int16_t Latch = 0;               // 0 push button; -1 toggle button up; -2 toggle button latched down
+  int16_t NoUncheck = 0;           // -1: a set check box / selected option cannot be cleared by the user
+  int16_t Height = 0;              // 0: CharHeight + 10 (check box: the 13-pixel box)
+  int16_t Width = 0;               // 0: (caption length + 2) * CharWidth
+  int16_t Style = 2;               // 0 standard, 1 sunken, 2 raised, 3 double bevel
+  int16_t Emphasis = 0;            // non-zero: one pixel smaller inside an Outlinecolr frame during the turn
+  int32_t Colour = 0;              // < 1 defaults; else text = value % 256, face = value / 256
+  int16_t Value = 0;               // check box / option button: -1 set, 0 clear
+  int16_t Border = 0;              // -1: one-pixel Outlinecolr outline
+  int16_t Font = 0;                // font of the caption
+  int16_t Edge3D = 0;              // check box: -1 sunken, -2 raised frame around box and caption
+  int16_t FocusAfter = 0;          // > 0: the focus goes to this tab position after an activation
+  int16_t OptionKind = 0;          // 0 check box, 1 option button
+  int16_t Underline = 0;           // caption character to underline (0 none)
+  int16_t IconFlag = 0;            // -1: the face shows IconFile instead of the caption
   int16_t IconDX = 0, IconDY = 0;  // icon offset from X, Y
   int16_t IconMode = 0;            // DrawIcon combination mode
   std::string IconFile;            // fixed-length text of 77 characters
