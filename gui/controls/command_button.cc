@@ -24,6 +24,16 @@ void DrawFocusMark(const Rect& r, int32_t face, bool show) {
                   controls::kDottedStyle);
 }
 
+// The face, and for a latched toggle the latched look over it, so that a redrawn button shows its state.
+void DrawWholeButton(ButtonRec& rec, const std::string& caption, const controls::FaceGeometry& g,
+                     bool emphasis, const controls::ButtonColours& colours) {
+  controls::DrawButtonFace(rec, caption, g, emphasis, colours);
+  if (rec.Latch == -2) {
+    controls::DrawPressLook(g.rect(), -1, colours.face);
+    Controls().MousePressing = 0;
+  }
+}
+
 // The turn of an interactive call on the drawn button.
 int16_t RunButtonTurn(ButtonRec& rec, const Rect& rect, int32_t face) {
   ControlState& cs = Controls();
@@ -122,7 +132,7 @@ int16_t CommandButton(const std::string& caption) {
   controls::PrepareHotSpot(rect, rec.Header);
   int16_t result = 0;
   if (rec.Header.IsDisplayCall()) {
-    if (rec.Header.Draw == -1) controls::DrawButtonFace(rec, caption, full, false, colours);
+    if (rec.Header.Draw == -1) DrawWholeButton(rec, caption, full, false, colours);
     if (rec.Header.Update == -1 && rec.Header.Register == 0) controls::UpdateStep(rec, rect, colours.face);
   } else {
     // Emphasis: during the turn the face is one pixel smaller inside an outline.
@@ -131,7 +141,7 @@ int16_t CommandButton(const std::string& caption) {
     if (emphasis) {
       g = {static_cast<int16_t>(rec.X + 1), static_cast<int16_t>(rec.Y + 1),
            static_cast<int16_t>(rec.Width - 2), static_cast<int16_t>(rec.Height - 2)};
-      controls::DrawButtonFace(rec, caption, g, true, colours);
+      DrawWholeButton(rec, caption, g, true, colours);
     }
     const Rect turn_rect = g.rect();
     result = RunButtonTurn(rec, turn_rect, colours.face);
@@ -141,8 +151,7 @@ int16_t CommandButton(const std::string& caption) {
     if (emphasis && !still_pressed) {
       rec.Emphasis = 0;
       // The outline around the smaller face lies on the full face's edge: a full redraw covers it.
-      controls::DrawButtonFace(rec, caption, full, false, colours);
-      if (rec.Latch == -2) controls::DrawPressLook(rect, -1, colours.face);
+      DrawWholeButton(rec, caption, full, false, colours);
     }
   }
   FinishButtonCall(rec, ButtonRoutine::kCommandButton);

@@ -153,6 +153,13 @@ void OpenForm(FormState& form) {
   kova::OpenWindow();
   for (int n = 1; n <= kControlCount; ++n)
     CallControl(n, form, true);
+  // The scroll arrows a list box puts beside its items (drawn only; they take no tab position).
+  int16_t show = -1, y = 160;
+  int16_t left = 400, right = 421, up = 442, down = 463;
+  kova::ScrollArrowLeft(left, y, show);
+  kova::ScrollArrowRight(right, y, show);
+  kova::ScrollArrowUp(up, y, show);
+  kova::ScrollArrowDown(down, y, show);
   kova::HotSpots().FocusNumber = 1;
   kova::HotSpots().HsRequest = kova::HsWindowRange;
   kova::HotSpot();
