@@ -3,6 +3,7 @@
 #include "gui/graphics/drawing.h"
 #include "gui/graphics/graphics_state.h"
 #include "gui/graphics/pointer.h"
+#include "gui/hw/interrupt_service.h"
 #include "gui/hw/keyboard_services.h"
 #include "gui/hw/mouse_services.h"
 #include "kernel_config.h"
@@ -335,10 +336,13 @@ void XorOutline(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int32_t colour) 
   DrawBox(x1, y1, x2, y2, c, fill);
 }
 
-// Takes a waiting key (0 when none).
+// Takes one waiting key (0 when none) through the BIOS keyboard service (interrupt 16h, function 0).
 int16_t TakeKey() {
   const int16_t key = KbPeek();
-  if (key != 0) KbFlush();
+  if (key == 0) return 0;
+  int16_t number = 0x16;
+  RegisterBlock regs;
+  CallInterrupt(number, regs, regs);
   return key;
 }
 
