@@ -43,9 +43,18 @@ struct FormState {
   int16_t options[3] = {-1, 0, 0};
 };
 
+// The form is laid out for a window at (32, 40); after a drag it is rebuilt where the window was dropped.
+constexpr int16_t kHomeX = 32, kHomeY = 40;
+int16_t AtX(int x) {
+  return static_cast<int16_t>(x + kova::Windows().MoveTarget.X1 - kHomeX);
+}
+int16_t AtY(int y) {
+  return static_cast<int16_t>(y + kova::Windows().MoveTarget.Y1 - kHomeY);
+}
+
 void FillButton(ButtonRec& rec, int16_t x, int16_t y, int16_t style) {
-  rec.X = x;
-  rec.Y = y;
+  rec.X = AtX(x);
+  rec.Y = AtY(y);
   rec.Style = style;
   rec.Latch = 0;
   rec.Border = -1;
@@ -132,8 +141,8 @@ void KeepOptionsExclusive(int chosen, FormState& form) {
     ButtonRec& rec = TheButtonRec();
     rec.Header.Update = -1;
     rec.OptionKind = 1;
-    rec.X = 312;
-    rec.Y = static_cast<int16_t>(240 + 30 * other);
+    rec.X = AtX(312);
+    rec.Y = AtY(240 + 30 * other);
     rec.Value = 0;
     static const char* const kNames[3] = {"Red", "Green", "Blue"};
     kova::CheckBox(kNames[other]);
@@ -154,8 +163,8 @@ void OpenForm(FormState& form) {
   for (int n = 1; n <= kControlCount; ++n)
     CallControl(n, form, true);
   // The scroll arrows a list box puts beside its items (drawn only; they take no tab position).
-  int16_t show = -1, y = 160;
-  int16_t left = 400, right = 421, up = 442, down = 463;
+  int16_t show = -1, y = AtY(160);
+  int16_t left = AtX(400), right = AtX(421), up = AtX(442), down = AtX(463);
   kova::ScrollArrowLeft(left, y, show);
   kova::ScrollArrowRight(right, y, show);
   kova::ScrollArrowUp(up, y, show);
@@ -175,7 +184,7 @@ int main(int argc, char** argv) {
   int16_t mode = 12, clear = -1;
   kova::SetScreenMode(mode, clear);
   kova::InitKernel();
-  kova::Windows().MoveTarget = {32, 40, 511, 351};
+  kova::Windows().MoveTarget = {kHomeX, kHomeY, 511, 351};
   FormState form;
   OpenForm(form);
   for (;;) {

@@ -177,6 +177,38 @@ turn 4 result -2 focus 1 latch -1 values 0 -1 -1 0 0
 turn 1 result -3 focus 1 latch -1 values 0 -1 -1 0 0
 turn 1 result -4 focus 1 latch -1 values 0 -1 -1 0 0
 turn 1 result -3 focus 1 latch -1 values 0 -1 -1 0 0' ;;
+  option-press)  # a held option button shows its arcs exchanged; dragged off, it stays as it was
+    script='wait 2
+expect-pixel 319 302 15
+mouse 319 307
+down left
+wait 2
+expect-pixel 319 302 7
+mouse 200 330
+wait 2
+up left
+wait 2
+expect-pixel 319 302 15
+expect-pixel 319 307 7
+key Esc'
+    expected='turn 1 result 0 focus 12 latch -1 values 0 -1 -1 0 0
+turn 12 result 0 focus 12 latch -1 values 0 -1 -1 0 0
+turn 12 result -3 focus 12 latch -1 values 0 -1 -1 0 0' ;;
+  drag)  # a title-bar drag ends the turn with the focus 0; the rebuilt form works at its new place
+    script='mouse 200 50
+down left
+wait 2
+mouse 264 90
+wait 2
+up left
+wait 4
+expect-pixel 131 143 0
+click 144 153
+wait 2
+key Esc'
+    expected='turn 1 result 0 focus 0 latch -1 values 0 -1 -1 0 0
+turn 1 result -2 focus 1 latch -1 values 0 -1 -1 0 0
+turn 1 result -3 focus 1 latch -1 values 0 -1 -1 0 0' ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 
