@@ -99,6 +99,13 @@ PressMemory& Pressed() {
   return memory;
 }
 
+void ReleasePendingPress() {
+  PressMemory& memory = Pressed();
+  if (!memory.pending) return;
+  DrawReleasedLook(memory.rect, 0, memory.style, memory.face);
+  memory.pending = false;
+}
+
 void DrawPressLook(const Rect& rect, int16_t latch, int32_t face) {
   if (latch != 0 && latch != -1) return;
   const int x1 = rect.x1 + 1, y1 = rect.y1 + 1, x2 = rect.x2 - 1, y2 = rect.y2 - 1;

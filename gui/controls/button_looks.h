@@ -37,8 +37,14 @@ struct PressMemory {
   std::vector<int16_t> image;
   Rect rect;
   bool pending = false;  // a ReturnAtOnce press is still drawn
+  int16_t style = 0;
+  int32_t face = 7;
 };
 PressMemory& Pressed();
+
+// A button that returned while pressed (ReturnAtOnce) is drawn released by the next button call, whatever
+// button that call is for.
+void ReleasePendingPress();
 
 // The press look on rect (latch 0 push, -1 toggle up; nothing for -2). Sets MousePressing -1.
 void DrawPressLook(const Rect& rect, int16_t latch, int32_t face);

@@ -242,6 +242,7 @@ int16_t RunCheckTurn(ButtonRec& rec, const CheckGeometry& g, const controls::But
 int16_t CheckBox(const std::string& caption) {
   ButtonRec& rec = TheButtonRec();
   Controls().ActiveControlKind = kKindCheckBox;
+  controls::ReleasePendingPress();
   controls::UseFont(rec.Font);
   if (rec.Style < 0 || rec.Style > 3) rec.Style = 0;
   if (rec.OptionKind != 1) rec.OptionKind = 0;

@@ -53,7 +53,10 @@ int16_t RunButtonTurn(ButtonRec& rec, const Rect& rect, int32_t face) {
         DrawPressLook(rect, latch, face);
         cs.MousePressing = -1;
         if (return_at_once) {
-          controls::Pressed().pending = latch == 0;
+          controls::PressMemory& pressed = controls::Pressed();
+          pressed.pending = latch == 0;
+          pressed.style = rec.Style;
+          pressed.face = face;
           return kCtlFocusMoved;
         }
         if (controls::TrackPress(rect)) {
@@ -119,15 +122,7 @@ int16_t CommandButton(const std::string& caption) {
   const Rect rect = full.rect();
   const controls::ButtonColours colours = controls::CommandButtonColours(rec);
 
-  // A scroll arrow returned pressed on the last call: this call draws it released.
-  controls::PressMemory& pressed = controls::Pressed();
-  if (pressed.pending) {
-    const Rect& p = pressed.rect;
-    if (p.x1 == rect.x1 && p.y1 == rect.y1 && p.x2 == rect.x2 && p.y2 == rect.y2) {
-      controls::DrawReleasedLook(rect, 0, rec.Style, colours.face);
-    }
-    pressed.pending = false;
-  }
+  controls::ReleasePendingPress();
 
   controls::PrepareHotSpot(rect, rec.Header);
   int16_t result = 0;

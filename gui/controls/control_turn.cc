@@ -28,8 +28,9 @@ int16_t TakeKey(int16_t peeked) {
 }
 
 void WaitAltReleased() {
-  while (KbAltDown() != 0) {
-  }
+  // The flags are plain memory; the keyboard status call between the reads lets the release arrive.
+  while (KbAltDown() != 0)
+    KbPeek();
 }
 
 void WaitTicks(int ticks) {

@@ -24,10 +24,12 @@ namespace {
 class HandHost : public pc::HostLink {
  public:
   int release_after = 0;
+  int alt_release_after = 0;
   int polls = 0;
   void Poll() override {
     ++polls;
     if (release_after > 0 && polls == release_after) pc::MouseButtons(0);
+    if (alt_release_after > 0 && polls == alt_release_after) pc::KeyboardSetAlt(false);
     if (!rescued_ && std::chrono::steady_clock::now() - start_ > std::chrono::seconds(60)) {
       rescued_ = true;
       pc::KeyboardPress(0x01, 27);
@@ -249,6 +251,17 @@ TEST_F(ButtonTurnTest, KeysEndTheTurnWithTheirResults) {
     EXPECT_EQ(Controls().ActiveControlKind, kNoControl);
     rec.Latch = 0;
   }
+}
+
+TEST_F(ButtonTurnTest, TheTurnStartsOnlyAfterAltIsReleased) {
+  RegisterThreeButtons();
+  pc::KeyboardSetAlt(true);
+  host_.alt_release_after = host_.polls + 50;
+  pc::KeyboardPress(0x0F, 9);
+  TheButtonRec().X = 20;
+  TheButtonRec().Y = 20;
+  EXPECT_EQ(CommandButton("Button"), kCtlTab);
+  EXPECT_GE(host_.polls, host_.alt_release_after);
 }
 
 TEST_F(ButtonTurnTest, ARightClickEndsTheTurnOnlyWhenAsked) {
