@@ -209,12 +209,41 @@ key Esc'
     expected='turn 1 result 0 focus 0 latch -1 values 0 -1 -1 0 0
 turn 1 result -2 focus 1 latch -1 values 0 -1 -1 0 0
 turn 1 result -3 focus 1 latch -1 values 0 -1 -1 0 0' ;;
+  window)  # the same program in the real SDL2 window under Xvfb: a click, a check box, Tab, Esc
+    window=1
+    script='wait 5
+click 150 113
+wait 3
+expect-pixel 123 103 0
+click 78 246
+wait 3
+expect-pixel 75 246 0
+key Tab
+wait 3
+expect-pixel 69 277 0
+key Esc'
+    expected='turn 1 result 0 focus 2 latch -1 values 0 -1 -1 0 0
+turn 2 result -2 focus 2 latch -1 values 0 -1 -1 0 0
+turn 2 result 0 focus 8 latch -1 values 0 -1 -1 0 0
+turn 8 result -2 focus 8 latch -1 values -1 -1 -1 0 0
+turn 8 result 0 focus 9 latch -1 values -1 -1 -1 0 0
+turn 9 result -3 focus 9 latch -1 values -1 -1 -1 0 0' ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 
 printf '%s\n' "$script" > "$work/script.txt"
 status=0
-(cd "$data" && timeout 120 "$program" --headless --script "$work/script.txt") > "$work/out.txt" 2> "$work/err.txt" || status=$?
+if [ "${window:-0}" = 1 ]; then
+  command -v xvfb-run > /dev/null || { echo "xvfb-run is missing (package xvfb)" >&2; exit 1; }
+  # The X client libraries under SDL keep allocations until exit, which a sanitizer build's leak checker
+  # reports; leaks are checked in the headless runs.
+  (cd "$data" && ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy timeout 120 \
+    xvfb-run -a -s "-screen 0 1400x1100x24" "$program" --scale 1 --script "$work/script.txt") \
+    > "$work/out.txt" 2> "$work/err.txt" || status=$?
+else
+  (cd "$data" && timeout 120 "$program" --headless --script "$work/script.txt") \
+    > "$work/out.txt" 2> "$work/err.txt" || status=$?
+fi
 if [ "$status" -ne 0 ]; then
   echo "button_panel ended with status $status" >&2
   cat "$work/err.txt" >&2
