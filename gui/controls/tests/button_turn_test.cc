@@ -253,6 +253,30 @@ TEST_F(ButtonTurnTest, KeysEndTheTurnWithTheirResults) {
   }
 }
 
+TEST_F(ButtonTurnTest, NoUncheckKeepsASetBoxSetAgainstSpaceAndClicks) {
+  RegisterThreeButtons();
+  ButtonRec& rec = TheButtonRec();
+  auto fill = [&rec] {
+    rec.X = 20;
+    rec.Y = 200;
+    rec.Value = -1;
+    rec.NoUncheck = -1;
+    rec.Header.Keep = -1;
+  };
+  fill();
+  pc::KeyboardPress(0x39, ' ');
+  EXPECT_EQ(CheckBox("Box"), kCtlKeyEnded);
+  EXPECT_EQ(rec.Value, -1);
+  fill();
+  rec.OptionKind = 1;
+  pc::MouseMotion(27, 207);
+  pc::MouseButtons(1);
+  host_.release_after = host_.polls + 5;
+  EXPECT_EQ(CheckBox("Option"), kCtlActivated);
+  EXPECT_EQ(rec.Value, -1);
+  EXPECT_EQ(testing::PixelAt(27, 207), 0) << "the dot is still drawn";
+}
+
 TEST_F(ButtonTurnTest, TheTurnStartsOnlyAfterAltIsReleased) {
   RegisterThreeButtons();
   pc::KeyboardSetAlt(true);
