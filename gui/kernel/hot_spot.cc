@@ -166,11 +166,15 @@ int16_t ClickTest(HotSpotState& hs) {
     }
     if (config.MoveSizeCheck == 0) return DragTopWindow(hs, w);
     if (config.MoveSizeCheck == -1) {
+      bool left_zone = false;
       while (hs.MouseButtons & kLeftButton) {
         ReadMouse(hs);
-        if (!InTitleZone(w, m, bw, hs.MouseX, hs.MouseY)) break;
+        if (!InTitleZone(w, m, bw, hs.MouseX, hs.MouseY)) {
+          left_zone = true;
+          break;
+        }
       }
-      if (!(hs.MouseButtons & kLeftButton)) return DragTopWindow(hs, w);
+      if (!left_zone) return DragTopWindow(hs, w);  // released on the title bar
     }
   }
 

@@ -325,6 +325,21 @@ TEST_F(HotSpotTest, TitleBarDragStartedByAClick) {
   }
 }
 
+TEST_F(HotSpotTest, APressReleasedOffTheTitleBarStartsNoDrag) {
+  Config().MoveSizeCheck = -1;
+  OpenA();
+  Windows().MoveTarget = Rect16{1, 2, 3, 4};
+  HotSpots().FocusNumber = 2;
+  PressAt(150, 50);
+  host.Idle();
+  host.MoveWithButtons(150, 120, 0);  // released only once off the title bar
+  EXPECT_EQ(Request(HsClickTest), 0);
+  WaitMouseRelease();
+  EXPECT_EQ(HotSpots().FocusNumber, 2);
+  EXPECT_EQ(Windows().MoveTarget.X1, 1);
+  EXPECT_EQ(Windows().WindowMoving, 0);
+}
+
 TEST(DragDropTest, LeftEdgeSnapsToTheNearestMultipleOfEight) {
   const std::vector<std::pair<int16_t, int16_t>> cases = {{13, 16}, {12, 8}, {8, 8}, {0, 0}, {637, 640}};
   for (auto [x, snapped] : cases)

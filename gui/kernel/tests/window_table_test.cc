@@ -191,6 +191,31 @@ TEST_F(WindowTableTest, TitleTextPositionAndEmptyTitle) {
       << "\"NO Title\" is shown";
 }
 
+TEST_F(WindowTableTest, BarOnlyTitleRedrawAndFrameWithoutCornerMarks) {
+  const KernelConfig& k = Config();
+  ASSERT_EQ(Open(kAx1, kAy1, kAx2, kAy2, "Old"), 0);
+  // A mark on the close box and beside the bar: the bar-only redraw leaves both.
+  int16_t x1 = 46, y1 = 46, x2 = 47, y2 = 47, fill = -1;
+  int32_t mark = 13;
+  DrawBox(x1, y1, x2, y2, mark, fill);
+  int16_t tx1 = kAx1, ty1 = kAy1, tx2 = kAx2, state = kTitleActiveBarOnly;
+  DrawTitleBar(tx1, ty1, tx2, state, "  New  ");
+  EXPECT_EQ(Windows().WindowTable[1].Title, "New");
+  EXPECT_EQ(PixelAt(46, 46), 13);
+  EXPECT_EQ(PixelAt(290, 50), k.Titlebarcolr);
+
+  for (int16_t width : {4, -4}) {
+    SCOPED_TRACE(width);
+    int16_t a = 350, b = 250, c = 600, d = 450, w = width;
+    int32_t colour = 10;
+    DrawFrame(a, b, c, d, w, colour);
+    EXPECT_EQ(PixelAt(352, 350), 10) << "band";
+    EXPECT_EQ(PixelAt(354, 350), k.Outlinecolr) << "inner outline";
+    // Corner mark at w + 20 below the top, across the band.
+    EXPECT_EQ(PixelAt(352, 250 + 24), width > 0 ? k.Outlinecolr : 10);
+  }
+}
+
 TEST_F(WindowTableTest, FixedTitleBarHasNoOutlineButALineUnderIt) {
   const KernelConfig& k = Config();
   TheWindowRec().Fixed = -1;

@@ -29,6 +29,7 @@ class ScriptedHost : public pc::HostLink {
   // A poll that brings nothing new.
   void Idle() { inputs_.push_back({}); }
   void Move(int x, int y) { inputs_.push_back({x, y, -1, 0, 0}); }
+  void MoveWithButtons(int x, int y, int b) { inputs_.push_back({x, y, b, 0, 0}); }
   void Buttons(int b) { inputs_.push_back({-1, -1, b, 0, 0}); }
   void Key(uint8_t scan, uint8_t character) { inputs_.push_back({-1, -1, -1, scan, character}); }
   // Press at (x, y), then release there.
