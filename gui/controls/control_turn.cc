@@ -1,0 +1,118 @@
+#include "control_turn.h"
+
+#include "gui/graphics/drawing.h"
+#include "gui/graphics/fonts.h"
+#include "gui/graphics/graphics_state.h"
+#include "gui/hw/bios_services.h"
+#include "gui/hw/interrupt_service.h"
+#include "gui/hw/keyboard_services.h"
+#include "gui/hw/mouse_services.h"
+#include "hot_spot.h"
+#include "kernel_config.h"
+#include "window_table.h"
+
+namespace kova::controls {
+
+int16_t ReadMouse() {
+  HotSpotState& hs = HotSpots();
+  MouseGetState(hs.MouseX, hs.MouseY, hs.MouseButtons);
+  return hs.MouseButtons;
+}
+
+int16_t TakeKey(int16_t peeked) {
+  RegisterBlock r;  // interrupt 16h function 0: read the key
+  int16_t number = 0x16;
+  CallInterrupt(number, r, r);
+  Controls().LastKey = peeked;
+  return peeked;
+}
+
+void WaitAltReleased() {
+  // The flags are plain memory; the keyboard status call between the reads lets the release arrive.
+  while (KbAltDown() != 0)
+    KbPeek();
+}
+
+void WaitTicks(int ticks) {
+  const int32_t start = BiosTicks();
+  // The counter wraps at midnight; a negative difference counts as time passed.
+  for (;;) {
+    const int32_t now = BiosTicks();
+    if (now - start >= ticks || now < start) return;
+  }
+}
+
+void PrepareHotSpot(const Rect& r, const ControlHeader& header) {
+  HotSpotState& hs = HotSpots();
+  hs.HsX1 = r.x1;
+  hs.HsY1 = r.y1;
+  hs.HsX2 = r.x2;
+  hs.HsY2 = r.y2;
+  hs.HsTabStop = header.TabStop;
+  hs.HsEnabled = header.Enabled;
+  if (header.Register != -1) return;
+  SendHotSpot(HsRegister);
+  // HsRegister sets the row attributes back; the enable request finds the row by its rectangle.
+  hs.HsX1 = r.x1;
+  hs.HsY1 = r.y1;
+  hs.HsX2 = r.x2;
+  hs.HsY2 = r.y2;
+  if (header.Enabled == -1) {
+    SendHotSpot(HsEnable);
+  } else if (header.Enabled == 0) {
+    SendHotSpot(HsDisable);
+  }
+}
+
+int16_t SendHotSpot(int16_t request) {
+  HotSpots().HsRequest = request;
+  return HotSpot();
+}
+
+void SetFocusAfter(int16_t& focus_after) {
+  HotSpots().HsFocusAfter = focus_after;
+  SendHotSpot(HsSetFocus);
+  focus_after = HotSpots().HsFocusAfter;
+}
+
+void UseFont(int16_t font) {
+  if (Fonts().CurrentFont != font) SelectFont(font);
+}
+
+int32_t LightColour() {
+  return Colours().BrightWhite;
+}
+int32_t ShadowColour() {
+  return Config().ShadowColour;
+}
+int32_t OutlineColour() {
+  return Config().Outlinecolr;
+}
+
+int32_t WindowColour() {
+  const WindowState& w = Windows();
+  const int32_t back = w.WindowTable[static_cast<size_t>(w.WindowCount)].BackColor;
+  return (w.WindowCount > 0 && back > 0) ? back : Config().ActDialogBoxcolr;
+}
+
+void Line(int x1, int y1, int x2, int y2, int32_t colour, int16_t style) {
+  int16_t a = static_cast<int16_t>(x1), b = static_cast<int16_t>(y1);
+  int16_t c = static_cast<int16_t>(x2), d = static_cast<int16_t>(y2);
+  Graphics().LineStyle = style;
+  DrawLine(a, b, c, d, colour);
+}
+
+void Box(int x1, int y1, int x2, int y2, int32_t colour, bool filled, int16_t style) {
+  int16_t a = static_cast<int16_t>(x1), b = static_cast<int16_t>(y1);
+  int16_t c = static_cast<int16_t>(x2), d = static_cast<int16_t>(y2);
+  int16_t fill = filled ? -1 : 0;
+  Graphics().LineStyle = style;
+  DrawBox(a, b, c, d, colour, fill);
+}
+
+void EndTurn() {
+  Controls().RightButtonEnds = 0;
+  Controls().ActiveControlKind = kNoControl;
+}
+
+}  // namespace kova::controls
