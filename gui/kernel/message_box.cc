@@ -303,23 +303,17 @@ int MessageBox(std::vector<std::string>& lines, std::vector<int16_t>& line_fonts
 
 namespace {
 
-bool DrawErrorBox(const Rect16& r, const std::string& message, const std::string& code,
-                  const std::string& position) {
+bool DrawErrorBox(const Rect16& r, const std::vector<std::string>& texts) {
   FillBoxWindow(r, kErrorBoxCaption, -1);
   if (OpenWindow() != 0) return false;
   const int32_t back = Config().ActDialogBoxcolr;
-  int32_t colour = back * 256 + (back == 4 ? 0 : 4);
   int16_t column = static_cast<int16_t>(std::lround((r.X1 + 14) / 8.0 + 1));
-  int16_t underline = 0;
-  int16_t row = static_cast<int16_t>(r.Y1 + kErrorMessageDY);
-  DrawTextCells(column, row, "Message: " + message, underline, colour);
-  if (!code.empty()) {
-    row = static_cast<int16_t>(r.Y1 + kErrorCodeDY);
-    DrawTextCells(column, row, "Code:    " + code, underline, colour);
-  }
-  if (!Trim(position).empty()) {
-    row = static_cast<int16_t>(r.Y1 + kErrorPositionDY);
-    DrawTextCells(column, row, "Postion: " + position, underline, colour);
+  constexpr int kRows[] = {kErrorMessageDY, kErrorCodeDY, kErrorPositionDY};
+  for (size_t i = 0; i < texts.size() && i < 3; ++i) {
+    int32_t colour = back * 256 + (back == 4 ? 0 : 4);
+    int16_t underline = 0;
+    int16_t row = static_cast<int16_t>(r.Y1 + kRows[i]);
+    DrawTextCells(column, row, texts[i], underline, colour);
   }
   FillBoxButton(static_cast<int16_t>(r.X1 + kFirstButtonDX), static_cast<int16_t>(r.Y1 + kButtonDY), true,
                 true);
@@ -330,29 +324,37 @@ bool DrawErrorBox(const Rect16& r, const std::string& message, const std::string
 
 }  // namespace
 
+std::vector<std::string> ErrorBoxLines(int16_t code, const std::string& message_text,
+                                       const std::string& position_text) {
+  std::string message = Trim(message_text);
+  if (message.empty()) message = DosErrorText(code);
+  // The code is written without a leading blank, so its text is never empty.
+  std::vector<std::string> lines{"Message: " + FixedLength(message, kErrorBoxFieldLength),
+                                 "Code:    " + std::to_string(code)};
+  if (!Trim(position_text).empty())
+    lines.push_back("Postion: " + FixedLength(position_text, kErrorBoxFieldLength));
+  return lines;
+}
+
 int ErrorBox(int16_t& error_code, const std::string& message_text, const std::string& position_text) {
   UnrecoverableError();  // resets the mouse and shows the arrow pointer (ends the program if an error waits)
   ShowMouse();
   const int16_t font = Fonts().CurrentFont;
   SelectFontNumber(0);
-  std::string message = Trim(message_text);
-  if (message.empty()) message = DosErrorText(error_code);
-  const std::string code = std::to_string(error_code);
-  message = FixedLength(message, kErrorBoxFieldLength);
-  const std::string position = FixedLength(position_text, kErrorBoxFieldLength);
+  const std::vector<std::string> texts = ErrorBoxLines(error_code, message_text, position_text);
   FlushKeys();
   HotSpots().MouseButtons = 0;
   SelectFontNumber(0);
 
   Rect16 r = kErrorBoxStart;
   int result = kBoxClosed;
-  bool open = DrawErrorBox(r, message, code, position);
+  bool open = DrawErrorBox(r, texts);
   while (open) {
     const int16_t n = HotSpots().FocusNumber;
     if (n == -1) break;
     if (n == 0) {
       r = PopDraggedBox(r);
-      open = DrawErrorBox(r, message, code, position);
+      open = DrawErrorBox(r, texts);
       continue;
     }
     if (n != 1) {

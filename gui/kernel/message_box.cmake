@@ -10,3 +10,11 @@ if(TARGET platform_host)
     SOURCES tests/message_box_demo.cc
     LIBS gui_dialogs platform_host)
 endif()
+if(TARGET message_box_demo)
+  foreach(scenario icons lines keys clicks error restore overflow fatal)
+    add_test(NAME gui_kernel_message_box_${scenario}
+      COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/message_box_test.sh $<TARGET_FILE:message_box_demo>
+              ${ZV_SHARE_DIR}/kova ${scenario})
+    set_tests_properties(gui_kernel_message_box_${scenario} PROPERTIES TIMEOUT 150 LABELS message_box)
+  endforeach()
+endif()

@@ -84,6 +84,12 @@ int FontCellHeight(int16_t font);
 int MessageBox(std::vector<std::string>& lines, std::vector<int16_t>& line_fonts, const std::string& caption,
                int16_t& box_type);
 
+// The lines the error box draws, in order: "Message: " + the message (the error text of code when the
+// message is blank), "Code:    " + the code, and "Postion: " + the position when one is given; message and
+// position are padded or cut to 38 characters.
+std::vector<std::string> ErrorBoxLines(int16_t code, const std::string& message_text,
+                                       const std::string& position_text);
+
 // The error message box: resets the mouse and shows the pointer first. An empty message becomes the error
 // text of error_code. Returns 27 (the "OK" button, Enter or Esc) or -1 (the close box).
 int ErrorBox(int16_t& error_code, const std::string& message_text, const std::string& position_text);

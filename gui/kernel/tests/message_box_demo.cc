@@ -42,7 +42,7 @@ int16_t Number(const std::vector<std::string>& parts, size_t i, int fallback) {
   return static_cast<int16_t>(i < parts.size() && !parts[i].empty() ? std::stoi(parts[i]) : fallback);
 }
 
-void OpenAt(int x1, int y1, int x2, int y2, const std::string& title) {
+int16_t OpenAt(int x1, int y1, int x2, int y2, const std::string& title) {
   kova::WindowRec& w = kova::TheWindowRec();
   w.X1 = static_cast<int16_t>(x1);
   w.Y1 = static_cast<int16_t>(y1);
@@ -50,7 +50,7 @@ void OpenAt(int x1, int y1, int x2, int y2, const std::string& title) {
   w.Y2 = static_cast<int16_t>(y2);
   w.Title = title;
   w.Title.resize(kova::kTitleLength, ' ');
-  kova::OpenWindow();
+  return kova::OpenWindow();
 }
 
 // The caller: a window with two buttons, the focus on the second one.
@@ -69,8 +69,8 @@ void OpenCaller() {
   kova::HotSpots().FocusNumber = 2;
 }
 
+// A key that arrives while the kernel starts counts too.
 void WaitForKey() {
-  kova::FlushKeys();
   while (kova::PollKey() == 0) {
   }
   kova::FlushKeys();
@@ -113,8 +113,7 @@ void RunOverflow() {
            "Window " + std::to_string(opened + 2));
     ++opened;
   }
-  OpenAt(300, 300, 500, 400, "One too many");
-  const int16_t status = kova::OpenWindow();
+  const int16_t status = OpenAt(300, 300, 500, 400, "One too many");
   char out[80];
   std::snprintf(out, sizeof out, "overflow open %d windows %d\n", status, kova::Windows().WindowCount);
   Report(out);
