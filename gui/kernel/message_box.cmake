@@ -18,3 +18,9 @@ if(TARGET message_box_demo)
     set_tests_properties(gui_kernel_message_box_${scenario} PROPERTIES TIMEOUT 150 LABELS message_box)
   endforeach()
 endif()
+
+zv_test(NAME gui_kernel_message_box_tests
+  SOURCES tests/message_box_test.cc
+  LIBS gui_dialogs)
+target_include_directories(gui_kernel_message_box_tests PRIVATE
+  ${PROJECT_SOURCE_DIR}/gui/hw/tests ${PROJECT_SOURCE_DIR}/gui/graphics/tests ${CMAKE_CURRENT_SOURCE_DIR}/tests)
