@@ -47,6 +47,8 @@ void FillBoxWindow(const Rect16& r, const std::string& title, int16_t border_typ
   w.Y1 = r.Y1;
   w.X2 = r.X2;
   w.Y2 = r.Y2;
+  w.KeepFields = 0;
+  w.BackColor = 0;  // the dialog colour, bright white while a message box is open
   w.Fixed = 0;
   w.NoMenuBox = 0;
   w.NoTitleBar = 0;
