@@ -187,7 +187,8 @@ Step Type(EditRec& rec, std::string& text, char c) {
   Step step;
   const auto index = static_cast<size_t>(CaretIndex(rec));
   if (index >= text.size()) return step;
-  if (rec.InsertMode == -1) {
+  // A mask's positions are fixed: shifting would move its dashes, so a masked field always overwrites.
+  if (rec.InsertMode == -1 && rec.Mask == 0) {
     const char last = text.back();
     if (last != ' ' && last != '\0') return step;  // full: nothing would have room
     text.insert(index, 1, c);

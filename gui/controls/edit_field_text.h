@@ -56,7 +56,8 @@ Step CaretToCell(EditRec& rec, int cell);
 void SettleCaret(EditRec& rec);
 
 // A character accepted by Accepts (already case-converted): insert mode takes it only while the last
-// character is a blank or NUL and shifts the rest right; overwrite mode replaces the character at the caret.
+// character is a blank or NUL and shifts the rest right; overwrite mode, and any masked field, replaces the
+// character at the caret.
 // Then the caret moves right (scrolling); on the last position it stays and the step says passed_end.
 Step Type(EditRec& rec, std::string& text, char c);
 // Removes the character at the caret; the rest moves left and a blank comes in at the end.

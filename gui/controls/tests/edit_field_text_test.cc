@@ -53,30 +53,34 @@ TEST(EditMaskTest, TypingFillsTheDigitPositionsAndSkipsTheDashes) {
       {5, "123456", "12-34-56", 7, true},
       {5, "12@", "12-  -  ", 3, false},  // the set's leading "@" is never taken
   };
-  for (const MaskCase& c : cases) {
-    SCOPED_TRACE("mask " + std::to_string(c.mask) + " typed \"" + c.typed + "\"");
-    EditRec rec;
-    rec.Column = 10;
-    rec.MaxLength = 40;  // a mask sets its own length
-    rec.VisibleWidth = 3;
-    rec.InsertMode = 0;
-    rec.Mask = c.mask;
-    rec.FirstChar = 1;
-    ClampRecord(rec);
-    ASSERT_EQ(rec.MaxLength, static_cast<int16_t>(c.text.size()));
-    EXPECT_EQ(rec.VisibleWidth, rec.MaxLength);
-    EXPECT_EQ(rec.NumericOnly, -1);
-    std::string text;
-    PrepareText(rec, text);
-    bool passed_end = false;
-    for (char k : c.typed) {
-      if (!Accepts(rec, k)) continue;
-      passed_end = Type(rec, text, k).passed_end;
-      EXPECT_FALSE(IsMaskDash(rec.Mask, CaretIndex(rec))) << "the caret rests on a dash";
+  // Insert mode would shift the dashes: a masked field overwrites in either mode.
+  for (const int16_t insert_mode : {0, -1}) {
+    for (const MaskCase& c : cases) {
+      SCOPED_TRACE("mask " + std::to_string(c.mask) + " typed \"" + c.typed + "\" insert " +
+                   std::to_string(insert_mode));
+      EditRec rec;
+      rec.Column = 10;
+      rec.MaxLength = 40;  // a mask sets its own length
+      rec.VisibleWidth = 3;
+      rec.InsertMode = insert_mode;
+      rec.Mask = c.mask;
+      rec.FirstChar = 1;
+      ClampRecord(rec);
+      ASSERT_EQ(rec.MaxLength, static_cast<int16_t>(c.text.size()));
+      EXPECT_EQ(rec.VisibleWidth, rec.MaxLength);
+      EXPECT_EQ(rec.NumericOnly, -1);
+      std::string text;
+      PrepareText(rec, text);
+      bool passed_end = false;
+      for (char k : c.typed) {
+        if (!Accepts(rec, k)) continue;
+        passed_end = Type(rec, text, k).passed_end;
+        EXPECT_FALSE(IsMaskDash(rec.Mask, CaretIndex(rec))) << "the caret rests on a dash";
+      }
+      EXPECT_EQ(text, c.text);
+      EXPECT_EQ(CaretIndex(rec), c.caret);
+      EXPECT_EQ(passed_end, c.passed_end);
     }
-    EXPECT_EQ(text, c.text);
-    EXPECT_EQ(CaretIndex(rec), c.caret);
-    EXPECT_EQ(passed_end, c.passed_end);
   }
 }
 
