@@ -5,8 +5,10 @@ target_sources(gui_controls PRIVATE
 
 zv_test(NAME gui_controls_edit_field_tests
   SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/tests/edit_field_text_test.cc
+          ${CMAKE_CURRENT_SOURCE_DIR}/tests/edit_field_turn_test.cc
   LIBS gui_controls)
-target_include_directories(gui_controls_edit_field_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_include_directories(gui_controls_edit_field_tests PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}
+  ${PROJECT_SOURCE_DIR}/gui/hw/tests ${PROJECT_SOURCE_DIR}/gui/graphics/tests)
 
 if(TARGET platform_host)
   # The test program: a window of edit fields driven by scripts.
