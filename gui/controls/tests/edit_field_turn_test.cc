@@ -10,6 +10,7 @@
 
 #include "graphics_test_support.h"
 #include "gui/controls/edit_field.h"
+#include "gui/graphics/input_paths.h"
 #include "hot_spot.h"
 #include "platform/pc/host_link.h"
 #include "window_table.h"
@@ -293,7 +294,7 @@ TEST_F(EditFieldTest, KeysEndTheTurnWithTheirResults) {
   for (const TurnCase& c : cases) {
     SCOPED_TRACE(c.name);
     ResetControlState();
-    pc::ResetMachine();
+    FlushKeys();
     EditRec& rec = TheEditRec();
     rec = EditRec{};
     Place(rec);
@@ -345,6 +346,62 @@ TEST_F(EditFieldTest, DownInAComboFieldMovesTheFocusToTheDropButton) {
   Press({kDown});
   EXPECT_EQ(EditField(text), kCtlKeyEnded);
   EXPECT_EQ(HotSpots().FocusNumber, 2);
+}
+
+// Watches one pixel of the caret cell at every poll and ends the turn with Esc after `flips_wanted` changes
+// or after `limit`, whichever comes first.
+class CaretWatch : public pc::HostLink {
+ public:
+  int flips_wanted = 0;
+  std::chrono::milliseconds limit{0};
+  int flips = 0;
+  int last = 15;  // the white box: the caret's appearing is the first change
+  void Poll() override {
+    if (done_) return;
+    const int pixel = pc::PixelAttribute(72, 40);
+    if (pixel != last) ++flips;
+    last = pixel;
+    if ((flips_wanted > 0 && flips >= flips_wanted) || std::chrono::steady_clock::now() - start_ > limit) {
+      done_ = true;
+      pc::KeyboardPress(0x01, 27);
+    }
+  }
+  void PlayNotes(std::string_view) override {}
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  bool done_ = false;
+};
+
+TEST_F(EditFieldTest, TheCaretBlinksOnlyForIntervalsOfOneToFifteenTicks) {
+  struct BlinkCase {
+    int16_t ticks;
+    bool blinks;
+  };
+  for (const BlinkCase c : {BlinkCase{1, true}, BlinkCase{0, false}, BlinkCase{16, false}}) {
+    SCOPED_TRACE(c.ticks);
+    FlushKeys();
+    CaretWatch watch;
+    watch.flips_wanted = c.blinks ? 5 : 0;
+    watch.limit = std::chrono::milliseconds(c.blinks ? 20000 : 400);  // generous: ticks are 55 ms
+    EditRec& rec = TheEditRec();
+    Place(rec);
+    rec.Header.Draw = -1;  // the white box first: the caret shows black on it
+    std::string text;
+    EditField(text);
+    pc::SetHost(&watch);
+    Place(rec);
+    rec.BlinkTicks = c.ticks;
+    EXPECT_EQ(EditField(text), kCtlKeyEnded);
+    if (c.blinks) {
+      EXPECT_GE(watch.flips, 5);
+    } else {
+      EXPECT_EQ(watch.flips, 1) << "a steady caret appears once and stays on";
+      EXPECT_EQ(watch.last, 0) << "the white cell is black under the caret";
+    }
+    EXPECT_EQ(pc::PixelAttribute(72, 40), 15) << "the caret is removed when the turn ends";
+    pc::SetHost(&host_);  // before the watch goes
+  }
 }
 
 }  // namespace
