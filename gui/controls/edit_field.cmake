@@ -17,7 +17,7 @@ if(TARGET platform_host)
     LIBS gui_controls platform_host)
 endif()
 if(TARGET edit_field_panel)
-  foreach(scenario typing editing masks results click autotab readonly)
+  foreach(scenario typing editing masks results click autotab readonly window)
     add_test(NAME gui_controls_edit_field_${scenario}
       COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/tests/edit_field_panel_test.sh $<TARGET_FILE:edit_field_panel>
               ${ZV_SHARE_DIR}/kova ${scenario})

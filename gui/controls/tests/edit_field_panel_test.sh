@@ -158,13 +158,36 @@ key Esc'
     expected='turn 1 result -1 focus 5 key 0 [                    ] [      ] [        ] [   -  -    ] [read only   ]
 turn 5 result 9 focus 6 key 9 [                    ] [      ] [        ] [   -  -    ] [read only   ]
 turn 6 result -3 focus 6 key 27 [                    ] [      ] [        ] [   -  -    ] [read only   ]' ;;
+  window)  # the same program in the real SDL2 window under Xvfb: typing, a click on cell 1 of the mask, Esc
+    window=1
+    script='wait 5
+type Ab
+wait 3
+expect-pixel 104 100 0
+click 100 225
+wait 4
+type 12
+wait 3
+expect-pixel 120 220 0
+key Esc'
+    expected='turn 1 result -1 focus 4 key 0 [Ab                  ] [      ] [        ] [   -  -    ] [read only   ]
+turn 4 result -3 focus 4 key 27 [Ab                  ] [      ] [        ] [ 12-  -    ] [read only   ]' ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 
 printf '%s\n' "$script" > "$work/script.txt"
 status=0
-(cd "$data" && timeout 120 "$program" --headless --script "$work/script.txt") \
-  > "$work/out.txt" 2> "$work/err.txt" || status=$?
+if [ "${window:-0}" = 1 ]; then
+  command -v xvfb-run > /dev/null || { echo "xvfb-run is missing (package xvfb)" >&2; exit 1; }
+  # The X client libraries under SDL keep allocations until exit, which a sanitizer build's leak checker
+  # reports; leaks are checked in the headless runs.
+  (cd "$data" && ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy timeout 120 \
+    xvfb-run -a -s "-screen 0 1400x1100x24" "$program" --scale 1 --script "$work/script.txt") \
+    > "$work/out.txt" 2> "$work/err.txt" || status=$?
+else
+  (cd "$data" && timeout 120 "$program" --headless --script "$work/script.txt") \
+    > "$work/out.txt" 2> "$work/err.txt" || status=$?
+fi
 if [ "$status" -ne 0 ]; then
   echo "edit_field_panel ended with status $status" >&2
   cat "$work/err.txt" >&2
