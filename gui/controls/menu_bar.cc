@@ -321,6 +321,8 @@ Outcome RunMenuTurn(MenuTurn& t) {
     if (key < 0) {
       letter = AltLetter(key);
       if (letter == 0) return Ended(t, key);  // another extended key
+      // Alt used with a letter: its release is not Alt pressed and released alone.
+      controls::WaitAltReleased();
     }
     if (letter == 0) continue;
     if (t.open) {
