@@ -1,0 +1,129 @@
+// menu_bar_panel: a window with a menu bar, a vertical and a horizontal scroll bar, run under the focus
+// protocol as an application runs its forms. Each finished turn prints one line on stdout:
+//   turn <tab position> result <code> focus <FocusNumber> menu <m> item <k> key <key> values <v> <h>
+// File > Exit, Esc on a scroll bar or the close box ends the program (status 0). Start it in the data
+// directory (KOVA.INI, KVSYS.FNT and the icons).
+#include <cstdio>
+
+#include "gui/controls/menu_bar.h"
+#include "gui/controls/scroll_bar.h"
+#include "hot_spot.h"
+#include "platform/host/session.h"
+#include "screen_mode.h"
+#include "window_table.h"
+
+namespace {
+
+enum Control : int { kMenuBar = 1, kVertical, kHorizontal };
+
+// File: New, Open..., a separator, Save (disabled), Exit. Edit: Cut, Copy, Paste (disabled). Help: About.
+const kova::MenuTexts kMenus = {
+    {"File", "New", "Open...", "-", "Save", "Exit"},
+    {"Edit", "Cut", "Copy", "Paste"},
+    {"Help", "About"},
+};
+const kova::MenuFlags kDisabled = {{0, 0, 0, 0, -1, 0}, {0, 0, 0, -1}, {0, 0}};
+const kova::MenuFlags kHotKeys = {{1, 1, 1, 0, 1, 2}, {1, 3, 1, 1}, {1, 1}};
+
+struct FormState {
+  float vertical = 0;
+  float horizontal = 50;
+};
+
+void FillMenu() {
+  kova::MenuRec& rec = kova::TheMenuRec();
+  rec.X1 = 33;
+  rec.Y1 = 61;
+  rec.X2 = 510;
+  rec.Y2 = -1;
+  rec.Shadow = -1;
+}
+
+void FillBar(float value, bool vertical) {
+  kova::ScrollRec& rec = kova::TheScrollRec();
+  rec.X = vertical ? 470 : 80;
+  rec.Y = vertical ? 100 : 320;
+  rec.VLength = 200;
+  rec.HLength = 300;
+  rec.Min = 0;
+  rec.Max = 100;
+  rec.PageSize = 10;
+  rec.Value = value;
+  rec.SmallChange = 1;
+  rec.LargeChange = 10;
+}
+
+void OpenForm(FormState& form) {
+  kova::WindowRec& w = kova::TheWindowRec();
+  w.X1 = 32;
+  w.Y1 = 40;
+  w.X2 = 511;
+  w.Y2 = 351;
+  w.ClientStyle = 0;
+  w.Title = "Bars";
+  w.Title.resize(kova::kTitleLength, ' ');
+  kova::OpenWindow();
+  kova::MenuRec& menu = kova::TheMenuRec();
+  FillMenu();
+  menu.Header.Draw = menu.Header.Register = -1;
+  kova::MenuBarDraw(kMenus, kDisabled, kHotKeys);
+  for (bool vertical : {true, false}) {
+    kova::ScrollRec& rec = kova::TheScrollRec();
+    FillBar(vertical ? form.vertical : form.horizontal, vertical);
+    rec.Header.Draw = rec.Header.Register = -1;
+    if (vertical) {
+      kova::VScrollBar();
+    } else {
+      kova::HScrollBar();
+    }
+  }
+  kova::HotSpots().FocusNumber = 1;
+  kova::HotSpots().HsRequest = kova::HsWindowRange;
+  kova::HotSpot();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const int status = host::Start(argc, argv, {"menu_bar_panel", "usage: menu_bar_panel [options]"});
+      status != host::kRun) {
+    return status;
+  }
+  int16_t mode = 12, clear = -1;
+  kova::SetScreenMode(mode, clear);
+  kova::InitKernel();
+  FormState form;
+  OpenForm(form);
+  for (;;) {
+    const int16_t n = kova::HotSpots().FocusNumber;
+    if (n == -1) break;
+    if (n == 0) {  // the window was dragged: this form stays where it is
+      kova::CloseWindow();
+      OpenForm(form);
+      continue;
+    }
+    kova::Controls().RightButtonEnds = -1;
+    int16_t result = 0, menu = 0, item = 0, key = 0;
+    if (n == kMenuBar) {
+      FillMenu();
+      result = kova::MenuBar(kMenus, kDisabled, kHotKeys, menu, item, key);
+    } else {
+      const bool vertical = n == kVertical;
+      float& value = vertical ? form.vertical : form.horizontal;
+      FillBar(value, vertical);
+      result = vertical ? kova::VScrollBar() : kova::HScrollBar();
+      value = kova::TheScrollRec().Value;
+      key = kova::Controls().LastKey;
+    }
+    std::printf("turn %d result %d focus %d menu %d item %d key %d values %g %g\n", n, result,
+                kova::HotSpots().FocusNumber, menu, item, key, static_cast<double>(form.vertical),
+                static_cast<double>(form.horizontal));
+    std::fflush(stdout);
+    if (n == kMenuBar && menu == 1 && item == 5) break;  // File > Exit
+    if (n != kMenuBar && result == kova::kCtlKeyEnded && key == kova::kKeyEsc) break;
+  }
+  kova::CloseWindow();
+  int16_t text = 0;
+  kova::SetScreenMode(text, clear);
+  return 0;
+}
