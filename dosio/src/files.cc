@@ -163,46 +163,40 @@ void DosCloseFile(int16_t handle) {
   SetStatus(close(fd) == 0 || errno == EINTR ? kDosOk : dosio::HostErrorStatus(errno, HostCall::kClose));
 }
 
-int16_t DosRead(int16_t handle, void* buffer, int32_t& count) {
+// The descriptor behind a handle for a read or write: handle 0 is a bad argument, an unknown handle an
+// invalid one; either way nothing moves and count becomes 0.
+static int16_t DescriptorForTransfer(int16_t handle, int32_t& count, int& fd) {
   if (handle == 0) {
     count = 0;
     return SetStatus(kDosBadArgument);
   }
-  int fd = dosio::DescriptorOf(handle);
+  fd = dosio::DescriptorOf(handle);
   if (fd < 0) {
     count = 0;
     return SetStatus(dosio::DosErrorStatus(dosio::kDosErrorInvalidHandle));
   }
+  return kDosOk;
+}
+
+int16_t DosRead(int16_t handle, void* buffer, int32_t& count) {
+  int fd = -1;
+  if (int16_t refused = DescriptorForTransfer(handle, count, fd); refused != kDosOk) return refused;
   auto* bytes = static_cast<char*>(buffer);
   return dosio::TransferAll(count, HostCall::kRead,
                             [&](int64_t done, size_t size) { return read(fd, bytes + done, size); });
 }
 
 int16_t DosWrite(int16_t handle, const void* buffer, int32_t& count) {
-  if (handle == 0) {
-    count = 0;
-    return SetStatus(kDosBadArgument);
-  }
-  int fd = dosio::DescriptorOf(handle);
-  if (fd < 0) {
-    count = 0;
-    return SetStatus(dosio::DosErrorStatus(dosio::kDosErrorInvalidHandle));
-  }
+  int fd = -1;
+  if (int16_t refused = DescriptorForTransfer(handle, count, fd); refused != kDosOk) return refused;
   const auto* bytes = static_cast<const char*>(buffer);
   return dosio::TransferAll(count, HostCall::kWrite,
                             [&](int64_t done, size_t size) { return write(fd, bytes + done, size); });
 }
 
 int16_t DosReadAt(int16_t handle, int32_t position, void* buffer, int32_t& count) {
-  if (handle == 0) {
-    count = 0;
-    return SetStatus(kDosBadArgument);
-  }
-  int fd = dosio::DescriptorOf(handle);
-  if (fd < 0) {
-    count = 0;
-    return SetStatus(dosio::DosErrorStatus(dosio::kDosErrorInvalidHandle));
-  }
+  int fd = -1;
+  if (int16_t refused = DescriptorForTransfer(handle, count, fd); refused != kDosOk) return refused;
   auto* bytes = static_cast<char*>(buffer);
   auto start = static_cast<off_t>(static_cast<uint32_t>(position));
   return dosio::TransferAll(count, HostCall::kRead, [&](int64_t done, size_t size) {
@@ -211,15 +205,8 @@ int16_t DosReadAt(int16_t handle, int32_t position, void* buffer, int32_t& count
 }
 
 int16_t DosWriteAt(int16_t handle, int32_t position, const void* buffer, int32_t& count) {
-  if (handle == 0) {
-    count = 0;
-    return SetStatus(kDosBadArgument);
-  }
-  int fd = dosio::DescriptorOf(handle);
-  if (fd < 0) {
-    count = 0;
-    return SetStatus(dosio::DosErrorStatus(dosio::kDosErrorInvalidHandle));
-  }
+  int fd = -1;
+  if (int16_t refused = DescriptorForTransfer(handle, count, fd); refused != kDosOk) return refused;
   const auto* bytes = static_cast<const char*>(buffer);
   auto start = static_cast<off_t>(static_cast<uint32_t>(position));
   return dosio::TransferAll(count, HostCall::kWrite, [&](int64_t done, size_t size) {

@@ -114,22 +114,30 @@ void FileGet(int16_t handle, std::string& buffer) {
   }
 }
 
-void FileGetFar(int16_t handle, void* address, uint16_t count) {
+// The open file of a far read or write, after the checks both share (a count of 0, no address, an unknown
+// handle, a file not opened for that direction); nullptr with the error set when one fails.
+static OpenFile* FarTransferFile(int16_t handle, const void* address, uint16_t count, bool writing) {
   BeginFileCall();
   if (count == 0) {
     Fail(file_error::kBufferTooSmall);
-    return;
+    return nullptr;
   }
   if (address == nullptr) {
     Fail(file_error::kInvalidParameter);
-    return;
+    return nullptr;
   }
   OpenFile* file = HandleOrFail(handle);
-  if (file == nullptr) return;
-  if (!CanRead(*file)) {
+  if (file == nullptr) return nullptr;
+  if (!(writing ? CanWrite(*file) : CanRead(*file))) {
     Fail(file_error::kAccessDenied);
-    return;
+    return nullptr;
   }
+  return file;
+}
+
+void FileGetFar(int16_t handle, void* address, uint16_t count) {
+  OpenFile* file = FarTransferFile(handle, address, count, false);
+  if (file == nullptr) return;
   ssize_t got = ReadFully(file->descriptor, address, count);
   if (got < 0) {
     Fail(ErrorForErrno(errno));
@@ -139,21 +147,8 @@ void FileGetFar(int16_t handle, void* address, uint16_t count) {
 }
 
 void FilePutFar(int16_t handle, const void* address, uint16_t count) {
-  BeginFileCall();
-  if (count == 0) {
-    Fail(file_error::kBufferTooSmall);
-    return;
-  }
-  if (address == nullptr) {
-    Fail(file_error::kInvalidParameter);
-    return;
-  }
-  OpenFile* file = HandleOrFail(handle);
+  OpenFile* file = FarTransferFile(handle, address, count, true);
   if (file == nullptr) return;
-  if (!CanWrite(*file)) {
-    Fail(file_error::kAccessDenied);
-    return;
-  }
   ssize_t put = WriteFully(file->descriptor, address, count);
   if (put < 0) {
     Fail(ErrorForErrno(errno));
