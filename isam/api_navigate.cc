@@ -51,7 +51,8 @@ void SetFlags(int16_t at_bof, int16_t at_eof) {
 // the first or last slot). pos = 0 when the block has none.
 int16_t ScanBlock(int32_t block, bool forward, int32_t from_slot, BlockPos& pos, int32_t& next_block) {
   pos = 0;
-  int16_t rc = TransferBlock(block, 1, kLockWaitUnlock);
+  // Read without the block lock: the caller holds the header lock, as every writer of a data block does.
+  int16_t rc = TransferBlock(block, 1, kNoLock);
   if (rc != kZvOk) return rc;
   std::span<uint8_t> b = Block();
   if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kData)) return kZvNotDataBlock;
@@ -389,12 +390,13 @@ int16_t NavigateIndex(int16_t mode, const uint8_t* key) {
   int16_t rc = kZvOk;
   if (!lib.Index.HasIndex() || lib.Current.CurKeyLength <= 0) return kZvNoSuchIndex;
   if ((mode == kNavNext || mode == kNavPrevious) && lib.File.CurrentRecord() == 0) return kZvInvalid;
-  if ((rc = LockIndexEntry()) != kZvOk) return rc;
+  bool entry_locked = false;
+  if ((rc = LockIndexEntryForReading(entry_locked)) != kZvOk) return rc;
   if (lib.Current.CurRoot != 0) {
     rc = CheckIndexGeometry();
     if (rc == kZvOk) rc = NavigateLocked(mode, key, found, at_end);
   }
-  UnlockIndexEntry();
+  UnlockIndexEntryForReading(entry_locked);
 
   SetCurrent(rc == kZvOk ? found : 0);
   if (rc == kZvOk && found != 0) {
@@ -409,29 +411,33 @@ int16_t NavigateIndex(int16_t mode, const uint8_t* key) {
 }
 
 int16_t MoveHandle(int16_t handle, Move move) {
-  int16_t rc = SelectHandleWithIndex(handle);
+  int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
+  // One header lock for the whole move: the selection's and the movement's own locks nest inside it, and
+  // they read the header and the directory once between them.
+  HeaderLock header_lock;
+  if (header_lock.Status() != kZvOk) return header_lock.Status();
+  if ((rc = SelectHandleWithIndex(handle)) != kZvOk) return rc;
   LibraryState& lib = Lib();
   if (!lib.Index.HasIndex()) return MovePhysicalOrder(move);
   if (move == Move::kFirst || move == Move::kLast) return MoveKeyOrderEnd(move == Move::kLast);
   if (lib.File.CurrentRecord() == 0) return kZvInvalid;
-  HeaderLock header_lock;
-  if (header_lock.Status() != kZvOk) return header_lock.Status();
   return NavigateIndex(move == Move::kNext ? kNavNext : kNavPrevious, nullptr);
 }
 
 int16_t SeekHandle(int16_t handle, int16_t mode, std::span<const uint8_t> key) {
-  int16_t rc = SelectHandleWithIndex(handle);
+  int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
+  // Seeks hold the header lock too, across the selection as moves do. Every holder of an index-entry
+  // lock must: taking it (directory lock, then entry lock) and giving it back (directory lock, then
+  // release) would otherwise deadlock between two processes working on one index, one waiting for the
+  // entry with the directory lock held and the other for the directory with the entry lock held.
+  HeaderLock header_lock;
+  if (header_lock.Status() != kZvOk) return header_lock.Status();
+  if ((rc = SelectHandleWithIndex(handle)) != kZvOk) return rc;
   LibraryState& lib = Lib();
   if (!lib.Index.HasIndex()) return kZvNoSuchIndex;
   if (key.size() < static_cast<size_t>(std::max(lib.Current.CurKeyLength, 0))) return kZvInvalid;
-  // Seeks hold the header lock too. Every holder of an index-entry lock must: taking it (directory
-  // lock, then entry lock) and giving it back (directory lock, then release) would otherwise deadlock
-  // between two processes working on one index, one waiting for the entry with the directory lock held
-  // and the other for the directory with the entry lock held.
-  HeaderLock header_lock;
-  if (header_lock.Status() != kZvOk) return header_lock.Status();
   return NavigateIndex(mode, key.data());
 }
 

@@ -273,14 +273,19 @@ int16_t SetAutoValue(std::string_view field_name, int32_t value) {
 int16_t ReadRecordAt(BlockPos pos, std::span<uint8_t> record, int16_t option) {
   const int32_t length = RecordLength();
   if (length <= 0 || record.size() < static_cast<size_t>(length)) return kZvInvalid;
-  int16_t rc = CheckRecordPos(pos);
-  if (rc != kZvOk) return rc;
   const auto at = static_cast<size_t>(OffsetOfPos(pos));
+  const bool changes_lock_word =
+      option == zv::kOptionWaitAndLock || option == zv::kOptionLockNoWait || option == zv::kOptionUnlock;
+  int16_t rc = kZvOk;
   for (;;) {
     HeaderLock header_lock;
     if (header_lock.Status() != kZvOk) return header_lock.Status();
+    if ((rc = CheckRecordPos(pos)) != kZvOk) return rc;
+    // The block lock is needed only to change the record's lock word: every writer of a data block holds
+    // the header lock, which is held here.
     BlockLock block_lock(BlockOfPos(pos));
-    if ((rc = block_lock.TakeAndRead()) != kZvOk) return rc;
+    rc = changes_lock_word ? block_lock.TakeAndRead() : TransferBlock(BlockOfPos(pos), 1, kNoLock);
+    if (rc != kZvOk) return rc;
     if ((rc = CheckLiveSlot(pos)) != kZvOk) return rc;
     std::span<uint8_t> b = Block();
     const bool wants_lock = option == zv::kOptionWaitAndLock || option == zv::kOptionLockNoWait;
@@ -314,11 +319,11 @@ int16_t RetrieveCurrent(int16_t handle, std::span<uint8_t> record, int16_t optio
 int16_t DeleteRecordAt(BlockPos pos) {
   const int32_t length = RecordLength();
   if (length <= 0) return kZvInvalid;
-  int16_t rc = CheckRecordPos(pos);
-  if (rc != kZvOk) return rc;
   const int16_t dos = DosHandle();
   HeaderLock header_lock;
   if (header_lock.Status() != kZvOk) return header_lock.Status();
+  int16_t rc = CheckRecordPos(pos);
+  if (rc != kZvOk) return rc;
   if ((rc = FileLockWordSet()) != kZvOk) return rc;
   const int32_t block = BlockOfPos(pos);
   BlockLock block_lock(block);
@@ -372,12 +377,14 @@ int16_t DeleteRecordAt(BlockPos pos) {
 namespace {
 
 int16_t Insert(int16_t handle, std::span<uint8_t> record, int16_t option) {
-  int16_t rc = SelectHandle(handle, "", true, true);
+  int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
-  const int32_t length = RecordLength();
-  if (length <= 0 || record.size() < static_cast<size_t>(length)) return kZvInvalid;
+  // The header lock is taken before the reloads of the selection, which then run under it.
   HeaderLock header_lock;
   if (header_lock.Status() != kZvOk) return header_lock.Status();
+  if ((rc = SelectHandle(handle, "", true, true)) != kZvOk) return rc;
+  const int32_t length = RecordLength();
+  if (length <= 0 || record.size() < static_cast<size_t>(length)) return kZvInvalid;
   if ((rc = FileLockWordSet()) != kZvOk) return rc;
 
   // Auto-increment fields holding 0 get their counter's next value. The caller's record as it came is
@@ -459,17 +466,19 @@ int16_t Insert(int16_t handle, std::span<uint8_t> record, int16_t option) {
 }
 
 int16_t UpdateAt(int16_t handle, BlockPos pos, std::span<const uint8_t> record, int16_t option) {
-  int16_t rc = SelectHandle(handle, "", true, false);
+  int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
-  const int32_t length = RecordLength();
-  if (length <= 0 || record.size() < static_cast<size_t>(length)) return kZvInvalid;
-  if ((rc = CheckRecordPos(pos)) != kZvOk) return rc;
   const auto at = static_cast<size_t>(OffsetOfPos(pos));
   const bool is_current = pos == Lib().File.CurrentRecord();
   const int32_t seen_crc = Lib().File.CurrentCrc();
   for (;;) {
+    // The selection's reload runs under the operation's header lock, taken again after every wait.
     HeaderLock header_lock;
     if (header_lock.Status() != kZvOk) return header_lock.Status();
+    if ((rc = SelectHandle(handle, "", true, false)) != kZvOk) return rc;
+    const int32_t length = RecordLength();
+    if (length <= 0 || record.size() < static_cast<size_t>(length)) return kZvInvalid;
+    if ((rc = CheckRecordPos(pos)) != kZvOk) return rc;
     if ((rc = FileLockWordSet()) != kZvOk) return rc;
     BlockLock block_lock(BlockOfPos(pos));
     if ((rc = block_lock.TakeAndRead()) != kZvOk) return rc;
@@ -506,8 +515,11 @@ int16_t UpdateAt(int16_t handle, BlockPos pos, std::span<const uint8_t> record, 
 }
 
 int16_t Delete(int16_t handle) {
-  int16_t rc = SelectHandle(handle, "", false, false);
+  int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
+  // One header lock across the move to the next record, the reloads and the deletion.
+  HeaderLock header_lock;
+  if (header_lock.Status() != kZvOk) return header_lock.Status();
   LibraryState& lib = Lib();
   if (lib.File.CurrentRecord() == 0) return kZvInvalid;
   const FileContext before_file = lib.File;

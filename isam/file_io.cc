@@ -4,12 +4,14 @@
 
 #include "dosio/dosio.h"
 #include "isam/format.h"
-#include "isam/held_copies.h"
+#include "isam/block_cache.h"
 #include "isam/status.h"
 
 namespace zolva {
 
 int16_t ReadFileBytes(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes) {
+  int16_t cached = kZvOk;
+  if (CachedRead(dos_handle, position, bytes, cached)) return cached;
   auto count = static_cast<int32_t>(bytes.size());
   int16_t rc = DosReadAt(dos_handle, DosPosition(position), bytes.data(), count);
   if (rc != kDosOk && rc != kDosShortTransfer) return rc;
@@ -18,15 +20,11 @@ int16_t ReadFileBytes(int16_t dos_handle, int64_t position, std::span<uint8_t> b
 }
 
 int16_t WriteFileBytes(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
+  // The file's change count is raised before the first write of a lock holding (isam/block_cache.h).
+  if (const int16_t refused = BeforeWrite(dos_handle, position, static_cast<int64_t>(bytes.size())); refused != kZvOk) return refused;
   auto count = static_cast<int32_t>(bytes.size());
   int16_t rc = DosWriteAt(dos_handle, DosPosition(position), bytes.data(), count);
-  // The held copies follow what was written; after a failed write what is in the file is not known, and
-  // they are dropped.
-  if (rc == kDosOk && count == static_cast<int32_t>(bytes.size())) {
-    NoteFileWrite(dos_handle, position, bytes);
-  } else {
-    ForgetHeldCopies(dos_handle);
-  }
+  AfterWrite(dos_handle, position, bytes, rc == kDosOk && count == static_cast<int32_t>(bytes.size()));
   if (rc != kDosOk && rc != kDosShortTransfer) return rc;
   if (count < static_cast<int32_t>(bytes.size())) return kZvShortWrite;
   return rc == kDosShortTransfer ? kZvShortWrite : kZvOk;
@@ -59,8 +57,8 @@ int16_t WriteFileLong(int16_t dos_handle, int64_t position, int32_t value) {
 }
 
 int64_t FileSizeBytes(int16_t dos_handle) {
-  const int64_t held = HeldFileSize(dos_handle);
-  if (held >= 0) return held;
+  const int64_t known = CachedFileSize(dos_handle);
+  if (known >= 0) return known;
   const int32_t size = DosFileSize(dos_handle);
   if (size < 0) return 0;
   RememberFileSize(dos_handle, size);

@@ -38,7 +38,9 @@
 //   138    long  ExtListCount      reserved, 0
 //   142    long  RecordCount
 //   146    long  DescriptorsPerBlock  BlockSize / 320
-//   150    42    unused
+//   150    8     FileChangeCount   raised by one in every lock holding that writes the file (blocks kept
+//                                  by other programs are checked against it)
+//   158    34    unused
 //   192    ...   dictionary        field entries, when they all fit in block 0
 //
 // Field dictionary entry (48 bytes; in block 0 from 192, or in continuation blocks from 32)
@@ -260,6 +262,8 @@ inline constexpr size_t kExtListHead = 134;
 inline constexpr size_t kExtListCount = 138;
 inline constexpr size_t kRecordCount = 142;
 inline constexpr size_t kDescriptorsPerBlock = 146;
+inline constexpr size_t kChangeCount = 150;
+inline constexpr size_t kChangeCountWidth = 8;
 inline constexpr size_t kDictionary = 192;
 }  // namespace header
 

@@ -19,7 +19,7 @@ int16_t SelectHandle(int16_t handle, std::string_view index_name, bool reload_in
   int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
   // Each step takes the header lock itself; holding it across all of them makes them see one state of
-  // the file, and lets the later steps use what the earlier ones read under it (isam/held_copies.h).
+  // the file, and lets the later steps use what the earlier ones read under it (isam/block_cache.h).
   std::optional<HeaderLock> header_lock;
   if (reload_index_names || reload_fields) {
     header_lock.emplace();

@@ -6,7 +6,7 @@
 
 #include "isam/block_io.h"
 #include "isam/file_io.h"
-#include "isam/held_copies.h"
+#include "isam/block_cache.h"
 #include "isam/locking.h"
 #include "isam/state.h"
 #include "isam/status.h"
@@ -175,9 +175,47 @@ int16_t SelectIndex(std::string_view name) {
   return kZvOk;
 }
 
+int16_t ReadDirectoryFields(int32_t& dir_block, int16_t& count) {
+  std::array<uint8_t, 6> fields{};  // IndexDirBlock (long) and IndexCount (word)
+  const int16_t rc = ReadFileBytes(DosHandle(), header::kIndexDirBlock, fields);
+  if (rc != kZvOk) return rc;
+  dir_block = LoadLong(fields, 0);
+  count = LoadWord(fields, header::kIndexCount - header::kIndexDirBlock);
+  return kZvOk;
+}
+
+int16_t ReadDirectoryBlock(int32_t dir_block) {
+  if (BlockBufferBytes().size() < static_cast<size_t>(BlockSize())) return kZvInvalid;
+  return TransferBlock(dir_block, 1, kNoLock);
+}
+
 int64_t IndexEntryFieldPosition(size_t field_offset) {
   return FilePositionOf(Lib().Current.IndexEntryPos, BlockSize()) + static_cast<int64_t>(field_offset);
 }
+
+namespace {
+
+// Reads the current index's entry again: another process may have changed the tree since the selection.
+// -23 when the entry no longer describes the selected index.
+int16_t RefreshIndexEntry() {
+  const CurrentIndexValues& cur = Lib().Current;
+  std::array<uint8_t, index_entry::kFixedSize> entry{};
+  int16_t rc = ReadFileBytes(DosHandle(), IndexEntryFieldPosition(0), entry);
+  if (rc == kZvOk && (LoadWord(entry, index_entry::kSegmentCount) != cur.CurSegmentCount ||
+                      LoadLong(entry, index_entry::kKeyLength) != cur.CurKeyLength)) {
+    rc = kZvNoSuchIndex;
+  }
+  if (rc != kZvOk) return rc;
+  CurrentIndexValues& mut = Lib().Current;
+  mut.CurRoot = LoadLong(entry, index_entry::kRootNode);
+  mut.CurLastBlock = LoadLong(entry, index_entry::kLastIndexBlock);
+  mut.CurFirstBlock = LoadLong(entry, index_entry::kFirstIndexBlock);
+  mut.CurUsers = LoadWord(entry, index_entry::kIndexUsers);
+  mut.CurChangeCount = LoadLong(entry, index_entry::kIndexChangeCount);
+  return kZvOk;
+}
+
+}  // namespace
 
 int16_t LockIndexEntry() {
   const CurrentIndexValues& cur = Lib().Current;
@@ -189,25 +227,22 @@ int16_t LockIndexEntry() {
   rc = LockRegion(dos, IndexEntryFieldPosition(0), IndexEntrySize(cur.CurSegmentCount), kLockForever);
   if (directory) UnlockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength);
   if (rc != kZvOk) return rc;
+  if ((rc = RefreshIndexEntry()) != kZvOk) UnlockIndexEntry();
+  return rc;
+}
 
-  // Read the entry again under its lock: another process may have changed the tree since the selection.
-  std::array<uint8_t, index_entry::kFixedSize> entry{};
-  rc = ReadFileBytes(dos, IndexEntryFieldPosition(0), entry);
-  if (rc == kZvOk && (LoadWord(entry, index_entry::kSegmentCount) != cur.CurSegmentCount ||
-                      LoadLong(entry, index_entry::kKeyLength) != cur.CurKeyLength)) {
-    rc = kZvNoSuchIndex;
-  }
-  if (rc != kZvOk) {
-    UnlockIndexEntry();
-    return rc;
-  }
-  CurrentIndexValues& mut = Lib().Current;
-  mut.CurRoot = LoadLong(entry, index_entry::kRootNode);
-  mut.CurLastBlock = LoadLong(entry, index_entry::kLastIndexBlock);
-  mut.CurFirstBlock = LoadLong(entry, index_entry::kFirstIndexBlock);
-  mut.CurUsers = LoadWord(entry, index_entry::kIndexUsers);
-  mut.CurChangeCount = LoadLong(entry, index_entry::kIndexChangeCount);
-  return kZvOk;
+int16_t LockIndexEntryForReading(bool& locked) {
+  locked = false;
+  // Every writer of a tree (key insertion and deletion, index creation, rebuild and removal) holds the
+  // header lock; a reader that holds it too needs no entry lock to see the tree still.
+  if (HoldsHeaderLock()) return RefreshIndexEntry();
+  const int16_t rc = LockIndexEntry();
+  locked = rc == kZvOk;
+  return rc;
+}
+
+void UnlockIndexEntryForReading(bool locked) {
+  if (locked) UnlockIndexEntry();
 }
 
 void UnlockIndexEntry() {

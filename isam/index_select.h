@@ -37,6 +37,11 @@ int16_t LockIndexEntry();
 // Releases the index-entry lock (under the directory lock when that can be had; the entry lock goes in
 // any case).
 void UnlockIndexEntry();
+// For a reader of the tree: LockIndexEntry, unless this program holds the header lock, which every
+// writer of a tree holds as well; the entry is read again in either case. `locked` tells
+// UnlockIndexEntryForReading whether there is a lock to give back.
+int16_t LockIndexEntryForReading(bool& locked);
+void UnlockIndexEntryForReading(bool locked);
 
 // The stripped CurrentIndexName saved for the handle; empty for a handle outside 1..MaxHandles.
 std::string IndexNameOf(int16_t handle);
@@ -56,6 +61,11 @@ int16_t ReadIndexListEnds();          // LastIndexBlock / FirstIndexBlock into C
 // IndexChangeCount + 1 (after 2147483647 it continues at -2147483647); also sets CurChangeCount.
 // The caller holds the entry lock taken by LockIndexEntry, which read the count into CurChangeCount.
 int16_t CountIndexChange();
+
+// IndexDirBlock and IndexCount of the current file (header offsets 100..105).
+int16_t ReadDirectoryFields(int32_t& dir_block, int16_t& count);
+// The directory block dir_block of the current file into BlockBuffer.
+int16_t ReadDirectoryBlock(int32_t dir_block);
 
 // File position of a field of the current index's directory entry.
 int64_t IndexEntryFieldPosition(size_t field_offset);

@@ -4,7 +4,7 @@
 
 #include "dosio/dosio.h"
 #include "isam/file_io.h"
-#include "isam/held_copies.h"
+#include "isam/block_cache.h"
 #include "isam/state.h"
 #include "isam/status.h"
 #include "platform/clock.h"
@@ -21,24 +21,22 @@ int32_t DosLength(int64_t length) {
   return static_cast<int32_t>(static_cast<uint32_t>(length));
 }
 
-// A lock at offset 0 (the header, open or whole-file lock) that is newly taken or finally released ends
-// every copy made under an earlier header lock.
-void ForgetCopiesAtOffsetZero(int16_t dos_handle, int64_t offset, int64_t length) {
-  if (offset == 0 && DosRegionLockCount(dos_handle, 0, DosLength(length)) <= 1) ForgetHeldCopies(dos_handle);
-}
-
 }  // namespace
 
 int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout) {
   timeout = std::min(timeout, kMaxLockTimeout);
   // The deadline is measured as ticks elapsed since the first attempt, so a wait across midnight (the
   // tick count starts again near 0) still lasts the requested number of ticks.
-  const uint32_t start = platform::BiosTicks();
-  for (;;) {
+  // The clock is read only when the first attempt is refused: most locks are granted at once.
+  uint32_t start = 0;
+  for (bool first = true;; first = false) {
     int16_t rc = DosLockRegion(dos_handle, DosPosition(offset), DosLength(length));
-    if (rc == kDosOk) ForgetCopiesAtOffsetZero(dos_handle, offset, length);
+    // A lock at offset 0 (the header, open or whole-file lock) may begin a holding in which the file's
+    // block copies are checked again (isam/block_cache.h).
+    if (rc == kDosOk && offset == 0 && length > 0) OffsetZeroLockTaken(dos_handle);
     if (rc == kDosOk || rc < 0 || rc == kShellInvalidHandle) return rc;
     if (timeout == 0) return rc;
+    if (first) start = platform::BiosTicks();
     if (timeout > 0) {
       if (platform::TicksBetween(start, platform::BiosTicks()) > static_cast<uint32_t>(timeout)) {
         return kZvLockTimeout;
@@ -52,8 +50,8 @@ int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t t
 }
 
 void UnlockRegion(int16_t dos_handle, int64_t offset, int64_t length) {
-  ForgetCopiesAtOffsetZero(dos_handle, offset, length);
   DosUnlockRegion(dos_handle, DosPosition(offset), DosLength(length));
+  if (offset == 0) OffsetZeroLockReleased(dos_handle);
 }
 
 int32_t ZvGetLockTimeout() {
@@ -138,19 +136,28 @@ int16_t UnlockAllRecords() {
   HandleSlot& slot = lib.CurrentSlot();
   const int16_t dos_handle = lib.File.DosHandle();
   const int32_t block_size = lib.File.FileBlockSize();
+  if (slot.LockListCount == 0 && std::all_of(slot.LockList.begin(), slot.LockList.end(),
+                                              [](int32_t cell) { return cell == 0; })) {
+    return kZvOk;
+  }
+  // Like every write of the file, the lock words change under the header lock (isam/block_cache.h); it
+  // is taken before the record-word locks, in the order every operation takes them.
+  int16_t rc = LockRegion(dos_handle, 0, block_size, kLockForever);
+  if (rc != kZvOk) return rc;
   slot.LockListCount = 0;
   for (int32_t& cell : slot.LockList) {
     if (cell == 0) continue;
     const BlockPos record_pos = cell;
     cell = 0;
     const int64_t word_pos = LockWordPosition(record_pos);
-    int16_t rc = LockRegion(dos_handle, word_pos, block_size, kLockForever);
-    if (rc != kZvOk) return rc;
+    rc = LockRegion(dos_handle, word_pos, block_size, kLockForever);
+    if (rc != kZvOk) break;
     rc = DecrementLockWord(dos_handle, record_pos);
     UnlockRegion(dos_handle, word_pos, block_size);
-    if (rc != kZvOk) return rc;
+    if (rc != kZvOk) break;
   }
-  return kZvOk;
+  UnlockRegion(dos_handle, 0, block_size);
+  return rc;
 }
 
 }  // namespace zolva

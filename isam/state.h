@@ -102,20 +102,33 @@ struct LibraryState {
   IndexContext Index;
   CurrentIndexValues Current;
 
-  // Copies of file bytes made while this program holds the header lock (0, BlockSize) of DosHandle and
-  // valid only while it does (isam/held_copies.h gives the rule that makes them safe). The storage of
-  // Dir is kept from one operation to the next; its contents are not.
-  struct HeldCopies {
+  // Copies of the blocks of each open database file, valid while this program holds a lock at offset 0
+  // of it and the file's change count is the one they were made under (isam/block_cache.h gives the rule
+  // that makes them safe).
+  struct FileCache {
     int16_t DosHandle = 0;
+    uint32_t OpenSerial = 0;  // DosOpenSerial of the open the copies belong to
+    bool Checked = false;     // the count was read in this holding and the copies agree with it
+    bool Raised = false;      // this holding has raised the count
+    bool CountKnown = false;
+    uint64_t ChangeCount = 0;  // the count the copies were made under
     int32_t BlockSize = 0;
     int64_t FileBytes = -1;  // < 0: unknown
-    bool DirFieldsKnown = false;
-    int32_t DirBlock = 0;
-    int16_t IndexCount = 0;
-    bool DirKnown = false;  // Dir holds block DirBlock
-    std::vector<uint8_t> Dir;
+    struct Copy {
+      int32_t Block = -1;  // -1: a free cell
+      bool Used = false;   // read since the eviction hand last passed
+      std::vector<uint8_t> Bytes;
+    };
+    std::vector<Copy> Copies;
+    std::vector<int32_t> CopyOfBlock;  // block number -> cell of Copies, -1 for none
+    std::vector<int32_t> FreeCells;    // cells of Copies that hold no block
+    size_t Hand = 0;                   // the eviction hand (second chance)
   };
-  HeldCopies UnderHeaderLock;
+  std::vector<FileCache> FileCaches;
+  int64_t CacheBytesPerFile = -1;  // ZOLVA_CACHE_KB * 1024; -1 until first read
+  int64_t CacheHits = 0;
+  int64_t CacheMisses = 0;
+  int64_t CacheDrops = 0;
 
   // Caches of the current file.
   std::vector<FieldInfo> Fields;

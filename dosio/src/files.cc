@@ -20,6 +20,11 @@ namespace {
 int open_files[kOpenFileCells] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
                                   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 
+// A number given to each open of the table, never 0 and never given twice in one run (0 = a free cell), so
+// that what a caller remembers about a handle can be told apart from a later open that reuses it.
+uint32_t open_serials[kOpenFileCells] = {};
+uint32_t last_open_serial = 0;
+
 int CellOf(int16_t handle) {
   int cell = handle - kFirstFileHandle;
   if (cell < 0 || cell >= kOpenFileCells || open_files[cell] < 0) return -1;
@@ -148,6 +153,7 @@ int16_t DosOpenFile(std::string_view name, int16_t share_flags, int16_t& handle)
   if (fd < 0) return SetStatus(dosio::HostErrorStatus(errno, HostCall::kOpen, path));
 
   dosio::open_files[cell] = fd;
+  dosio::open_serials[cell] = ++dosio::last_open_serial;
   dosio::RegisterCloseFiles();
   handle = static_cast<int16_t>(dosio::kFirstFileHandle + cell);
   return SetStatus(kDosOk);
@@ -159,6 +165,7 @@ void DosCloseFile(int16_t handle) {
   dosio::ForgetLocksOf(handle);
   int fd = dosio::open_files[cell];
   dosio::open_files[cell] = -1;
+  dosio::open_serials[cell] = 0;
   // The descriptor is gone after close even when it reports an error (Linux does not retry on EINTR).
   SetStatus(close(fd) == 0 || errno == EINTR ? kDosOk : dosio::HostErrorStatus(errno, HostCall::kClose));
 }
@@ -192,6 +199,11 @@ int16_t DosWrite(int16_t handle, const void* buffer, int32_t& count) {
   const auto* bytes = static_cast<const char*>(buffer);
   return dosio::TransferAll(count, HostCall::kWrite,
                             [&](int64_t done, size_t size) { return write(fd, bytes + done, size); });
+}
+
+uint32_t DosOpenSerial(int16_t handle) {
+  int cell = dosio::CellOf(handle);
+  return cell < 0 ? 0 : dosio::open_serials[cell];
 }
 
 int16_t DosReadAt(int16_t handle, int32_t position, void* buffer, int32_t& count) {

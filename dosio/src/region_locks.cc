@@ -167,6 +167,17 @@ int32_t DosRegionLockCount(int16_t handle, int32_t offset, int32_t length) {
   return 0;
 }
 
+int32_t DosLocksCovering(int16_t handle, int32_t position) {
+  const uint64_t at = static_cast<uint32_t>(position);
+  int32_t held = 0;
+  for (const dosio::LockEntry& entry : dosio::lock_table) {
+    if (entry.count != 0 && entry.handle == handle && entry.offset <= at && at < dosio::EndOf(entry)) {
+      held += entry.count;
+    }
+  }
+  return held;
+}
+
 void DosUnlockAll() {
   for (dosio::LockEntry& entry : dosio::lock_table) {
     if (entry.count == 0) continue;

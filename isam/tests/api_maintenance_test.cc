@@ -18,10 +18,8 @@ namespace {
 using MaintenanceTest = ApiTest;
 
 void PokeWord(const std::string& path, int64_t at, int16_t value) {
-  std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
-  f.seekp(at);
-  const char bytes[2] = {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-  f.write(bytes, 2);
+  const uint8_t bytes[2] = {static_cast<uint8_t>(value & 0xFF), static_cast<uint8_t>((value >> 8) & 0xFF)};
+  WriteAsAnotherProgram(path, at, bytes);
 }
 
 TEST_F(MaintenanceTest, ResetHeaderClearsTheFileLockWordAndSetsTheOpenCount) {

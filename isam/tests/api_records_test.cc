@@ -164,10 +164,9 @@ TEST_F(RecordsTest, UpdateMovesOnlyTheKeysThatChange) {
   const int32_t block_size = ZvBlockSize(h);
   const int32_t dir_block = DiskView(path, block_size).HeaderLong(100);
   {
-    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
     const int64_t by_id_entry = static_cast<int64_t>(dir_block) * block_size + 10 + 64 + 16;
-    f.seekp(by_id_entry + 64 + 12);
-    f.put(1);
+    const uint8_t fixed = 1;
+    WriteAsAnotherProgram(path, by_id_entry + 64 + 12, std::span<const uint8_t>(&fixed, 1));
   }
   StoreLong(r, 0, 99);
   StoreLong(r, 4, 12);

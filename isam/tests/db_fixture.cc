@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -98,6 +99,20 @@ void DbImage::WriteTo(const std::string& path) const {
 std::vector<uint8_t> DbImage::ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteAsAnotherProgram(const std::string& path, int64_t position, std::span<const uint8_t> bytes) {
+  std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+  ASSERT_TRUE(f.good()) << path;
+  std::array<uint8_t, header::kChangeCountWidth> count{};
+  f.seekg(static_cast<std::streamoff>(header::kChangeCount));
+  f.read(reinterpret_cast<char*>(count.data()), static_cast<std::streamsize>(count.size()));
+  StoreLong(count, 0, LoadLong(count, 0) + 1);  // the low long: enough for a test's few writes
+  f.seekp(static_cast<std::streamoff>(header::kChangeCount));
+  f.write(reinterpret_cast<const char*>(count.data()), static_cast<std::streamsize>(count.size()));
+  f.seekp(static_cast<std::streamoff>(position));
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(f.good()) << path;
 }
 
 DiskView::DiskView(const std::string& path, int32_t block_size)

@@ -66,6 +66,11 @@ class DiskView {
   std::vector<uint8_t> bytes_;
 };
 
+// Writes bytes at a file position as another program that follows the file's rules does: the header's
+// FileChangeCount (offset 150) is raised with them, so programs that keep copies of the file's blocks see
+// the change. (No lock is taken: the caller makes the write while no handle of the test is working.)
+void WriteAsAnotherProgram(const std::string& path, int64_t position, std::span<const uint8_t> bytes);
+
 // A fresh directory under the test temporary directory, removed with everything in it at the end.
 class TempDir {
  public:

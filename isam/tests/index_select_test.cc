@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "dosio/dosio.h"
 #include "isam/block_io.h"
 #include "isam/state.h"
@@ -33,12 +35,20 @@ class IndexSelectTest : public IndexTest {
     return rc != kDosOk;
   }
   bool HeaderLockedByLibrary() { return LockedByLibrary(0, block_size_); }
-  // A write through a second, independent open, as another process makes it.
+  // A write through a second, independent open, as another process makes it: under the header lock, with
+  // the file's change count raised before it.
   void ForeignWrite(int64_t position, const std::vector<uint8_t>& bytes) {
     int16_t other = 0;
     ASSERT_EQ(DosOpenFile(path_, kShareDenyNone, other), kDosOk);
-    auto count = static_cast<int32_t>(bytes.size());
-    EXPECT_EQ(DosWriteAt(other, static_cast<int32_t>(position), bytes.data(), count), kDosOk);
+    ASSERT_EQ(DosLockRegion(other, 0, block_size_), kDosOk);
+    std::array<uint8_t, header::kChangeCountWidth> count{};
+    auto n = static_cast<int32_t>(count.size());
+    EXPECT_EQ(DosReadAt(other, header::kChangeCount, count.data(), n), kDosOk);
+    StoreLong(count, 0, LoadLong(count, 0) + 1);
+    EXPECT_EQ(DosWriteAt(other, header::kChangeCount, count.data(), n), kDosOk);
+    n = static_cast<int32_t>(bytes.size());
+    EXPECT_EQ(DosWriteAt(other, static_cast<int32_t>(position), bytes.data(), n), kDosOk);
+    DosUnlockRegion(other, 0, block_size_);
     DosCloseFile(other);
   }
 };
@@ -129,7 +139,7 @@ TEST_F(IndexSelectTest, AFileWithoutIndexesOrWithADamagedDirectoryIsReported) {
 // Under the header lock the directory and the file size are read once and kept; the copies follow this
 // program's own writes and never outlive the lock: another process's change made between two holdings
 // of the lock is seen by the second.
-TEST_F(IndexSelectTest, CopiesMadeUnderTheHeaderLockFollowOwnWritesAndEndWithTheLock) {
+TEST_F(IndexSelectTest, BlockCopiesFollowOwnWritesAndSeeAnotherProgramsChanges) {
   const size_t name_root = 10 + index_entry::kRootNode;
   const int32_t blocks = CurrentFileBlocks();
   ASSERT_EQ(LockHeader(), kZvOk);

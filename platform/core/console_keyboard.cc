@@ -106,7 +106,10 @@ bool EnsureRawMode() {
     }
     return true;
   }
-  if (!isatty(STDIN_FILENO) || !InForeground()) return false;
+  // Whether standard input is a terminal is learnt once: a program without one asks on every poll of a
+  // loop otherwise (one system call per benchmark step).
+  static const bool stdin_is_terminal = isatty(STDIN_FILENO) != 0;
+  if (!stdin_is_terminal || !InForeground()) return false;
   struct termios settings {};
   if (tcgetattr(STDIN_FILENO, &settings) != 0) return false;
   saved_settings = settings;

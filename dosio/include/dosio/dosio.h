@@ -71,6 +71,9 @@ std::string_view DosTrimRight(std::string_view text);
 // Seek and transfer in one call (one pread / pwrite): the status and count rules of DosRead / DosWrite,
 // a position as DosSeek takes it. The file position afterwards is unspecified.
 int16_t DosReadAt(int16_t handle, int32_t position, void* buffer, int32_t& count);
+// The serial number of the open behind a handle: different for every open of one run, 0 when the handle
+// is not open. What is remembered about an open file is keyed by it, since handles are reused.
+uint32_t DosOpenSerial(int16_t handle);
 int16_t DosWriteAt(int16_t handle, int32_t position, const void* buffer, int32_t& count);
 // Free bytes on the file system that holds the given path (a file or directory); -1 when it cannot be
 // determined.
@@ -84,6 +87,8 @@ void DosUnlockAll();
 // How many times this program holds exactly the region (handle, offset, length): its nesting count in the
 // lock table, 0 when it is not held (and always 0 without file sharing, when no lock is kept).
 int32_t DosRegionLockCount(int16_t handle, int32_t offset, int32_t length);
+// How many held regions of the handle contain the byte at position (nesting counted; 0 without sharing).
+int32_t DosLocksCovering(int16_t handle, int32_t position);
 
 // --- memory blocks -------------------------------------------------------------------------------------
 // Block number, or 0 with DosLastError -1 (size 0, unknown mode), -2 (table full) or 108 (not enough

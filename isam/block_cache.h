@@ -1,0 +1,64 @@
+// Copies of the database file's blocks that this program keeps from one operation to the next, and the
+// file's change count that tells it when they are out of date.
+//
+// The rule that makes them safe. Every write of the library to a database file is made while the writer
+// holds a region lock at file offset 0: the header lock (0, BlockSize), the open lock (0, 512) or the
+// whole-file lock (0, file size). These regions all contain byte 0, so no two processes (and no two
+// handles of one process) hold any of them at the same time. In each holding, before its first write,
+// the writer raises the header's FileChangeCount (offset 150) by one, unless it writes only inside the
+// header block, which is read again in every holding. Therefore:
+//  - while this program holds a lock at offset 0, nobody else changes the file, and its own writes pass
+//    through here and keep the copies equal to the file;
+//  - when it takes such a lock again, the copies are still the file's exactly when the count in the file
+//    is the count they were made under. The count is read again (with the header block, in one read) once
+//    per holding, before the first copy is used. Raising the count before the first write, not after the
+//    last, keeps this true when a writer dies half-way through an operation.
+// Copies are used only while a lock at offset 0 is held; every read made without one goes to the file. A
+// failed write drops every copy of the file, since what the file then holds is unknown. The copies are
+// kept per open of a file (DosOpenSerial), so a reused DOS handle never sees another file's blocks.
+//
+// ZOLVA_CACHE_KB sets the room for copies of each open file (default 8192; 0 keeps none, and every read
+// goes to the file). The change count is raised in any case, so programs with and without copies share a
+// file safely.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace zolva {
+
+// Called by the lock layer after a lock at offset 0 of dos_handle was granted, and before one is released.
+void OffsetZeroLockTaken(int16_t dos_handle);
+void OffsetZeroLockReleased(int16_t dos_handle);
+
+// True when this program holds the header lock (0, BlockSize) of the current file (always false without
+// file sharing, when the DOS layer keeps no locks).
+bool HoldsCurrentHeaderLock();
+
+// A read served from the copies: true when it was (rc is then its status), false when the caller must
+// read the file itself.
+bool CachedRead(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes, int16_t& rc);
+
+// Before a write of length bytes at position: raises the file's change count once per holding of a lock
+// at offset 0, unless the write stays inside the header block (which every holding reads again anyway).
+// A nonzero status (the count could not be read or written) means the write must not be made.
+int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length);
+// After a write: the copies follow what was written, or are all dropped when the write failed.
+void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes, bool written);
+
+// The file's size as known under the current holding, else -1; and remembering it.
+int64_t CachedFileSize(int16_t dos_handle);
+void RememberFileSize(int16_t dos_handle, int64_t size);
+
+// Drops every copy of the file open on dos_handle (the handle is being closed, or the file recreated).
+void DropFileCache(int16_t dos_handle);
+
+// Reads and hits of the copies since the start, for tests and the benchmark's profile.
+struct CacheCounts {
+  int64_t hits = 0;
+  int64_t misses = 0;
+  int64_t drops = 0;  // times the copies of a file were found out of date and dropped
+};
+CacheCounts CurrentCacheCounts();
+
+}  // namespace zolva
