@@ -17,6 +17,7 @@ if(TARGET isam_test_support)
 
   zv_test(NAME api_tests
     SOURCES
+      ${CMAKE_CURRENT_LIST_DIR}/tests/api_block_copies_test.cc
       ${CMAKE_CURRENT_LIST_DIR}/tests/api_corruption_test.cc
       ${CMAKE_CURRENT_LIST_DIR}/tests/api_create_test.cc
       ${CMAKE_CURRENT_LIST_DIR}/tests/api_maintenance_test.cc
@@ -26,4 +27,12 @@ if(TARGET isam_test_support)
       ${CMAKE_CURRENT_LIST_DIR}/tests/api_shared_test.cc
     LIBS isam ops_test_support)
   add_dependencies(api_tests isam_ops_peer)
+
+  # The whole set again with room for only a few block copies (operations evict what they read) and with
+  # none at all (every read goes to the file); the peer processes the cases start inherit the setting.
+  foreach(kb 2 0)
+    add_test(NAME api_tests_with_cache_kb_${kb} COMMAND api_tests)
+    set_tests_properties(api_tests_with_cache_kb_${kb} PROPERTIES
+      ENVIRONMENT ZOLVA_CACHE_KB=${kb} TIMEOUT 600 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  endforeach()
 endif()
