@@ -38,7 +38,8 @@ void DropCopies(FileCache& c, bool keep_header = false) {
   for (size_t cell = 0; cell < c.Copies.size(); ++cell) {
     FileCache::Copy& copy = c.Copies[cell];
     if (copy.Block < 0 || (keep_header && copy.Block == 0)) continue;
-    if (static_cast<size_t>(copy.Block) < c.CopyOfBlock.size()) c.CopyOfBlock[static_cast<size_t>(copy.Block)] = -1;
+    if (static_cast<size_t>(copy.Block) < c.CopyOfBlock.size())
+      c.CopyOfBlock[static_cast<size_t>(copy.Block)] = -1;
     copy.Block = -1;
     copy.Used = false;
     c.FreeCells.push_back(static_cast<int32_t>(cell));
@@ -132,7 +133,8 @@ FileCache::Copy* CellFor(FileCache& c, int32_t block) {
   copy.Bytes.resize(bytes);
   copy.Block = block;
   copy.Used = true;
-  if (c.CopyOfBlock.size() <= static_cast<size_t>(block)) c.CopyOfBlock.resize(static_cast<size_t>(block) + 1, -1);
+  if (c.CopyOfBlock.size() <= static_cast<size_t>(block))
+    c.CopyOfBlock.resize(static_cast<size_t>(block) + 1, -1);
   c.CopyOfBlock[static_cast<size_t>(block)] = static_cast<int32_t>(cell);
   return &copy;
 }
@@ -185,7 +187,7 @@ int16_t Check(FileCache& c, int32_t block_size) {
 // True while this program holds a region lock that contains byte 0 of the file (the DOS layer's table is
 // asked, so a lock released behind the library's back is never taken for held).
 bool HoldsOffsetZero(int16_t dos_handle) {
-  return DosLocksCovering(dos_handle, 0) > 0;
+  return DosOffsetZeroLocks(dos_handle) > 0;
 }
 
 // The entry of dos_handle when its copies may serve now: a lock at offset 0 is held and the handle is the
@@ -203,7 +205,7 @@ FileCache* Serving(int16_t dos_handle) {
 
 void OffsetZeroLockTaken(int16_t dos_handle) {
   FileCache& c = FindOrAdd(dos_handle);
-  if (DosLocksCovering(dos_handle, 0) <= 1) {
+  if (DosOffsetZeroLocks(dos_handle) <= 1) {
     c.Checked = false;
     c.Raised = false;
   }
@@ -297,7 +299,8 @@ int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length) {
 void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes, bool written) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr) return;
-  if (!written || !HoldsOffsetZero(dos_handle) || !c->Checked || UsableBlockSize(dos_handle) != c->BlockSize) {
+  if (!written || !HoldsOffsetZero(dos_handle) || !c->Checked ||
+      UsableBlockSize(dos_handle) != c->BlockSize) {
     Forget(*c);
     return;
   }
@@ -310,9 +313,11 @@ void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> b
     const int64_t to = std::min(end, start + block_size);
     FileCache::Copy* copy = CopyOf(*c, static_cast<int32_t>(block));
     // A whole block written is as good as read.
-    if (copy == nullptr && from == start && to == start + block_size) copy = CellFor(*c, static_cast<int32_t>(block));
+    if (copy == nullptr && from == start && to == start + block_size)
+      copy = CellFor(*c, static_cast<int32_t>(block));
     if (copy == nullptr) continue;
-    std::memcpy(copy->Bytes.data() + (from - start), bytes.data() + (from - position), static_cast<size_t>(to - from));
+    std::memcpy(copy->Bytes.data() + (from - start), bytes.data() + (from - position),
+                static_cast<size_t>(to - from));
   }
 }
 

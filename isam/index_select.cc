@@ -4,9 +4,9 @@
 #include <array>
 #include <cctype>
 
+#include "isam/block_cache.h"
 #include "isam/block_io.h"
 #include "isam/file_io.h"
-#include "isam/block_cache.h"
 #include "isam/locking.h"
 #include "isam/state.h"
 #include "isam/status.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "dosio/dosio.h"
-#include "isam/file_io.h"
 #include "isam/block_cache.h"
+#include "isam/file_io.h"
 #include "isam/state.h"
 #include "isam/status.h"
 #include "platform/clock.h"
@@ -136,8 +136,8 @@ int16_t UnlockAllRecords() {
   HandleSlot& slot = lib.CurrentSlot();
   const int16_t dos_handle = lib.File.DosHandle();
   const int32_t block_size = lib.File.FileBlockSize();
-  if (slot.LockListCount == 0 && std::all_of(slot.LockList.begin(), slot.LockList.end(),
-                                              [](int32_t cell) { return cell == 0; })) {
+  if (slot.LockListCount == 0 &&
+      std::all_of(slot.LockList.begin(), slot.LockList.end(), [](int32_t cell) { return cell == 0; })) {
     return kZvOk;
   }
   // Like every write of the file, the lock words change under the header lock (isam/block_cache.h); it

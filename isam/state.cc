@@ -37,10 +37,7 @@ void CurrentIndexValues::DeriveCapacities(int32_t block_size) {
   LeafDupStart = zolva::LeafDupStart(block_size, CurKeyLength);
 }
 
-LibraryState& Lib() {
-  static LibraryState state;
-  return state;
-}
+LibraryState library_state;
 
 void ResetHandleTable(int16_t max_handles) {
   LibraryState& lib = Lib();

@@ -140,8 +140,12 @@ struct LibraryState {
   HandleSlot& CurrentSlot() { return Slot(CurrentHandle); }
 };
 
-// The one instance.
-LibraryState& Lib();
+// The one instance (defined in state.cc; reached through Lib(), which every operation calls many times,
+// so it is inline).
+extern LibraryState library_state;
+inline LibraryState& Lib() {
+  return library_state;
+}
 
 // Builds an empty handle table of `max_handles` slots with empty lock lists, empties the current state and
 // the caches and restores the default lock time-out. Settings (SignatureText, BufferMemoryMode) and the

@@ -20,12 +20,22 @@ int16_t SearchNode(const uint8_t* key, int16_t mode, int16_t& key_no, int& cmp) 
   if (rc != kZvOk) return rc;
   const int32_t count = node.KeyCount();
   if (count == 0) return kZvOk;
-  for (int32_t i = 0; i < count; ++i) {
-    cmp = CompareIndexKeys(key, node.Key(i));
-    key_no = static_cast<int16_t>(i + 1);
-    if (cmp < 0) break;
-    if (cmp == 0 && mode != kSearchFirstGreater) break;
+  // The keys of a node ascend, so "the search key goes before key i" is false up to some key and true
+  // from there on: a binary search finds that key (the first not smaller, in mode 2 the first greater).
+  auto goes_before = [&](int result) { return result < 0 || (result == 0 && mode != kSearchFirstGreater); };
+  int32_t low = 0, high = count;
+  while (low < high) {
+    const int32_t mid = low + (high - low) / 2;
+    if (goes_before(CompareIndexKeys(key, node.Key(mid)))) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
   }
+  // Every key smaller (mode 2: not greater): the last key, with cmp > 0 (mode 2: >= 0).
+  const int32_t found = low < count ? low : count - 1;
+  cmp = CompareIndexKeys(key, node.Key(found));
+  key_no = static_cast<int16_t>(found + 1);
   return kZvOk;
 }
 

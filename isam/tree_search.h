@@ -13,10 +13,11 @@ inline constexpr int16_t kSearchFirstGreater = 2;
 // A descent visits at most this many levels (the length of SearchPath).
 inline constexpr int kMaxTreeLevels = 51;
 
-// Searches the node in BlockBuffer linearly. keyNo (1-based) is the first key not smaller than the
-// search key (mode 2: the first key greater) and cmp < 0 or 0 the comparison with it; when every key is
-// smaller (mode 2: not greater) keyNo is the last key and cmp > 0 (mode 2: >= 0). A node without keys
-// gives keyNo 1 and cmp -1, so that a descent takes its only child and an insertion goes to key 1.
+// Searches the node in BlockBuffer (a binary search over its ascending keys). keyNo (1-based) is the
+// first key not smaller than the search key (mode 2: the first key greater) and cmp < 0 or 0 the
+// comparison with it; when every key is smaller (mode 2: not greater) keyNo is the last key and cmp > 0
+// (mode 2: >= 0). A node without keys gives keyNo 1 and cmp -1, so that a descent takes its only child
+// and an insertion goes to key 1.
 // -16 when the block is not a node or its counts are impossible.
 int16_t SearchNode(const uint8_t* key, int16_t mode, int16_t& key_no, int& cmp);
 

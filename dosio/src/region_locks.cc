@@ -29,6 +29,15 @@ struct LockEntry {
 
 LockEntry lock_table[kLockEntries];
 
+// Per handle (cell = handle - kFirstFileHandle): the held regions that start at offset 0, nesting
+// counted, kept with the table so that asking costs no walk over it.
+int32_t offset_zero_locks[kOpenFileCells] = {};
+
+void CountOffsetZero(int16_t handle, uint32_t start, uint32_t size, int32_t change) {
+  const int cell = handle - kFirstFileHandle;
+  if (start == 0 && size > 0 && cell >= 0 && cell < kOpenFileCells) offset_zero_locks[cell] += change;
+}
+
 // Sharing mode: 2 (DOS file sharing) unless the program sets 0 before its first lock.
 int16_t sharing_mode = kSharingDos;
 bool first_lock_taken = false;
@@ -80,6 +89,8 @@ void ForgetLocksOf(int16_t handle) {
   for (LockEntry& entry : lock_table) {
     if (entry.handle == handle) entry = LockEntry{};
   }
+  const int cell = handle - kFirstFileHandle;
+  if (cell >= 0 && cell < kOpenFileCells) offset_zero_locks[cell] = 0;
 }
 
 void ReleaseLocksFromSignal() {
@@ -127,6 +138,7 @@ int16_t DosLockRegion(int16_t handle, int32_t offset, int32_t length) {
     // The count is a byte; a region nested 255 deep takes no further nesting.
     if (entry.count == 255) return SetStatus(kDosTableFull);
     ++entry.count;
+    dosio::CountOffsetZero(handle, start, size, +1);
     return SetStatus(kDosOk);
   }
   if (free_entry == nullptr) return SetStatus(kDosTableFull);
@@ -136,6 +148,7 @@ int16_t DosLockRegion(int16_t handle, int32_t offset, int32_t length) {
   int error = dosio::HostLock(fd, F_WRLCK, start, uint64_t{start} + size);
   if (error != 0) return SetStatus(dosio::HostErrorStatus(error, dosio::HostCall::kLock));
   *free_entry = dosio::LockEntry{handle, start, size, 1};
+  dosio::CountOffsetZero(handle, start, size, +1);
   return SetStatus(kDosOk);
 }
 
@@ -147,6 +160,7 @@ int16_t DosUnlockRegion(int16_t handle, int32_t offset, int32_t length) {
     if (entry.count == 0 || entry.handle != handle || entry.offset != start || entry.length != size) {
       continue;
     }
+    dosio::CountOffsetZero(handle, start, size, -1);
     if (--entry.count > 0) return SetStatus(kDosOk);
     entry = dosio::LockEntry{};
     int fd = dosio::DescriptorOf(handle);
@@ -167,15 +181,9 @@ int32_t DosRegionLockCount(int16_t handle, int32_t offset, int32_t length) {
   return 0;
 }
 
-int32_t DosLocksCovering(int16_t handle, int32_t position) {
-  const uint64_t at = static_cast<uint32_t>(position);
-  int32_t held = 0;
-  for (const dosio::LockEntry& entry : dosio::lock_table) {
-    if (entry.count != 0 && entry.handle == handle && entry.offset <= at && at < dosio::EndOf(entry)) {
-      held += entry.count;
-    }
-  }
-  return held;
+int32_t DosOffsetZeroLocks(int16_t handle) {
+  const int cell = handle - dosio::kFirstFileHandle;
+  return cell >= 0 && cell < dosio::kOpenFileCells ? dosio::offset_zero_locks[cell] : 0;
 }
 
 void DosUnlockAll() {
@@ -186,4 +194,5 @@ void DosUnlockAll() {
     int fd = dosio::DescriptorOf(held.handle);
     if (fd >= 0) dosio::ReleaseUncovered(held.handle, fd, held.offset, dosio::EndOf(held));
   }
+  std::fill(std::begin(dosio::offset_zero_locks), std::end(dosio::offset_zero_locks), 0);
 }

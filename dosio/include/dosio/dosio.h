@@ -87,8 +87,9 @@ void DosUnlockAll();
 // How many times this program holds exactly the region (handle, offset, length): its nesting count in the
 // lock table, 0 when it is not held (and always 0 without file sharing, when no lock is kept).
 int32_t DosRegionLockCount(int16_t handle, int32_t offset, int32_t length);
-// How many held regions of the handle contain the byte at position (nesting counted; 0 without sharing).
-int32_t DosLocksCovering(int16_t handle, int32_t position);
+// How many held regions of the handle start at offset 0, i.e. contain the file's first byte (nesting
+// counted; 0 without file sharing).
+int32_t DosOffsetZeroLocks(int16_t handle);
 
 // --- memory blocks -------------------------------------------------------------------------------------
 // Block number, or 0 with DosLastError -1 (size 0, unknown mode), -2 (table full) or 108 (not enough
