@@ -15,11 +15,16 @@ namespace zolva {
 
 namespace {
 
-std::string FoldName(std::string_view name) {
-  std::string folded(StripTrailing(name));
-  std::transform(folded.begin(), folded.end(), folded.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return folded;
+// Index names compare without regard to case (ASCII letters, as the C locale folds them) and without
+// trailing blanks or NULs.
+char FoldChar(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+bool SameFolded(std::string_view a, std::string_view b) {
+  a = StripTrailing(a);
+  b = StripTrailing(b);
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldChar(x) == FoldChar(y); });
 }
 
 int16_t DosHandle() {
@@ -102,7 +107,7 @@ namespace {
 // FindIndexByName; with keep_directory_lock false the directory is read under the header lock alone
 // (see HoldsHeaderLock) and only the header lock is left held on success.
 int16_t FindEntry(std::string_view name, bool keep_directory_lock) {
-  const std::string wanted = FoldName(name);
+  const std::string_view wanted = StripTrailing(name);
   if (wanted.empty() || wanted.size() > index_entry::kNameWidth) return kZvNoSuchIndex;
   const int16_t dos = DosHandle();
   const int32_t block_size = BlockSize();
@@ -150,7 +155,7 @@ int16_t FindEntry(std::string_view name, bool keep_directory_lock) {
     const int64_t size = IndexEntrySize(segments);
     if (segments < 0 || static_cast<int64_t>(at) + size > static_cast<int64_t>(dir.size()))
       return fail(kZvListInconsistent);
-    if (FoldName(LoadText(dir, at + index_entry::kName, index_entry::kNameWidth)) == wanted) {
+    if (SameFolded(LoadText(dir, at + index_entry::kName, index_entry::kNameWidth), wanted)) {
       LoadEntry(dir, dir_block, at);
       return kZvOk;
     }

@@ -107,9 +107,14 @@ int16_t ReplaceRecordKeys(const uint8_t* old_record, const uint8_t* new_record, 
     int16_t rc = build(i, from, to, cmp);
     if (rc != kZvOk || cmp == 0) return rc;
     InvalidateCursor();
-    if ((rc = ChangeKey(KeyChange::kRemove, old_key.data(), record_pos)) != kZvOk) return rc;
-    rc = ChangeKey(KeyChange::kAdd, new_key.data(), record_pos);
-    if (rc != kZvOk) ChangeKey(KeyChange::kAdd, old_key.data(), record_pos);
+    // One entry lock across the removal and the addition: the locks the two key changes take nest in it.
+    if ((rc = LockIndexEntry()) != kZvOk) return rc;
+    rc = ChangeKey(KeyChange::kRemove, old_key.data(), record_pos);
+    if (rc == kZvOk) {
+      rc = ChangeKey(KeyChange::kAdd, new_key.data(), record_pos);
+      if (rc != kZvOk) ChangeKey(KeyChange::kAdd, old_key.data(), record_pos);
+    }
+    UnlockIndexEntry();
     InvalidateCursor();
     return rc;
   };

@@ -6,19 +6,27 @@
 
 namespace {
 
-// The 256-entry table of the reflected IEEE 802.3 polynomial.
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
+// Tables of the reflected IEEE 802.3 polynomial for slicing by eight: table 0 is the classic byte table,
+// table k advances a byte that lies k more bytes back, so eight bytes are folded in with eight lookups
+// that do not wait on each other (the same CRC as one byte at a time, several times faster).
+using CrcTables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr CrcTables MakeCrcTables() {
+  CrcTables tables{};
   for (uint32_t n = 0; n < 256; ++n) {
     uint32_t value = n;
     for (int bit = 0; bit < 8; ++bit)
       value = (value & 1) != 0 ? 0xEDB88320u ^ (value >> 1) : value >> 1;
-    table[n] = value;
+    tables[0][n] = value;
   }
-  return table;
+  for (uint32_t n = 0; n < 256; ++n) {
+    for (size_t k = 1; k < 8; ++k)
+      tables[k][n] = (tables[k - 1][n] >> 8) ^ tables[0][tables[k - 1][n] & 0xFF];
+  }
+  return tables;
 }
 
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+constexpr CrcTables kCrcTables = MakeCrcTables();
 
 }  // namespace
 
@@ -73,7 +81,16 @@ int32_t PeekLong(const void* address) {
 void CrcUpdate(const void* address, int32_t length, int32_t& crc) {
   uint32_t value = ~static_cast<uint32_t>(crc);
   const auto* bytes = static_cast<const uint8_t*>(address);
-  for (int32_t i = 0; i < length; ++i)
-    value = kCrcTable[(value ^ bytes[i]) & 0xFF] ^ (value >> 8);
+  const auto& t = kCrcTables;
+  int32_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    // Bytes are taken one by one (little-endian order by construction), never through a wider load.
+    const uint32_t low = value ^ (uint32_t{bytes[i]} | uint32_t{bytes[i + 1]} << 8 |
+                                  uint32_t{bytes[i + 2]} << 16 | uint32_t{bytes[i + 3]} << 24);
+    value = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+            t[3][bytes[i + 4]] ^ t[2][bytes[i + 5]] ^ t[1][bytes[i + 6]] ^ t[0][bytes[i + 7]];
+  }
+  for (; i < length; ++i)
+    value = t[0][(value ^ bytes[i]) & 0xFF] ^ (value >> 8);
   crc = static_cast<int32_t>(~value);
 }

@@ -17,6 +17,7 @@ int32_t Crc(const std::string& bytes, int32_t start = 0) {
 TEST(CrcTest, IsTheStandardCrc32AndChainsOverChunks) {
   EXPECT_EQ(static_cast<uint32_t>(Crc("abc")), 0x352441C2u);
   EXPECT_EQ(static_cast<uint32_t>(Crc("123456789")), 0xCBF43926u);
+  EXPECT_EQ(static_cast<uint32_t>(Crc("The quick brown fox jumps over the lazy dog")), 0x414FA339u);
   EXPECT_EQ(Crc(""), 0);
 
   std::string record;
