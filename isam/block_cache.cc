@@ -190,24 +190,31 @@ bool HoldsOffsetZero(int16_t dos_handle) {
   return DosOffsetZeroLocks(dos_handle) > 0;
 }
 
-// The entry of dos_handle when its copies may serve now: a lock at offset 0 is held and the handle is the
+// The entry of dos_handle when its copies may serve now: the header lock is held and the handle is the
 // current file with a valid block size.
 FileCache* Serving(int16_t dos_handle) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr || !HoldsOffsetZero(dos_handle)) return nullptr;
   const int32_t block_size = UsableBlockSize(dos_handle);
   if (block_size == 0 || CacheBytesPerFile() < block_size) return nullptr;
+  // Only the header lock's holdings use the copies: the open lock and the whole-file lock belong to
+  // opening and to the repairs, which visit blocks once (the whole file, for a repair) and would only
+  // fill the room with blocks that the next operations do not need.
+  if (c->HoldingLength != block_size) return nullptr;
   if (Check(*c, block_size) != kZvOk) return nullptr;
   return c;
 }
 
 }  // namespace
 
-void OffsetZeroLockTaken(int16_t dos_handle) {
+void OffsetZeroLockTaken(int16_t dos_handle, int64_t length) {
   FileCache& c = FindOrAdd(dos_handle);
   if (DosOffsetZeroLocks(dos_handle) <= 1) {
     c.Checked = false;
     c.Raised = false;
+    // Nested locks at offset 0 have the length of the first (the DOS layer refuses others), so the
+    // holding is a header-lock holding or not from its start to its end.
+    c.HoldingLength = length;
   }
 }
 

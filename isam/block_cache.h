@@ -13,9 +13,10 @@
 //    is the count they were made under. The count is read again (with the header block, in one read) once
 //    per holding, before the first copy is used. Raising the count before the first write, not after the
 //    last, keeps this true when a writer dies half-way through an operation.
-// Copies are used only while a lock at offset 0 is held; every read made without one goes to the file. A
-// failed write drops every copy of the file, since what the file then holds is unknown. The copies are
-// kept per open of a file (DosOpenSerial), so a reused DOS handle never sees another file's blocks.
+// Copies are used only while the header lock is held (under the open and whole-file locks, and without a
+// lock, reads go to the file). A failed write drops every copy of the file, since what the file then holds
+// is unknown. The copies are kept per open of a file (DosOpenSerial), so a reused DOS handle never sees
+// another file's blocks.
 //
 // ZOLVA_CACHE_KB sets the room for copies of each open file (default 8192; 0 keeps none, and every read
 // goes to the file). The change count is raised in any case, so programs with and without copies share a
@@ -27,8 +28,9 @@
 
 namespace zolva {
 
-// Called by the lock layer after a lock at offset 0 of dos_handle was granted, and before one is released.
-void OffsetZeroLockTaken(int16_t dos_handle);
+// Called by the lock layer after a lock at offset 0 of dos_handle (of `length` bytes) was granted, and
+// after one was released.
+void OffsetZeroLockTaken(int16_t dos_handle, int64_t length);
 void OffsetZeroLockReleased(int16_t dos_handle);
 
 // True when this program holds the header lock (0, BlockSize) of the current file (always false without

@@ -33,7 +33,7 @@ int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t t
     int16_t rc = DosLockRegion(dos_handle, DosPosition(offset), DosLength(length));
     // A lock at offset 0 (the header, open or whole-file lock) may begin a holding in which the file's
     // block copies are checked again (isam/block_cache.h).
-    if (rc == kDosOk && offset == 0 && length > 0) OffsetZeroLockTaken(dos_handle);
+    if (rc == kDosOk && offset == 0 && length > 0) OffsetZeroLockTaken(dos_handle, length);
     if (rc == kDosOk || rc < 0 || rc == kShellInvalidHandle) return rc;
     if (timeout == 0) return rc;
     if (first) start = platform::BiosTicks();
