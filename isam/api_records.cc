@@ -91,6 +91,13 @@ class BlockLock {
     }
     return rc;
   }
+  // Reads the block into BlockBuffer, under its lock only when the record's lock word is to change.
+  // Every process that takes a block lock holds the header lock first, and so does every writer of a
+  // data block; the caller holds the header lock, so the block lock adds nothing else. The lock-word
+  // functions (LockRecord, UnlockRecord) keep their rule that the block lock is held.
+  int16_t Read(bool lock_word_changes) {
+    return lock_word_changes ? TakeAndRead() : TransferBlock(block_, 1, kNoLock);
+  }
   void Release() {
     if (held_) UnlockRegion(DosHandle(), BlockFilePosition(block_, BlockSize()), BlockSize());
     held_ = false;
@@ -100,6 +107,11 @@ class BlockLock {
   int32_t block_;
   bool held_ = false;
 };
+
+// True for the options whose AfterOption changes the record's lock word.
+bool ChangesLockWord(int16_t option) {
+  return option == zv::kOptionWaitAndLock || option == zv::kOptionLockNoWait || option == zv::kOptionUnlock;
+}
 
 int16_t AfterOption(BlockPos pos, int16_t option) {
   if (option == zv::kOptionWaitAndLock || option == zv::kOptionLockNoWait) return LockRecord(pos);
@@ -274,18 +286,14 @@ int16_t ReadRecordAt(BlockPos pos, std::span<uint8_t> record, int16_t option) {
   const int32_t length = RecordLength();
   if (length <= 0 || record.size() < static_cast<size_t>(length)) return kZvInvalid;
   const auto at = static_cast<size_t>(OffsetOfPos(pos));
-  const bool changes_lock_word =
-      option == zv::kOptionWaitAndLock || option == zv::kOptionLockNoWait || option == zv::kOptionUnlock;
+  const bool changes_lock_word = ChangesLockWord(option);
   int16_t rc = kZvOk;
   for (;;) {
     HeaderLock header_lock;
     if (header_lock.Status() != kZvOk) return header_lock.Status();
     if ((rc = CheckRecordPos(pos)) != kZvOk) return rc;
-    // The block lock is needed only to change the record's lock word: every writer of a data block holds
-    // the header lock, which is held here.
     BlockLock block_lock(BlockOfPos(pos));
-    rc = changes_lock_word ? block_lock.TakeAndRead() : TransferBlock(BlockOfPos(pos), 1, kNoLock);
-    if (rc != kZvOk) return rc;
+    if ((rc = block_lock.Read(changes_lock_word)) != kZvOk) return rc;
     if ((rc = CheckLiveSlot(pos)) != kZvOk) return rc;
     std::span<uint8_t> b = Block();
     const bool wants_lock = option == zv::kOptionWaitAndLock || option == zv::kOptionLockNoWait;
@@ -327,7 +335,7 @@ int16_t DeleteRecordAt(BlockPos pos) {
   if ((rc = FileLockWordSet()) != kZvOk) return rc;
   const int32_t block = BlockOfPos(pos);
   BlockLock block_lock(block);
-  if ((rc = block_lock.TakeAndRead()) != kZvOk) return rc;
+  if ((rc = block_lock.Read(false)) != kZvOk) return rc;
   if ((rc = CheckLiveSlot(pos)) != kZvOk) return rc;
   std::span<uint8_t> b = Block();
   const auto at = static_cast<size_t>(OffsetOfPos(pos));
@@ -481,7 +489,7 @@ int16_t UpdateAt(int16_t handle, BlockPos pos, std::span<const uint8_t> record, 
     if ((rc = CheckRecordPos(pos)) != kZvOk) return rc;
     if ((rc = FileLockWordSet()) != kZvOk) return rc;
     BlockLock block_lock(BlockOfPos(pos));
-    if ((rc = block_lock.TakeAndRead()) != kZvOk) return rc;
+    if ((rc = block_lock.Read(ChangesLockWord(option))) != kZvOk) return rc;
     if ((rc = CheckLiveSlot(pos)) != kZvOk) return rc;
     std::span<uint8_t> b = Block();
     const int16_t word = LoadWord(b, at + slot::kLockWord);
