@@ -262,6 +262,27 @@ bool CachedRead(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes, 
   return true;
 }
 
+std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block) {
+  FileCache* c = Serving(dos_handle);
+  if (c == nullptr || block < 0 || block > kMaxBlockNumber) return {};
+  const int64_t block_size = c->BlockSize;
+  if (c->FileBytes >= 0 && (int64_t{block} + 1) * block_size > c->FileBytes) return {};
+  FileCache::Copy* copy = CopyOf(*c, block);
+  if (copy == nullptr) {
+    copy = CellFor(*c, block);
+    if (copy == nullptr) return {};
+    ++Lib().CacheMisses;
+    if (ReadDirect(dos_handle, block * block_size, copy->Bytes) != kZvOk) {
+      FreeCell(*c, block);
+      return {};
+    }
+  } else {
+    ++Lib().CacheHits;
+    copy->Used = true;
+  }
+  return copy->Bytes;
+}
+
 int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr || !HoldsOffsetZero(dos_handle)) {

@@ -41,6 +41,11 @@ bool HoldsCurrentHeaderLock();
 // read the file itself.
 bool CachedRead(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes, int16_t& rc);
 
+// The copy of a whole block, read in when missing, without copying it out; empty when the copies cannot
+// serve (the caller then reads the block itself). The view is valid until the next call of this module
+// (any read or write of the file).
+std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block);
+
 // Before a write of length bytes at position: raises the file's change count once per holding of a lock
 // at offset 0, unless the write stays inside the header block (which every holding reads again anyway).
 // A nonzero status (the count could not be read or written) means the write must not be made.

@@ -142,9 +142,14 @@ int16_t FindEntry(std::string_view name, bool keep_directory_lock) {
     UnlockHeader();
     return status;
   };
-  rc = ReadDirectoryBlock(dir_block);
-  if (rc != kZvOk) return fail(rc);
-  std::span<const uint8_t> dir = BlockBufferBytes().first(static_cast<size_t>(block_size));
+  // The directory is scanned in place in its block copy when there is one (the scan and LoadEntry make
+  // no other file access while the view is in use); otherwise it is read into BlockBuffer.
+  std::span<const uint8_t> dir = CachedBlockView(dos, dir_block);
+  if (dir.size() != static_cast<size_t>(block_size)) {
+    rc = ReadDirectoryBlock(dir_block);
+    if (rc != kZvOk) return fail(rc);
+    dir = BlockBufferBytes().first(static_cast<size_t>(block_size));
+  }
   if (LoadWord(dir, block_header::kType) != TypeCode(BlockType::kIndexDirectory))
     return fail(kZvBadBlockType);
 
