@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dosio/dosio.h"
+#include "isam/block_cache.h"
 #include "isam/block_io.h"
 #include "isam/file_io.h"
 #include "isam/index_blocks.h"
@@ -166,15 +167,21 @@ int16_t FindFreeDescriptor(int32_t block, int32_t& number, int32_t& offset) {
   int16_t rc = PoolGeometry(descriptors, data_start);
   if (rc != kZvOk) return rc;
   if (!BlockInFile(block)) return kZvBadBlock;
-  rc = TransferBlock(block, 1, kNoLock);
-  if (rc != kZvOk) return rc;
-  std::span<const uint8_t> b = NodeBuffer();
+  // The descriptors are scanned in the block's copy when there is one; the block is read into BlockBuffer
+  // when one is free (its caller starts the new list there) or when there is no copy.
+  std::span<const uint8_t> b = CachedBlockView(Dos(), block);
+  const bool in_copy = b.size() == static_cast<size_t>(BlockSize());
+  if (!in_copy) {
+    if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
+    b = NodeBuffer();
+  }
   if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kDupPool)) return kZvBadBlock;
   for (int32_t k = 0; k < descriptors; ++k) {
+    if (static_cast<size_t>(DescriptorOffset(k)) + element::kPrev + 4 > b.size()) return kZvBadBlock;
     if (LoadLong(b, static_cast<size_t>(DescriptorOffset(k)) + element::kPrev) == 0) {
       number = k;
       offset = DescriptorOffset(k);
-      return kZvOk;
+      return in_copy ? TransferBlock(block, 1, kNoLock) : kZvOk;
     }
   }
   return kZvOk;

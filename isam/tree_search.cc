@@ -1,5 +1,6 @@
 #include "isam/tree_search.h"
 
+#include "isam/block_cache.h"
 #include "isam/block_io.h"
 #include "isam/dup_list.h"
 #include "isam/file_io.h"
@@ -10,12 +11,12 @@
 
 namespace zolva {
 
-int16_t SearchNode(const uint8_t* key, int16_t mode, int16_t& key_no, int& cmp) {
+namespace {
+
+// SearchNode over the node held in `node`.
+int16_t SearchIn(const NodeCells& node, const uint8_t* key, int16_t mode, int16_t& key_no, int& cmp) {
   key_no = 1;
   cmp = -1;
-  std::span<uint8_t> buffer = NodeBuffer();
-  if (buffer.empty()) return kZvInvalid;
-  const NodeCells node(buffer);
   const int16_t rc = node.Validate();
   if (rc != kZvOk) return rc;
   const int32_t count = node.KeyCount();
@@ -39,6 +40,32 @@ int16_t SearchNode(const uint8_t* key, int16_t mode, int16_t& key_no, int& cmp) 
   return kZvOk;
 }
 
+// The node of `block` for a descent: an inner node is searched in place in its block copy (the view is
+// only read, and only until the next access to the file); a leaf, or any block without a copy, is read
+// into BlockBuffer.
+int16_t NodeForDescent(int32_t block, std::span<uint8_t>& bytes) {
+  const int32_t block_size = Lib().File.FileBlockSize();
+  std::span<const uint8_t> view = CachedBlockView(Lib().File.DosHandle(), block);
+  if (view.size() == static_cast<size_t>(block_size) &&
+      LoadWord(view, block_header::kType) == TypeCode(BlockType::kInnerNode)) {
+    bytes = std::span<uint8_t>(const_cast<uint8_t*>(view.data()), view.size());
+    return kZvOk;
+  }
+  const int16_t rc = TransferBlock(block, 1, kNoLock);
+  bytes = NodeBuffer();
+  return rc;
+}
+
+}  // namespace
+
+int16_t SearchNode(const uint8_t* key, int16_t mode, int16_t& key_no, int& cmp) {
+  key_no = 1;
+  cmp = -1;
+  std::span<uint8_t> buffer = NodeBuffer();
+  if (buffer.empty()) return kZvInvalid;
+  return SearchIn(NodeCells(buffer), key, mode, key_no, cmp);
+}
+
 int16_t DescendToLeaf(int32_t& block, const uint8_t* key, int16_t mode, int& cmp) {
   CurrentIndexValues& cur = Lib().Current;
   cmp = 0;
@@ -47,15 +74,16 @@ int16_t DescendToLeaf(int32_t& block, const uint8_t* key, int16_t mode, int& cmp
   cur.SearchDepth = 0;
   for (int level = 0; level < kMaxTreeLevels; ++level) {
     if (!BlockInFile(block)) return kZvBadBlock;
-    rc = TransferBlock(block, 1, kNoLock);
-    if (rc != kZvOk) return rc;
+    std::span<uint8_t> bytes;
+    if ((rc = NodeForDescent(block, bytes)) != kZvOk) return rc;
+    if (bytes.empty()) return kZvInvalid;
+    const NodeCells node(bytes);
     int16_t key_no = 0;
-    rc = SearchNode(key, mode, key_no, cmp);
+    rc = SearchIn(node, key, mode, key_no, cmp);
     if (rc != kZvOk) return rc;
     cur.SearchPath[static_cast<size_t>(level)] = key_no;
     cur.SearchDepth = static_cast<int16_t>(level);
-    const NodeCells node(NodeBuffer());
-    if (!node.Inner()) return kZvOk;
+    if (!node.Inner()) return kZvOk;  // a leaf: in BlockBuffer
     int32_t child = key_no;
     if (cmp <= 0) {
       child = key_no - 1;

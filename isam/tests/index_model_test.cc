@@ -8,7 +8,9 @@
 #include <ostream>
 #include <random>
 #include <set>
+#include <tuple>
 
+#include "isam/block_cache.h"
 #include "isam/index_check.h"
 #include "isam/integrity.h"
 #include "isam/state.h"
@@ -71,7 +73,9 @@ int Depth() {
   return Lib().Current.SearchDepth + 1;
 }
 
-class IndexModelTest : public IndexTest, public ::testing::WithParamInterface<ModelCase> {
+// Each case runs twice: with the engine called bare, and under the header lock as the record operations
+// call it, where it reads the block copies kept for the lock holding (the checks read the file itself).
+class IndexModelTest : public IndexTest, public ::testing::WithParamInterface<std::tuple<ModelCase, bool>> {
  protected:
   // The index's pairs, sorted as the model holds them.
   std::multiset<Pair> IndexPairs() {
@@ -83,9 +87,11 @@ class IndexModelTest : public IndexTest, public ::testing::WithParamInterface<Mo
 };
 
 TEST_P(IndexModelTest, MatchesTheModelAfterInterleavedInsertsAndDeletes) {
-  const ModelCase& c = GetParam();
+  const ModelCase& c = std::get<0>(GetParam());
+  under_header_lock_ = std::get<1>(GetParam());
   SCOPED_TRACE(std::string("seed ") + std::to_string(c.seed) + " (" + c.name + ")");
   Create(c.block_size, c.segments, c.unique, c.inner_split);
+  const int64_t hits_before = CurrentCacheCounts().hits;
   std::mt19937 random(c.seed);
   std::multiset<Pair> model;
   std::vector<Pair> present;  // the model's pairs, for picking one to delete
@@ -129,6 +135,10 @@ TEST_P(IndexModelTest, MatchesTheModelAfterInterleavedInsertsAndDeletes) {
     }
   }
   EXPECT_GE(max_depth, 3);
+  // Under the header lock the engine read the block copies.
+  if (under_header_lock_) {
+    EXPECT_GT(CurrentCacheCounts().hits, hits_before);
+  }
   if (c.unique) {
     EXPECT_GT(refused, 0);
   }
@@ -167,10 +177,12 @@ const ModelCase kCases[] = {
     {"inner nodes split late, unique", 512, {Segment(14, 40)}, true, 700, 3000, 32, 8},
 };
 
-INSTANTIATE_TEST_SUITE_P(Trees, IndexModelTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<ModelCase>& info) {
-                           return "Case" + std::to_string(info.index) + "Seed" +
-                                  std::to_string(info.param.seed);
+INSTANTIATE_TEST_SUITE_P(Trees, IndexModelTest,
+                         ::testing::Combine(::testing::ValuesIn(kCases), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<ModelCase, bool>>& info) {
+                           return "Case" + std::to_string(info.index / 2) + "Seed" +
+                                  std::to_string(std::get<0>(info.param).seed) +
+                                  (std::get<1>(info.param) ? "UnderHeaderLock" : "Bare");
                          });
 
 }  // namespace
