@@ -57,7 +57,12 @@ void Forget(FileCache& c) {
 // The entry of dos_handle, made fresh when the handle now names another open (or none).
 FileCache* Find(int16_t dos_handle) {
   const uint32_t serial = DosOpenSerial(dos_handle);
-  for (FileCache& c : Lib().FileCaches) {
+  std::vector<FileCache>& caches = Lib().FileCaches;
+  // Most programs work on one file: its entry is the first.
+  if (!caches.empty() && caches.front().DosHandle == dos_handle && caches.front().OpenSerial == serial) {
+    return &caches.front();
+  }
+  for (FileCache& c : caches) {
     if (c.DosHandle != dos_handle) continue;
     if (c.OpenSerial != serial) {
       Forget(c);

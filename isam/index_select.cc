@@ -16,15 +16,17 @@ namespace zolva {
 namespace {
 
 // Index names compare without regard to case (ASCII letters, as the C locale folds them) and without
-// trailing blanks or NULs.
+// trailing blanks or NULs. `field` is an entry's name field; `wanted` is already stripped. The compare runs
+// forward, so most names that differ are told apart at their first character.
 char FoldChar(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
-bool SameFolded(std::string_view a, std::string_view b) {
-  a = StripTrailing(a);
-  b = StripTrailing(b);
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldChar(x) == FoldChar(y); });
+bool NameFieldMatches(std::string_view field, std::string_view wanted) {
+  if (wanted.size() > field.size()) return false;
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    if (FoldChar(field[i]) != FoldChar(wanted[i])) return false;
+  }
+  return StripTrailing(field.substr(wanted.size())).empty();
 }
 
 int16_t DosHandle() {
@@ -160,7 +162,9 @@ int16_t FindEntry(std::string_view name, bool keep_directory_lock) {
     const int64_t size = IndexEntrySize(segments);
     if (segments < 0 || static_cast<int64_t>(at) + size > static_cast<int64_t>(dir.size()))
       return fail(kZvListInconsistent);
-    if (SameFolded(LoadText(dir, at + index_entry::kName, index_entry::kNameWidth), wanted)) {
+    const std::string_view field(reinterpret_cast<const char*>(dir.data() + at + index_entry::kName),
+                                 index_entry::kNameWidth);
+    if (NameFieldMatches(field, wanted)) {
       LoadEntry(dir, dir_block, at);
       return kZvOk;
     }

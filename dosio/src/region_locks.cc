@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <span>
 
 #include "dosio/dosio.h"
 #include "dosio_state.h"
@@ -28,6 +29,17 @@ struct LockEntry {
 };
 
 LockEntry lock_table[kLockEntries];
+// Every entry at or above this index is free, so walks over the table stop here (a program holds a few
+// regions at a time, and every operation of the ISAM library asks the table several times).
+int lock_table_top = 0;
+
+std::span<LockEntry> UsedEntries() {
+  return {lock_table, static_cast<size_t>(lock_table_top)};
+}
+void LowerTop() {
+  while (lock_table_top > 0 && lock_table[lock_table_top - 1].count == 0)
+    --lock_table_top;
+}
 
 // Per handle (cell = handle - kFirstFileHandle): the held regions that start at offset 0, nesting
 // counted, kept with the table so that asking costs no walk over it.
@@ -68,7 +80,7 @@ void ReleaseUncovered(int16_t handle, int fd, uint64_t begin, uint64_t end) {
   };
   Span covered[kLockEntries];
   int spans = 0;
-  for (const LockEntry& entry : lock_table) {
+  for (const LockEntry& entry : UsedEntries()) {
     if (entry.count == 0 || entry.handle != handle) continue;
     uint64_t b = std::max<uint64_t>(entry.offset, begin);
     uint64_t e = std::min<uint64_t>(EndOf(entry), end);
@@ -86,15 +98,16 @@ void ReleaseUncovered(int16_t handle, int fd, uint64_t begin, uint64_t end) {
 }  // namespace
 
 void ForgetLocksOf(int16_t handle) {
-  for (LockEntry& entry : lock_table) {
+  for (LockEntry& entry : UsedEntries()) {
     if (entry.handle == handle) entry = LockEntry{};
   }
+  LowerTop();
   const int cell = handle - kFirstFileHandle;
   if (cell >= 0 && cell < kOpenFileCells) offset_zero_locks[cell] = 0;
 }
 
 void ReleaseLocksFromSignal() {
-  for (const LockEntry& entry : lock_table) {
+  for (const LockEntry& entry : UsedEntries()) {
     if (entry.count == 0) continue;
     int fd = DescriptorOf(entry.handle);
     if (fd >= 0) HostLock(fd, F_UNLCK, entry.offset, EndOf(entry));
@@ -128,7 +141,7 @@ int16_t DosLockRegion(int16_t handle, int32_t offset, int32_t length) {
   auto start = static_cast<uint32_t>(offset);
   auto size = static_cast<uint32_t>(length);
   dosio::LockEntry* free_entry = nullptr;
-  for (dosio::LockEntry& entry : dosio::lock_table) {
+  for (dosio::LockEntry& entry : dosio::UsedEntries()) {
     if (entry.count == 0) {
       if (free_entry == nullptr) free_entry = &entry;
       continue;
@@ -141,6 +154,9 @@ int16_t DosLockRegion(int16_t handle, int32_t offset, int32_t length) {
     dosio::CountOffsetZero(handle, start, size, +1);
     return SetStatus(kDosOk);
   }
+  if (free_entry == nullptr && dosio::lock_table_top < dosio::kLockEntries) {
+    free_entry = &dosio::lock_table[dosio::lock_table_top];
+  }
   if (free_entry == nullptr) return SetStatus(kDosTableFull);
 
   // Locking bytes this descriptor already holds never conflicts with itself, and a refused request
@@ -148,6 +164,8 @@ int16_t DosLockRegion(int16_t handle, int32_t offset, int32_t length) {
   int error = dosio::HostLock(fd, F_WRLCK, start, uint64_t{start} + size);
   if (error != 0) return SetStatus(dosio::HostErrorStatus(error, dosio::HostCall::kLock));
   *free_entry = dosio::LockEntry{handle, start, size, 1};
+  dosio::lock_table_top =
+      std::max(dosio::lock_table_top, static_cast<int>(free_entry - dosio::lock_table) + 1);
   dosio::CountOffsetZero(handle, start, size, +1);
   return SetStatus(kDosOk);
 }
@@ -156,13 +174,14 @@ int16_t DosUnlockRegion(int16_t handle, int32_t offset, int32_t length) {
   if (dosio::sharing_mode == kSharingNone) return SetStatus(kDosOk);
   auto start = static_cast<uint32_t>(offset);
   auto size = static_cast<uint32_t>(length);
-  for (dosio::LockEntry& entry : dosio::lock_table) {
+  for (dosio::LockEntry& entry : dosio::UsedEntries()) {
     if (entry.count == 0 || entry.handle != handle || entry.offset != start || entry.length != size) {
       continue;
     }
     dosio::CountOffsetZero(handle, start, size, -1);
     if (--entry.count > 0) return SetStatus(kDosOk);
     entry = dosio::LockEntry{};
+    dosio::LowerTop();
     int fd = dosio::DescriptorOf(handle);
     if (fd >= 0) dosio::ReleaseUncovered(handle, fd, start, uint64_t{start} + size);
     return SetStatus(kDosOk);
@@ -173,7 +192,7 @@ int16_t DosUnlockRegion(int16_t handle, int32_t offset, int32_t length) {
 int32_t DosRegionLockCount(int16_t handle, int32_t offset, int32_t length) {
   auto start = static_cast<uint32_t>(offset);
   auto size = static_cast<uint32_t>(length);
-  for (const dosio::LockEntry& entry : dosio::lock_table) {
+  for (const dosio::LockEntry& entry : dosio::UsedEntries()) {
     if (entry.count != 0 && entry.handle == handle && entry.offset == start && entry.length == size) {
       return entry.count;
     }
@@ -187,12 +206,13 @@ int32_t DosOffsetZeroLocks(int16_t handle) {
 }
 
 void DosUnlockAll() {
-  for (dosio::LockEntry& entry : dosio::lock_table) {
+  for (dosio::LockEntry& entry : dosio::UsedEntries()) {
     if (entry.count == 0) continue;
     dosio::LockEntry held = entry;
     entry = dosio::LockEntry{};
     int fd = dosio::DescriptorOf(held.handle);
     if (fd >= 0) dosio::ReleaseUncovered(held.handle, fd, held.offset, dosio::EndOf(held));
   }
+  dosio::LowerTop();
   std::fill(std::begin(dosio::offset_zero_locks), std::end(dosio::offset_zero_locks), 0);
 }
