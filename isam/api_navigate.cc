@@ -390,13 +390,12 @@ int16_t NavigateIndex(int16_t mode, const uint8_t* key) {
   int16_t rc = kZvOk;
   if (!lib.Index.HasIndex() || lib.Current.CurKeyLength <= 0) return kZvNoSuchIndex;
   if ((mode == kNavNext || mode == kNavPrevious) && lib.File.CurrentRecord() == 0) return kZvInvalid;
-  bool entry_locked = false;
-  if ((rc = LockIndexEntryForReading(entry_locked)) != kZvOk) return rc;
+  if ((rc = LockIndexEntry()) != kZvOk) return rc;
   if (lib.Current.CurRoot != 0) {
     rc = CheckIndexGeometry();
     if (rc == kZvOk) rc = NavigateLocked(mode, key, found, at_end);
   }
-  UnlockIndexEntryForReading(entry_locked);
+  UnlockIndexEntry();
 
   SetCurrent(rc == kZvOk ? found : 0);
   if (rc == kZvOk && found != 0) {

@@ -379,10 +379,14 @@ int16_t CheckIndex(std::vector<std::string>& violations, std::vector<IndexPair>*
     violations.push_back("index entry " + PosText(Lib().Current.IndexEntryPos) + ": impossible key geometry");
     return kZvOk;
   }
+  // A reader of the tree holds the header lock, as every writer of one does (see LockIndexEntry).
+  if ((rc = LockHeader()) != kZvOk) return rc;
   rc = LockIndexEntry();
-  if (rc != kZvOk) return rc;
-  rc = Checker(violations, pairs).Run();
-  UnlockIndexEntry();
+  if (rc == kZvOk) {
+    rc = Checker(violations, pairs).Run();
+    UnlockIndexEntry();
+  }
+  UnlockHeader();
   return rc;
 }
 

@@ -82,10 +82,10 @@ bool BlockInFile(int32_t block) {
 namespace {
 
 // Every writer of the directory's structure (its entries, names, key segments and IndexUsers: index
-// creation, index removal and the user counts) holds the header lock. So while this program holds the
-// header lock nobody can change the directory, and the directory lock, which keeps it still, would add
-// nothing; it is skipped then. The index-entry lock is always taken: readers that hold only the entry
-// lock rely on every writer of the tree taking it.
+// creation, index removal and the user counts) holds the header lock, and so does every reader and writer
+// of a tree. So while this program holds the header lock nobody can change the directory or a tree, and
+// the directory lock and the index-entry lock, which keep them still, would add nothing; they are
+// skipped then.
 bool HoldsHeaderLock() {
   return HoldsCurrentHeaderLock();
 }
@@ -232,40 +232,31 @@ int16_t RefreshIndexEntry() {
 }  // namespace
 
 int16_t LockIndexEntry() {
+  // Every reader and every writer of a tree holds the header lock (the moves, seeks and key operations
+  // take it before they select their index, CheckIndex takes it itself), and the header lock excludes
+  // all of them in every other process: under it the entry lock would add nothing, and it is not taken.
+  // The decision is made again, the same way, by UnlockIndexEntry: no caller takes or gives back the
+  // header lock between the two (the block allocations nested in between take and release it in pairs).
+  if (HoldsHeaderLock()) return RefreshIndexEntry();
   const CurrentIndexValues& cur = Lib().Current;
   const int16_t dos = DosHandle();
-  const bool directory = !HoldsHeaderLock();
-  int16_t rc =
-      directory ? LockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength, kLockForever) : kZvOk;
+  int16_t rc = LockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength, kLockForever);
   if (rc != kZvOk) return rc;
   rc = LockRegion(dos, IndexEntryFieldPosition(0), IndexEntrySize(cur.CurSegmentCount), kLockForever);
-  if (directory) UnlockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength);
+  UnlockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength);
   if (rc != kZvOk) return rc;
   if ((rc = RefreshIndexEntry()) != kZvOk) UnlockIndexEntry();
   return rc;
 }
 
-int16_t LockIndexEntryForReading(bool& locked) {
-  locked = false;
-  // Every writer of a tree (key insertion and deletion, index creation, rebuild and removal) holds the
-  // header lock; a reader that holds it too needs no entry lock to see the tree still.
-  if (HoldsHeaderLock()) return RefreshIndexEntry();
-  const int16_t rc = LockIndexEntry();
-  locked = rc == kZvOk;
-  return rc;
-}
-
-void UnlockIndexEntryForReading(bool locked) {
-  if (locked) UnlockIndexEntry();
-}
-
 void UnlockIndexEntry() {
+  if (HoldsHeaderLock()) return;
   const CurrentIndexValues& cur = Lib().Current;
   const int16_t dos = DosHandle();
   // The entry lock is released even when the directory lock cannot be had: a lock left behind would
   // stop every other process at this index.
-  const bool directory = !HoldsHeaderLock() && LockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength,
-                                                          kLockForever) == kZvOk;
+  const bool directory =
+      LockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength, kLockForever) == kZvOk;
   UnlockRegion(dos, IndexEntryFieldPosition(0), IndexEntrySize(cur.CurSegmentCount));
   if (directory) UnlockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength);
 }

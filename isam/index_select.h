@@ -32,16 +32,13 @@ void ReleaseFindLocks();
 // The index-entry lock of the current index (taken under the directory lock, which is released again).
 // After the lock is granted the entry's root, block-list ends, user count and change count are read again
 // from the file, so that a change another process made since the selection is seen; -23 when the entry at
-// IndexEntryPos no longer describes the selected index (its key length or segment count differ).
+// IndexEntryPos no longer describes the selected index (its key length or segment count differ). While
+// this program holds the header lock, which every reader and writer of a tree holds, no entry lock is
+// taken (the entry is still read again), and UnlockIndexEntry then gives none back.
 int16_t LockIndexEntry();
 // Releases the index-entry lock (under the directory lock when that can be had; the entry lock goes in
 // any case).
 void UnlockIndexEntry();
-// For a reader of the tree: LockIndexEntry, unless this program holds the header lock, which every
-// writer of a tree holds as well; the entry is read again in either case. `locked` tells
-// UnlockIndexEntryForReading whether there is a lock to give back.
-int16_t LockIndexEntryForReading(bool& locked);
-void UnlockIndexEntryForReading(bool locked);
 
 // The stripped CurrentIndexName saved for the handle; empty for a handle outside 1..MaxHandles.
 std::string IndexNameOf(int16_t handle);

@@ -190,8 +190,7 @@ int16_t GoToEnd(int16_t last_flag, int32_t& record_pos) {
   }
   int16_t rc = CheckIndexGeometry();
   if (rc != kZvOk) return rc;
-  bool entry_locked = false;
-  rc = LockIndexEntryForReading(entry_locked);
+  rc = LockIndexEntry();
   if (rc != kZvOk) return rc;
   // The root is read again under the lock: the index may have become empty meanwhile.
   if (lib.Current.CurRoot != 0) {
@@ -203,7 +202,7 @@ int16_t GoToEnd(int16_t last_flag, int32_t& record_pos) {
   }
   if (rc != kZvOk) record_pos = 0;
   if (lib.ValidHandle(lib.CurrentHandle)) lib.CurrentSlot().SavedIndexContext = lib.Index;
-  UnlockIndexEntryForReading(entry_locked);
+  UnlockIndexEntry();
   return rc;
 }
 

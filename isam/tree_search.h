@@ -32,8 +32,7 @@ int16_t DescendToLeaf(int32_t& block, const uint8_t* key, int16_t mode, int& cmp
 // (last_flag nonzero) of the index and returns its record position (0 for an empty index, which sets
 // AtEof for the last entry and AtBof for the first). The last entry of a key with a duplicate list is
 // the last position of the list's last element. The cursor is copied to the current handle's saved
-// IndexContext. Takes the index-entry lock for reading (LockIndexEntryForReading) and always gives it
-// back.
+// IndexContext. Takes the index-entry lock (LockIndexEntry) and always gives it back.
 int16_t GoToEnd(int16_t last_flag, int32_t& record_pos);
 
 }  // namespace zolva
