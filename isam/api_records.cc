@@ -5,6 +5,7 @@
 
 #include "dosio/dosio.h"
 #include "isam/api_internal.h"
+#include "isam/block_cache.h"
 #include "isam/block_io.h"
 #include "isam/file_io.h"
 #include "isam/frame.h"
@@ -330,6 +331,8 @@ int16_t DeleteRecordAt(BlockPos pos) {
   const int16_t dos = DosHandle();
   HeaderLock header_lock;
   if (header_lock.Status() != kZvOk) return header_lock.Status();
+  // The slot, the header fields and every index's changes reach the file together at the end.
+  WriteBatch batch(dos);
   int16_t rc = CheckRecordPos(pos);
   if (rc != kZvOk) return rc;
   if ((rc = FileLockWordSet()) != kZvOk) return rc;
@@ -379,7 +382,9 @@ int16_t DeleteRecordAt(BlockPos pos) {
   }
   if (rc != kZvOk) return rc;
   block_lock.Release();
-  return RemoveRecordKeys(copy.data(), pos);
+  rc = RemoveRecordKeys(copy.data(), pos);
+  const int16_t written = batch.End();
+  return rc != kZvOk ? rc : written;
 }
 
 namespace {
@@ -394,6 +399,9 @@ int16_t Insert(int16_t handle, std::span<uint8_t> record, int16_t option) {
   const int32_t length = RecordLength();
   if (length <= 0 || record.size() < static_cast<size_t>(length)) return kZvInvalid;
   if ((rc = FileLockWordSet()) != kZvOk) return rc;
+  // The record, the header fields and every index's changes reach the file together, before the record
+  // lock of the options is taken.
+  WriteBatch batch(DosHandle());
 
   // Auto-increment fields holding 0 get their counter's next value. The caller's record as it came is
   // kept in the scratch area, so that a failure gives back the values of exactly the fields that drew one.
@@ -458,6 +466,7 @@ int16_t Insert(int16_t handle, std::span<uint8_t> record, int16_t option) {
     give_back();
     return rc;
   }
+  if ((rc = batch.End()) != kZvOk) return rc;
   SelectHandleContext(handle);
   FileContext& file = Lib().File;
   file.SetCurrentRecord(pos);
@@ -488,6 +497,8 @@ int16_t UpdateAt(int16_t handle, BlockPos pos, std::span<const uint8_t> record, 
     if (length <= 0 || record.size() < static_cast<size_t>(length)) return kZvInvalid;
     if ((rc = CheckRecordPos(pos)) != kZvOk) return rc;
     if ((rc = FileLockWordSet()) != kZvOk) return rc;
+    // The indexes' changes and the record reach the file together at the end.
+    WriteBatch batch(DosHandle());
     BlockLock block_lock(BlockOfPos(pos));
     if ((rc = block_lock.Read(ChangesLockWord(option))) != kZvOk) return rc;
     if ((rc = CheckLiveSlot(pos)) != kZvOk) return rc;
@@ -518,7 +529,9 @@ int16_t UpdateAt(int16_t handle, BlockPos pos, std::span<const uint8_t> record, 
       Lib().File.SetCurrentCrc(crc);
       SaveHandle();
     }
-    return AfterOption(pos, option);
+    rc = AfterOption(pos, option);
+    const int16_t written = batch.End();
+    return rc != kZvOk ? rc : written;
   }
 }
 

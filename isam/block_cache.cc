@@ -42,12 +42,15 @@ void DropCopies(FileCache& c, bool keep_header = false) {
       c.CopyOfBlock[static_cast<size_t>(copy.Block)] = -1;
     copy.Block = -1;
     copy.Used = false;
+    copy.DirtyFrom = copy.DirtyTo = -1;
     c.FreeCells.push_back(static_cast<int32_t>(cell));
   }
+  if (!keep_header) c.DirtyCells.clear();
   c.FileBytes = -1;
 }
 
-// Everything known about the file is forgotten: the copies and the count they were made under.
+// Everything known about the file is forgotten: the copies and the count they were made under. (Bytes a
+// write batch gathered are written out before any path drops copies: see WritePending and its callers.)
 void Forget(FileCache& c) {
   DropCopies(c);
   c.CountKnown = false;
@@ -125,12 +128,16 @@ FileCache::Copy* CellFor(FileCache& c, int32_t block) {
     cell = c.Copies.size();
     c.Copies.emplace_back();
   } else {
-    for (;;) {
+    // A copy with bytes not yet in the file is never evicted; when every copy has some, there is no cell.
+    bool found = false;
+    for (size_t steps = 0; steps < 2 * c.Copies.size() && !found; ++steps) {
       c.Hand = (c.Hand + 1) % c.Copies.size();
       FileCache::Copy& candidate = c.Copies[c.Hand];
-      if (!candidate.Used) break;
+      if (candidate.DirtyFrom >= 0) continue;
+      if (!candidate.Used) found = true;
       candidate.Used = false;
     }
+    if (!found) return nullptr;
     cell = c.Hand;
     c.CopyOfBlock[static_cast<size_t>(c.Copies[cell].Block)] = -1;
   }
@@ -223,6 +230,78 @@ void OffsetZeroLockTaken(int16_t dos_handle, int64_t length) {
   }
 }
 
+namespace {
+
+// Raises the file's change count (once per holding). `serving`: the copies are checked in this holding,
+// so the count is in hand; otherwise it is read from the file and the copies, which cannot be followed
+// through this holding, are dropped.
+int16_t RaiseCount(FileCache& c, int16_t dos_handle, bool serving) {
+  std::array<uint8_t, header::kChangeCountWidth> count_bytes{};
+  uint64_t count = c.ChangeCount;
+  if (!serving) {
+    // A file still too short to hold the count (one being created) counts from 0.
+    auto got = static_cast<int32_t>(count_bytes.size());
+    const int16_t rc = DosReadAt(dos_handle, DosPosition(header::kChangeCount), count_bytes.data(), got);
+    if (rc != kDosOk && rc != kDosShortTransfer) return rc;
+    count = LoadCount(count_bytes, 0);
+  }
+  StoreCount(count_bytes, 0, count + 1);
+  auto written = static_cast<int32_t>(count_bytes.size());
+  const int16_t rc = DosWriteAt(dos_handle, DosPosition(header::kChangeCount), count_bytes.data(), written);
+  if (rc != kDosOk || written != static_cast<int32_t>(count_bytes.size())) {
+    Forget(c);
+    return rc != kDosOk && rc != kDosShortTransfer ? rc : kZvShortWrite;
+  }
+  c.Raised = true;
+  if (serving) {
+    c.ChangeCount = count + 1;
+    if (FileCache::Copy* header = CopyOf(c, 0)) StoreCount(header->Bytes, header::kChangeCount, count + 1);
+  } else {
+    Forget(c);
+  }
+  return kZvOk;
+}
+
+// Writes what a write batch gathered: the change count first (when a block other than the header block
+// is among them), then each changed block's changed bytes in one write. After a failure what the file
+// holds is unknown and every copy is dropped.
+int16_t WritePending(FileCache& c, int16_t dos_handle) {
+  if (c.DirtyCells.empty()) return kZvOk;
+  int16_t rc = kZvOk;
+  const bool beyond_header = std::any_of(c.DirtyCells.begin(), c.DirtyCells.end(), [&](int32_t cell) {
+    const FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
+    return copy.DirtyFrom >= 0 && copy.Block != 0;
+  });
+  if (beyond_header && !c.Raised) rc = RaiseCount(c, dos_handle, true);
+  for (const int32_t cell : c.DirtyCells) {
+    FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
+    if (copy.DirtyFrom < 0) continue;
+    if (rc == kZvOk) {
+      const int64_t at = int64_t{copy.Block} * c.BlockSize + copy.DirtyFrom;
+      auto count = copy.DirtyTo - copy.DirtyFrom;
+      const int16_t dos_rc =
+          DosWriteAt(dos_handle, DosPosition(at), copy.Bytes.data() + copy.DirtyFrom, count);
+      if (dos_rc != kDosOk) rc = dos_rc != kDosShortTransfer ? dos_rc : kZvShortWrite;
+      if (dos_rc == kDosOk && count != copy.DirtyTo - copy.DirtyFrom) rc = kZvShortWrite;
+    }
+    copy.DirtyFrom = copy.DirtyTo = -1;
+  }
+  c.DirtyCells.clear();
+  if (rc != kZvOk) Forget(c);
+  return rc;
+}
+
+}  // namespace
+
+void BeforeOffsetZeroRelease(int16_t dos_handle) {
+  FileCache* c = Find(dos_handle);
+  if (c == nullptr || DosOffsetZeroLocks(dos_handle) != 1) return;
+  // The holding ends: nothing may stay gathered (write batches end inside their lock holdings, so this
+  // finds nothing unless an operation returned early without ending its batch).
+  c->BatchDepth = 0;
+  WritePending(*c, dos_handle);
+}
+
 void OffsetZeroLockReleased(int16_t dos_handle) {
   FileCache* c = Find(dos_handle);
   if (c != nullptr && !HoldsOffsetZero(dos_handle)) {
@@ -296,37 +375,14 @@ int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length) {
     if (c != nullptr) Forget(*c);
     return kZvOk;
   }
+  // What a write batch gathered goes first, so that the file receives the writes in their order.
+  if (const int16_t rc = WritePending(*c, dos_handle); rc != kZvOk) return rc;
   if (c->Raised) return kZvOk;
   // The header block is read again in every holding before any copy is used, so a write that stays
   // inside it (the open count, the header fields, the dictionary in block 0) leaves the count alone.
   const int32_t known = UsableBlockSize(dos_handle);
   if (position >= 0 && position + length <= (known > 0 ? known : kMinBlockSize)) return kZvOk;
-  std::array<uint8_t, header::kChangeCountWidth> count_bytes{};
-  const bool serving = Serving(dos_handle) != nullptr;
-  uint64_t count = c->ChangeCount;
-  if (!serving) {
-    // A file still too short to hold the count (one being created) counts from 0.
-    auto got = static_cast<int32_t>(count_bytes.size());
-    const int16_t rc = DosReadAt(dos_handle, DosPosition(header::kChangeCount), count_bytes.data(), got);
-    if (rc != kDosOk && rc != kDosShortTransfer) return rc;
-    count = LoadCount(count_bytes, 0);
-  }
-  StoreCount(count_bytes, 0, count + 1);
-  auto written = static_cast<int32_t>(count_bytes.size());
-  const int16_t rc = DosWriteAt(dos_handle, DosPosition(header::kChangeCount), count_bytes.data(), written);
-  if (rc != kDosOk || written != static_cast<int32_t>(count_bytes.size())) {
-    Forget(*c);
-    return rc != kDosOk && rc != kDosShortTransfer ? rc : kZvShortWrite;
-  }
-  c->Raised = true;
-  if (serving) {
-    c->ChangeCount = count + 1;
-    if (FileCache::Copy* header = CopyOf(*c, 0)) StoreCount(header->Bytes, header::kChangeCount, count + 1);
-  } else {
-    // The copies could not be followed in this holding: they are of no use any more.
-    Forget(*c);
-  }
-  return kZvOk;
+  return RaiseCount(*c, dos_handle, Serving(dos_handle) != nullptr);
 }
 
 void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes, bool written) {
@@ -352,6 +408,47 @@ void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> b
     std::memcpy(copy->Bytes.data() + (from - start), bytes.data() + (from - position),
                 static_cast<size_t>(to - from));
   }
+}
+
+void BeginWriteBatch(int16_t dos_handle) {
+  if (FileCache* c = Serving(dos_handle)) ++c->BatchDepth;
+}
+
+int16_t EndWriteBatch(int16_t dos_handle) {
+  FileCache* c = Find(dos_handle);
+  if (c == nullptr || c->BatchDepth <= 0) return kZvOk;
+  if (--c->BatchDepth > 0) return kZvOk;
+  return WritePending(*c, dos_handle);
+}
+
+bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
+  FileCache* c = Find(dos_handle);
+  if (c == nullptr || c->BatchDepth <= 0 || bytes.empty() || Serving(dos_handle) != c) return false;
+  const int64_t block_size = c->BlockSize;
+  const int64_t block = position / block_size;
+  const int64_t from = position - block * block_size;
+  const int64_t to = from + static_cast<int64_t>(bytes.size());
+  if (position < 0 || to > block_size || block > kMaxBlockNumber) return false;
+  FileCache::Copy* copy = CopyOf(*c, static_cast<int32_t>(block));
+  if (copy == nullptr && from == 0 && to == block_size) copy = CellFor(*c, static_cast<int32_t>(block));
+  if (copy == nullptr) return false;
+  std::memcpy(copy->Bytes.data() + from, bytes.data(), bytes.size());
+  copy->Used = true;
+  if (copy->DirtyFrom < 0) {
+    copy->DirtyFrom = static_cast<int32_t>(from);
+    copy->DirtyTo = static_cast<int32_t>(to);
+    c->DirtyCells.push_back(c->CopyOfBlock[static_cast<size_t>(block)]);
+  } else {
+    copy->DirtyFrom = std::min(copy->DirtyFrom, static_cast<int32_t>(from));
+    copy->DirtyTo = std::max(copy->DirtyTo, static_cast<int32_t>(to));
+  }
+  if (c->FileBytes >= 0) c->FileBytes = std::max(c->FileBytes, position + static_cast<int64_t>(bytes.size()));
+  return true;
+}
+
+int16_t WriteBatchOut(int16_t dos_handle) {
+  FileCache* c = Find(dos_handle);
+  return c == nullptr ? kZvOk : WritePending(*c, dos_handle);
 }
 
 int64_t CachedFileSize(int16_t dos_handle) {

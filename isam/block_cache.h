@@ -53,6 +53,40 @@ int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length);
 // After a write: the copies follow what was written, or are all dropped when the write failed.
 void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes, bool written);
 
+// Write batches. Between BeginWriteBatch and EndWriteBatch (pairs nest; only the outermost end counts),
+// under the header lock, a write that falls inside one block held among the copies is made to the copy
+// only (BatchedWrite says whether it was); EndWriteBatch then writes each changed block's changed bytes
+// in one write, raising the change count first, and returns the status. Nobody else can read the file
+// meanwhile (every reader holds the header lock), and everything is in the file before the lock is given
+// back: the batch only saves writes (an insert changes the header block, a data block, the directory
+// block and a leaf per index, several of them more than once). Any read that the copies cannot serve, a
+// size query and any write that is not gathered first write out what is gathered (WriteBatchOut).
+void BeginWriteBatch(int16_t dos_handle);
+int16_t EndWriteBatch(int16_t dos_handle);
+bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes);
+int16_t WriteBatchOut(int16_t dos_handle);
+// Called by the lock layer before a lock at offset 0 is released: the last one writes out what is left.
+void BeforeOffsetZeroRelease(int16_t dos_handle);
+
+// A write batch of the current file for the lifetime of the object; End() reports the status of the
+// writes (the destructor ends it too, for early returns that report a status of their own).
+class WriteBatch {
+ public:
+  explicit WriteBatch(int16_t dos_handle) : dos_handle_(dos_handle) { BeginWriteBatch(dos_handle_); }
+  ~WriteBatch() { End(); }
+  WriteBatch(const WriteBatch&) = delete;
+  WriteBatch& operator=(const WriteBatch&) = delete;
+  int16_t End() {
+    if (ended_) return 0;
+    ended_ = true;
+    return EndWriteBatch(dos_handle_);
+  }
+
+ private:
+  int16_t dos_handle_;
+  bool ended_ = false;
+};
+
 // The file's size as known under the current holding, else -1; and remembering it.
 int64_t CachedFileSize(int16_t dos_handle);
 void RememberFileSize(int16_t dos_handle, int64_t size);

@@ -50,6 +50,7 @@ int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t t
 }
 
 void UnlockRegion(int16_t dos_handle, int64_t offset, int64_t length) {
+  if (offset == 0) BeforeOffsetZeroRelease(dos_handle);
   DosUnlockRegion(dos_handle, DosPosition(offset), DosLength(length));
   if (offset == 0) OffsetZeroLockReleased(dos_handle);
 }

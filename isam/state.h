@@ -119,11 +119,15 @@ struct LibraryState {
       int32_t Block = -1;  // -1: a free cell
       bool Used = false;   // read since the eviction hand last passed
       std::vector<uint8_t> Bytes;
+      int32_t DirtyFrom = -1;  // bytes [DirtyFrom, DirtyTo) written to the copy only (a write batch)
+      int32_t DirtyTo = -1;
     };
     std::vector<Copy> Copies;
     std::vector<int32_t> CopyOfBlock;  // block number -> cell of Copies, -1 for none
     std::vector<int32_t> FreeCells;    // cells of Copies that hold no block
     size_t Hand = 0;                   // the eviction hand (second chance)
+    int32_t BatchDepth = 0;            // open write batches (isam/block_cache.h)
+    std::vector<int32_t> DirtyCells;   // cells with bytes not yet written to the file
   };
   std::vector<FileCache> FileCaches;
   int64_t CacheBytesPerFile = -1;  // ZOLVA_CACHE_KB * 1024; -1 until first read

@@ -1,8 +1,12 @@
 // The block copies a program keeps between operations, seen through the public calls: the file's change
 // count that every writing operation raises, and copies that never outlive the open they belong to.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "isam/format.h"
 #include "isam/tests/api_fixture.h"
@@ -68,6 +72,44 @@ TEST_F(BlockCopiesTest, ANewFileOnAReusedHandleIsNeverReadFromTheCopiesOfTheOldO
     ZvCloseAll();
   }
   EXPECT_EQ(keys, (std::vector<int32_t>{11, 22}));
+}
+
+TEST_F(BlockCopiesTest, AnInsertWhoseGatheredWritesFailReportsTheFailure) {
+  // The writes of an insert reach the file together at its end; when the file may not grow, the insert
+  // that needs a new block must report the failure, not success.
+  const int16_t h = CreatePeople("full.dat");
+  const std::string path = dir_.Path("full.dat");
+  InsertPerson(h, 0);
+  const auto size = static_cast<rlim_t>(std::filesystem::file_size(path));
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG
+  rlimit limited = saved;
+  limited.rlim_cur = size;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  int16_t status = zv::kOk;
+  std::vector<int32_t> reported_done{0};
+  for (int32_t key = 1; status == zv::kOk && key < 1000; ++key) {
+    PeopleRecord r = Person(key);
+    ZvInsert(h, r, 0, status);
+    if (status == zv::kOk) reported_done.push_back(key);
+  }
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  std::signal(SIGXFSZ, old_handler);
+  EXPECT_NE(status, zv::kOk) << "inserts fill the file's blocks, then one needs a new block";
+  EXPECT_EQ(std::filesystem::file_size(path), size) << "nothing was written past the limit";
+
+  // Every insert that reported success is in the file, as a fresh open reads it.
+  ZvCloseAll();
+  int16_t again = 0;
+  ZvOpen(path, again, status);
+  ASSERT_EQ(status, zv::kOk);
+  ZvSetIndex(again, "ByKey", status);
+  for (const int32_t key : reported_done) {
+    ZvSeekEqual(again, KeyBytes(key), status);
+    EXPECT_EQ(status, zv::kOk) << "key " << key;
+    EXPECT_NE(ZvCurrentPosition(again), 0) << "key " << key;
+  }
 }
 
 }  // namespace
