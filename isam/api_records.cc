@@ -60,14 +60,16 @@ int16_t CheckRecordPos(BlockPos pos) {
   return kZvOk;
 }
 
-// Checks of the data block of pos in BlockBuffer: a data block (-34) whose slot holds a live record
-// (a free slot is -254: nothing to read, update or delete there).
-int16_t CheckLiveSlot(BlockPos pos) {
-  std::span<uint8_t> b = Block();
+// Checks of the data block of pos in b (BlockBuffer unless given): a data block (-34) whose slot holds a
+// live record (a free slot is -254: nothing to read, update or delete there).
+int16_t CheckLiveSlot(BlockPos pos, std::span<const uint8_t> b) {
   if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kData)) return kZvNotDataBlock;
   const auto at = static_cast<size_t>(OffsetOfPos(pos));
   if (LoadLong(b, at + slot::kLockWord) == -1) return kZvInvalid;
   return kZvOk;
+}
+int16_t CheckLiveSlot(BlockPos pos) {
+  return CheckLiveSlot(pos, Block());
 }
 
 int16_t FileLockWordSet() {
@@ -294,9 +296,14 @@ int16_t ReadRecordAt(BlockPos pos, std::span<uint8_t> record, int16_t option) {
     if (header_lock.Status() != kZvOk) return header_lock.Status();
     if ((rc = CheckRecordPos(pos)) != kZvOk) return rc;
     BlockLock block_lock(BlockOfPos(pos));
-    if ((rc = block_lock.Read(changes_lock_word)) != kZvOk) return rc;
-    if ((rc = CheckLiveSlot(pos)) != kZvOk) return rc;
-    std::span<uint8_t> b = Block();
+    // A plain read takes the record from the block's copy in place when there is one.
+    std::span<const uint8_t> b;
+    if (!changes_lock_word) b = CachedBlockView(DosHandle(), BlockOfPos(pos));
+    if (b.size() != static_cast<size_t>(BlockSize())) {
+      if ((rc = block_lock.Read(changes_lock_word)) != kZvOk) return rc;
+      b = Block();
+    }
+    if ((rc = CheckLiveSlot(pos, b)) != kZvOk) return rc;
     const bool wants_lock = option == zv::kOptionWaitAndLock || option == zv::kOptionLockNoWait;
     if (wants_lock && LoadWord(b, at + slot::kLockWord) != 0) {
       if (option == zv::kOptionLockNoWait || EscPressed()) return kZvLocked;
