@@ -1,6 +1,7 @@
 #include "isam/format.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zolva {
 
@@ -12,6 +13,14 @@ void StoreText(std::span<uint8_t> b, size_t at, size_t width, std::string_view t
 
 std::string_view StripTrailing(std::string_view text) {
   size_t end = text.size();
+  // Eight bytes at a time while they are all blanks or NULs (a byte is 0x20 or 0 exactly when it has no
+  // bit outside 0x20): names and texts are padded to fields of 20 to 64 bytes.
+  while (end >= 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, text.data() + end - 8, 8);
+    if ((word & ~0x2020202020202020ull) != 0) break;
+    end -= 8;
+  }
   while (end > 0 && (text[end - 1] == ' ' || text[end - 1] == '\0'))
     --end;
   return text.substr(0, end);

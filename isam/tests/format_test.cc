@@ -38,6 +38,25 @@ TEST(FormatText, IsPaddedAndStrippedOfBlanksAndNuls) {
   EXPECT_EQ(LoadText(b, 2, 30), "Ab");
   StoreText(b, 2, 4, "Truncated");
   EXPECT_EQ(LoadText(b, 2, 4), "Trun");
+
+  // Padding is taken off eight bytes at a time where it can be: every length and mix around the steps.
+  using namespace std::string_literals;
+  const struct {
+    std::string text, stripped;
+  } cases[] = {
+      {"", ""},
+      {"        ", ""},
+      {"\0\0 \0 \0\0 \0"s, ""},
+      {"x       ", "x"},
+      {"        x", "        x"},
+      {"Full Name"s + std::string(21, ' '), "Full Name"},
+      {"a b\0c"s + std::string(13, '\0'), "a b\0c"s},
+      {"0123456789abcdef", "0123456789abcdef"},
+      {"abcdefg!" + std::string(8, ' ') + "\0", "abcdefg!"},
+      {"ab\x40" + std::string(9, ' '), "ab\x40"},  // 0x40 has no bit of 0x20 either: not padding
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(StripTrailing(c.text), c.stripped) << c.text.size();
 }
 
 TEST(FormatPositions, SplitIntoBlockAndOffset) {
