@@ -6,6 +6,7 @@
 
 #include "dosio/dosio.h"
 #include "isam/api_internal.h"
+#include "isam/block_cache.h"
 #include "isam/block_io.h"
 #include "isam/file_io.h"
 #include "isam/frame.h"
@@ -201,6 +202,7 @@ void CloseHandle(int16_t handle) {
     WriteFileWord(dos_handle, header::kOpenCount, static_cast<int16_t>(std::max(open_count - 1, 0)));
   }
   UnlockRegion(dos_handle, 0, kOpenLockLength);
+  DropFileCache(dos_handle);
   DosCloseFile(dos_handle);
   lib.Slot(handle).Free();
   lib.CurrentHandle = 0;

@@ -461,7 +461,18 @@ void RememberFileSize(int16_t dos_handle, int64_t size) {
 }
 
 void DropFileCache(int16_t dos_handle) {
-  if (FileCache* c = Find(dos_handle)) Forget(*c);
+  std::vector<FileCache>& caches = Lib().FileCaches;
+  for (auto it = caches.begin(); it != caches.end(); ++it) {
+    if (it->DosHandle != dos_handle) continue;
+    // Whatever a batch still holds goes to the file while the handle is open; then the room is freed.
+    WritePending(*it, dos_handle);
+    caches.erase(it);
+    return;
+  }
+}
+
+void DropAllFileCaches() {
+  std::vector<FileCache>().swap(Lib().FileCaches);
 }
 
 CacheCounts CurrentCacheCounts() {

@@ -91,8 +91,10 @@ class WriteBatch {
 int64_t CachedFileSize(int16_t dos_handle);
 void RememberFileSize(int16_t dos_handle, int64_t size);
 
-// Drops every copy of the file open on dos_handle (the handle is being closed, or the file recreated).
+// Drops every copy of the file open on dos_handle and frees their room (the handle is being closed).
 void DropFileCache(int16_t dos_handle);
+// Frees the room of every file's copies (the library shuts down).
+void DropAllFileCaches();
 
 // Reads and hits of the copies since the start, for tests and the benchmark's profile.
 struct CacheCounts {

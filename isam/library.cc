@@ -1,6 +1,7 @@
 #include "isam/library.h"
 
 #include "dosio/dosio.h"
+#include "isam/block_cache.h"
 #include "isam/block_io.h"
 #include "isam/format.h"
 #include "isam/state.h"
@@ -46,6 +47,7 @@ void ShutdownLibrary() {
   LibraryState& lib = Lib();
   ReturnBuffers();
   DosUnlockAll();
+  DropAllFileCaches();
   ResetHandleTable(lib.MaxHandles);
   lib.InitState = kAllClosed;
 }
