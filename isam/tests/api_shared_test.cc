@@ -95,6 +95,38 @@ TEST_F(SharedTest, FourProcessesInsertingAndDeletingLeaveEveryRecordOnceInEveryI
   EXPECT_LE(*ids.rbegin(), kProcesses * kCount);
 }
 
+TEST_F(SharedTest, IncrementsOfOneRecordByThreeProcessesUnderItsLockAreNeverLost) {
+  // Each process reads the record under its lock and writes it back one higher, many times over, while
+  // the others do the same: an increment is lost as soon as one read sees a copy older than another
+  // process's last update.
+  const int16_t h = CreatePeople("counter.dat");
+  InsertPerson(h, 5);
+  InsertPerson(h, 7, "0");
+  InsertPerson(h, 9);
+  ZvClose(h);
+  constexpr int kProcesses = 3;
+  constexpr int kIncrements = 150;
+  std::vector<std::unique_ptr<PeerProcess>> peers;
+  for (int id = 0; id < kProcesses; ++id) {
+    peers.push_back(std::make_unique<PeerProcess>(
+        "isam_ops_peer",
+        std::vector<std::string>{dir_.Path("counter.dat"), "increment", "7", std::to_string(kIncrements)}));
+  }
+  for (auto& peer : peers)
+    EXPECT_EQ(peer->ReadLine(180000).value_or("<none>"), "done 0");
+
+  int16_t handle = 0, status = 0;
+  ZvOpen(dir_.Path("counter.dat"), handle, status);
+  ASSERT_EQ(status, zv::kOk);
+  ZvSetIndex(handle, "ByKey", status);
+  ZvSeekEqual(handle, KeyBytes(7), status);
+  PeopleRecord r{};
+  ZvRetrieve(handle, r, 0, status);
+  ASSERT_EQ(status, zv::kOk);
+  EXPECT_EQ(NameOf(r), std::to_string(kProcesses * kIncrements));
+  ExpectConsistent(handle, 3);
+}
+
 TEST_F(SharedTest, AReaderInKeyOrderFollowsAnotherProcessesInserts) {
   const int16_t h = CreatePeople("reader.dat");
   for (int32_t key = 0; key <= 200; key += 10)

@@ -13,6 +13,11 @@
 //                                       finds the first record with KEY, prints "waiting", then reads it
 //                                       with Option 2 (or updates it unchanged with Option 1), which waits
 //                                       while it is locked, and prints the status
+//   isam_ops_peer PATH increment KEY COUNT
+//                                       COUNT times: reads the first record with KEY locking it (Option 2,
+//                                       which waits while another holds it), adds one to the number in its
+//                                       name and updates it, releasing the lock (Option 5); then prints
+//                                       "done STATUS"
 //   isam_ops_peer PATH signature TEXT   sets the signature before the first open, opens PATH and tries to
 //                                       set it again; prints "RESULT OPEN-STATUS SECOND-RESULT"
 #include <array>
@@ -75,6 +80,24 @@ int Churn(int16_t h, int32_t id, int32_t count) {
   return 0;
 }
 
+// Read-modify-write of the number held in the record's name, under the record's lock: concurrent
+// increments are lost unless every read sees the last update of every other process.
+int Increment(int16_t h, int32_t key, int32_t count) {
+  int16_t status = Find(h, key);
+  for (int32_t i = 0; status == zv::kOk && i < count; ++i) {
+    std::array<uint8_t, kRecord> r{};
+    ZvRetrieve(h, r, zv::kOptionWaitAndLock, status);
+    if (status != zv::kOk) break;
+    const std::string name(reinterpret_cast<const char*>(r.data() + 8), 20);
+    const std::string next = std::to_string(std::atol(name.c_str()) + 1);
+    for (size_t c = 0; c < 20; ++c)
+      r[8 + c] = c < next.size() ? static_cast<uint8_t>(next[c]) : ' ';
+    ZvUpdate(h, r, zv::kOptionUnlock, status);
+  }
+  std::cout << "done " << status << std::endl;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +129,8 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 5 && std::string(argv[2]) == "churn") return Churn(h, std::atoi(argv[3]), std::atoi(argv[4]));
+  if (argc == 5 && std::string(argv[2]) == "increment")
+    return Increment(h, std::atoi(argv[3]), std::atoi(argv[4]));
   std::string line;
   while (std::getline(std::cin, line)) {
     std::istringstream in(line);
