@@ -72,6 +72,8 @@ FileCache* Find(int16_t dos_handle) {
       c.OpenSerial = serial;
       c.Raised = false;
       c.BlockSize = 0;
+      c.BatchDepth = 0;
+      c.HoldingLength = 0;
     }
     return &c;
   }
