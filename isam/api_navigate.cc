@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "isam/api_internal.h"
+#include "isam/block_cache.h"
 #include "isam/block_io.h"
 #include "isam/dup_list.h"
 #include "isam/file_io.h"
@@ -52,13 +53,17 @@ void SetFlags(int16_t at_bof, int16_t at_eof) {
 int16_t ScanBlock(int32_t block, bool forward, int32_t from_slot, BlockPos& pos, int32_t& next_block) {
   pos = 0;
   // Read without the block lock: the caller holds the header lock, as every writer of a data block does.
-  int16_t rc = TransferBlock(block, 1, kNoLock);
-  if (rc != kZvOk) return rc;
-  std::span<uint8_t> b = Block();
+  // The block is scanned in place in its copy when there is one (nothing reads the file meanwhile).
+  int16_t rc = kZvOk;
+  std::span<const uint8_t> b = CachedBlockView(Lib().File.DosHandle(), block);
+  if (b.size() != static_cast<size_t>(BlockSize())) {
+    if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
+    b = Block();
+  }
   if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kData)) return kZvNotDataBlock;
   next_block = LoadLong(b, forward ? data_block::kNextDataBlock : data_block::kPrevDataBlock);
   int32_t slots = 0, free_count = 0, remainder = 0;
-  if ((rc = ScanFreeSlots(slots, free_count, remainder)) != kZvOk) return rc;
+  if ((rc = ScanFreeSlotsOf(b, slots, free_count, remainder)) != kZvOk) return rc;
   if (free_count >= slots) return kZvOk;
   int32_t k = from_slot < 0 ? (forward ? 0 : slots - 1) : (forward ? from_slot + 1 : from_slot - 1);
   for (; k >= 0 && k < slots; k += forward ? 1 : -1) {

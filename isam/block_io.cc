@@ -387,13 +387,17 @@ int16_t CopyRegionPairs(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int64_
 }
 
 int16_t ScanFreeSlots(int32_t& slots_per_block, int32_t& free_count, int32_t& remainder) {
+  return ScanFreeSlotsOf(BlockBufferBytes(), slots_per_block, free_count, remainder);
+}
+
+int16_t ScanFreeSlotsOf(std::span<const uint8_t> block, int32_t& slots_per_block, int32_t& free_count,
+                        int32_t& remainder) {
   const FileContext& file = Lib().File;
   const int32_t block_size = file.FileBlockSize();
   const int32_t record_length = file.FileRecordLength();
   slots_per_block = 0;
   free_count = 0;
   remainder = 0;
-  std::span<uint8_t> block = BlockBufferBytes();
   if (record_length <= 0 || block.size() < static_cast<size_t>(block_size)) return kZvInvalid;
   block = block.first(static_cast<size_t>(block_size));
   slots_per_block = SlotsPerBlock(block_size, record_length);

@@ -69,6 +69,9 @@ int16_t CopyRegionPairs(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int64_
 // k / 8 for slot k). A free-slot chain that leaves the block's slots is -19; one that comes back to a
 // slot already seen is -28.
 int16_t ScanFreeSlots(int32_t& slots_per_block, int32_t& free_count, int32_t& remainder);
+// The same for the data block in `block` (a block copy read in place, for instance).
+int16_t ScanFreeSlotsOf(std::span<const uint8_t> block, int32_t& slots_per_block, int32_t& free_count,
+                        int32_t& remainder);
 // -1 when the slot at slot_offset was free in the last ScanFreeSlots, else 0.
 int16_t IsSlotFree(int32_t slot_offset);
 
