@@ -1,8 +1,9 @@
 // Block transfer and space management: every access to the database file goes through these
 // operations. Whole blocks move through the one BlockBuffer (one pread or pwrite each); blocks are taken
 // from and returned to the free list; blocks are put on and taken off the typed lists; short regions of
-// the file are swapped or copied to relink lists without reading whole blocks. Nothing is cached: every
-// call reads the file, so another process's change is seen at once.
+// the file are swapped or copied to relink lists without reading whole blocks. Reads and writes pass
+// through the block copies of isam/block_cache.h, which are checked against the file's change count in
+// every header-lock holding, so another process's change is always seen.
 //
 // All operations work on the current file (Lib().File) and report a status (status.h). Every link read
 // from the file is checked before it is followed: a block number outside the file is -16, a block of the

@@ -1,7 +1,8 @@
 // The library's process-wide state: its settings and buffers, the handle table, the current file and
 // index, and the caches of the current file. The library is single-threaded; other processes see the
 // file, never this state, so nothing here may hold file contents across operations except the caches that
-// every operation reloads when it needs them.
+// every operation reloads when it needs them and the block copies, which are checked against the file's
+// change count before each use in a new lock holding (isam/block_cache.h).
 #pragma once
 
 #include <array>
