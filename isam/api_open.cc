@@ -172,6 +172,9 @@ int16_t OpenDatabase(std::string_view file_name, int16_t& handle) {
   rc = DosOpenFile(file_name, share, dos_handle);
   if (rc == kDosBadArgument) return kZvFileNotOpenable;
   if (rc != kDosOk) return rc;
+  // The undo journal beside the file; an operation another program left cut short is rolled back in the
+  // first holding below, before the header is read.
+  NameJournal(dos_handle, file_name);
 
   if (LockRegion(dos_handle, 0, kOpenLockLength, kLockForever) != kZvOk) {
     DosCloseFile(dos_handle);
