@@ -9,8 +9,8 @@
 #include "isam/format/format.h"
 #include "isam/format/status.h"
 #include "isam/storage/file_io.h"
-#include "isam/storage/state.h"
 #include "isam/storage/journal.h"
+#include "isam/storage/state.h"
 
 namespace zolva {
 
@@ -414,7 +414,8 @@ int16_t SetTag(FileCache& c, int16_t dos_handle, bool serving) {
   StoreLong(tag, 0, static_cast<int32_t>(c.JournalTag));
   if (const int16_t rc = RawWrite(dos_handle, header::kJournalTag, tag); rc != kZvOk) return rc;
   c.TagInFile = true;
-  if (FileCache::Copy* header = CopyOf(c, 0)) StoreLong(header->Bytes, header::kJournalTag, static_cast<int32_t>(c.JournalTag));
+  if (FileCache::Copy* header = CopyOf(c, 0))
+    StoreLong(header->Bytes, header::kJournalTag, static_cast<int32_t>(c.JournalTag));
   return kZvOk;
 }
 

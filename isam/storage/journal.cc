@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "dosio/dosio.h"
-#include "isam/storage/file_io.h"
 #include "isam/format/format.h"
 #include "isam/format/status.h"
+#include "isam/storage/file_io.h"
 
 namespace zolva {
 
@@ -87,8 +87,9 @@ JournalContents DecodeJournal(std::span<const uint8_t> journal, uint32_t tag) {
         sound = false;
         break;
       }
-      entries.push_back({position, std::vector<uint8_t>(rest.begin() + static_cast<std::ptrdiff_t>(e),
-                                                        rest.begin() + static_cast<std::ptrdiff_t>(e + length))});
+      entries.push_back(
+          {position, std::vector<uint8_t>(rest.begin() + static_cast<std::ptrdiff_t>(e),
+                                          rest.begin() + static_cast<std::ptrdiff_t>(e + length))});
       e += length;
     }
     if (!sound) break;
