@@ -8,7 +8,7 @@
 
 namespace zolva {
 
-int16_t LinkIndexBlock(int32_t block, int16_t type, int16_t link_flag) {
+[[nodiscard]] int16_t LinkIndexBlock(int32_t block, int16_t type, int16_t link_flag) {
   if (type != TypeCode(BlockType::kInnerNode) && type != TypeCode(BlockType::kLeafNode) &&
       type != TypeCode(BlockType::kDupPool)) {
     return kZvBadBlockType;
@@ -19,7 +19,7 @@ int16_t LinkIndexBlock(int32_t block, int16_t type, int16_t link_flag) {
   return rc != kZvOk ? rc : ends;
 }
 
-int16_t AllocateIndexBlock(int16_t type, int32_t& block) {
+[[nodiscard]] int16_t AllocateIndexBlock(int16_t type, int32_t& block) {
   block = 0;
   int16_t rc = LockHeader();
   if (rc != kZvOk) return rc;
@@ -27,8 +27,9 @@ int16_t AllocateIndexBlock(int16_t type, int32_t& block) {
   rc = AllocateBlock(fresh);
   if (rc == kZvOk) {
     rc = LinkIndexBlock(fresh, type, 1);
+    // The link's status is the one reported; the block goes back to the free list as best it can.
     if (rc != kZvOk)
-      ReleaseBlock(fresh);
+      static_cast<void>(ReleaseBlock(fresh));
     else
       block = fresh;
   }
@@ -36,7 +37,7 @@ int16_t AllocateIndexBlock(int16_t type, int32_t& block) {
   return rc;
 }
 
-int16_t ReleaseIndexBlock(int32_t block, int16_t type) {
+[[nodiscard]] int16_t ReleaseIndexBlock(int32_t block, int16_t type) {
   int16_t rc = LockHeader();
   if (rc != kZvOk) return rc;
   rc = LinkIndexBlock(block, type, 0);
