@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "isam/frame.h"
+#include "isam/api/frame.h"
 #include "zolva/zolva.h"
 
 namespace zvbench {

@@ -17,9 +17,9 @@
 #include "bench/field_decode.h"
 #include "bench/status_text.h"
 #include "dosio/dosio.h"
-#include "isam/file_check.h"
-#include "isam/frame.h"
-#include "isam/index_check.h"
+#include "isam/api/frame.h"
+#include "isam/check/file_check.h"
+#include "isam/check/index_check.h"
 #include "platform/clock.h"
 #include "zolva/zolva.h"
 
