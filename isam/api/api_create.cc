@@ -12,6 +12,8 @@
 #include "isam/format/status.h"
 #include "isam/keys/key_compare.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
+
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
 #include "isam/storage/state.h"
@@ -202,6 +204,7 @@ int16_t WriteDictionary(std::span<const FieldDesc> fields, const FieldLayout& la
 
 int16_t Create(std::string_view file_name, int32_t& block_size, int32_t& initial_size,
                std::span<FieldDesc> fields, int16_t index_room, int16_t& handle) {
+  ForgetCorruption();
   if (block_size > 0 && block_size % kSizeStep != 0) {
     block_size = static_cast<int32_t>(std::min<int64_t>(RoundUp(block_size, kSizeStep), INT32_MAX / 2));
   }

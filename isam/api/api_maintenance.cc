@@ -10,6 +10,8 @@
 #include "isam/format/status.h"
 #include "isam/keys/key_compare.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
+
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
 #include "isam/storage/state.h"
@@ -238,6 +240,7 @@ int16_t ZvClearRecordLock(const int32_t& RecordPos) {
 }
 
 int16_t ZvHeaderInfo(std::string_view FileName, std::span<int32_t> Values, std::span<std::string> Texts) {
+  ForgetCorruption();
   return HeaderInfo(FileName, Values, Texts);
 }
 

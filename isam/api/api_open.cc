@@ -12,6 +12,8 @@
 #include "isam/format/status.h"
 #include "isam/storage/block_cache.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
+
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
 #include "isam/storage/state.h"
@@ -154,6 +156,7 @@ FileContext SavedFile(const HandleSlot& slot) {
 }  // namespace
 
 int16_t OpenDatabase(std::string_view file_name, int16_t& handle) {
+  ForgetCorruption();
   LibraryState& lib = Lib();
   int16_t rc = kZvOk;
   if (lib.InitState == kNeverInitialised)

@@ -9,6 +9,7 @@
 #include "isam/format/status.h"
 #include "isam/storage/block_cache.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
 #include "isam/storage/state.h"
@@ -17,6 +18,7 @@
 namespace zolva {
 
 int16_t SelectHandleContext(int16_t handle) {
+  ForgetCorruption();
   LibraryState& lib = Lib();
   if (lib.InitState != kReady) return kZvNotInitialised;
   if (!lib.ValidHandle(handle) || !lib.Slot(handle).InUse()) return kZvBadHandle;
