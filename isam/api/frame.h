@@ -13,11 +13,11 @@ namespace zolva {
 // in this order and stopping at the first failure: reloads the index-name list, reloads the field
 // dictionary, and selects the named index (its values into Lib().Current; the handle's saved index name
 // is not changed by this).
-int16_t SelectHandle(int16_t handle, std::string_view index_name, bool reload_index_names,
-                     bool reload_fields);
+[[nodiscard]] int16_t SelectHandle(int16_t handle, std::string_view index_name, bool reload_index_names,
+                                   bool reload_fields);
 
 // SelectHandle with the handle's own index (no reloads): what the moves and seeks need.
-int16_t SelectHandleWithIndex(int16_t handle);
+[[nodiscard]] int16_t SelectHandleWithIndex(int16_t handle);
 
 // Scratch areas of the current file inside WorkBuffer, after its first 512 bytes (the free-slot bitmap):
 // two records and two keys. ZvOpen and ZvCreate size WorkBuffer for them (WorkBufferBytesFor), so no
@@ -40,7 +40,7 @@ class RegionLock {
   ~RegionLock();
   RegionLock(const RegionLock&) = delete;
   RegionLock& operator=(const RegionLock&) = delete;
-  int16_t Status() const { return status_; }
+  [[nodiscard]] int16_t Status() const { return status_; }
   // Releases the region now (once).
   void Release();
 

@@ -111,7 +111,7 @@ void StoreCount(std::span<uint8_t> b, size_t at, uint64_t count) {
 }
 
 // Direct transfers of the file, past the copies.
-int16_t ReadDirect(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes) {
+[[nodiscard]] int16_t ReadDirect(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes) {
   auto count = static_cast<int32_t>(bytes.size());
   const int16_t rc = DosReadAt(dos_handle, DosPosition(position), bytes.data(), count);
   if (rc != kDosOk && rc != kDosShortTransfer) return rc;
@@ -171,7 +171,7 @@ FileCache::Copy* CopyOf(FileCache& c, int32_t block) {
 
 // First use in a holding: the header block is read (one read) and the other copies are kept only when
 // the change count in it is the one they were made under. The header block stays among the copies.
-int16_t Check(FileCache& c, int32_t block_size) {
+[[nodiscard]] int16_t Check(FileCache& c, int32_t block_size) {
   if (c.Checked && c.BlockSize == block_size) return kZvOk;
   if (c.BlockSize != block_size) {
     Forget(c);
@@ -240,7 +240,7 @@ namespace {
 // Raises the file's change count (once per holding). `serving`: the copies are checked in this holding,
 // so the count is in hand; otherwise it is read from the file and the copies, which cannot be followed
 // through this holding, are dropped.
-int16_t RaiseCount(FileCache& c, int16_t dos_handle, bool serving) {
+[[nodiscard]] int16_t RaiseCount(FileCache& c, int16_t dos_handle, bool serving) {
   std::array<uint8_t, header::kChangeCountWidth> count_bytes{};
   uint64_t count = c.ChangeCount;
   if (!serving) {
@@ -270,7 +270,7 @@ int16_t RaiseCount(FileCache& c, int16_t dos_handle, bool serving) {
 // Writes what a write batch gathered: the change count first (when a block other than the header block
 // is among them), then each changed block's changed bytes in one write. After a failure what the file
 // holds is unknown and every copy is dropped.
-int16_t WritePending(FileCache& c, int16_t dos_handle) {
+[[nodiscard]] int16_t WritePending(FileCache& c, int16_t dos_handle) {
   if (c.DirtyCells.empty()) return kZvOk;
   int16_t rc = kZvOk;
   const bool beyond_header = std::any_of(c.DirtyCells.begin(), c.DirtyCells.end(), [&](int32_t cell) {
@@ -302,9 +302,10 @@ void BeforeOffsetZeroRelease(int16_t dos_handle) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr || DosOffsetZeroLocks(dos_handle) != 1) return;
   // The holding ends: nothing may stay gathered (write batches end inside their lock holdings, so this
-  // finds nothing unless an operation returned early without ending its batch).
+  // finds nothing unless an operation returned early without ending its batch). That operation reports a
+  // status of its own; a failed write here drops the copies (WritePending), so nothing stale is served.
   c->BatchDepth = 0;
-  WritePending(*c, dos_handle);
+  static_cast<void>(WritePending(*c, dos_handle));
 }
 
 void OffsetZeroLockReleased(int16_t dos_handle) {
@@ -372,7 +373,7 @@ std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block) {
   return copy->Bytes;
 }
 
-int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length) {
+[[nodiscard]] int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr || !HoldsOffsetZero(dos_handle)) {
     // Written without a lock at offset 0 (a file being created, a test's raw write): no other program
@@ -422,7 +423,7 @@ void BeginWriteBatch(int16_t dos_handle) {
   if (FileCache* c = Serving(dos_handle)) ++c->BatchDepth;
 }
 
-int16_t EndWriteBatch(int16_t dos_handle) {
+[[nodiscard]] int16_t EndWriteBatch(int16_t dos_handle) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr || c->BatchDepth <= 0) return kZvOk;
   if (--c->BatchDepth > 0) return kZvOk;
@@ -456,7 +457,7 @@ bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t>
   return true;
 }
 
-int16_t WriteBatchOut(int16_t dos_handle) {
+[[nodiscard]] int16_t WriteBatchOut(int16_t dos_handle) {
   FileCache* c = Find(dos_handle);
   return c == nullptr ? kZvOk : WritePending(*c, dos_handle);
 }
@@ -475,7 +476,8 @@ void DropFileCache(int16_t dos_handle) {
   for (auto it = caches.begin(); it != caches.end(); ++it) {
     if (it->DosHandle != dos_handle) continue;
     // Whatever a batch still holds goes to the file while the handle is open; then the room is freed.
-    WritePending(*it, dos_handle);
+    // Closing reports nothing, and the copies go either way.
+    static_cast<void>(WritePending(*it, dos_handle));
     caches.erase(it);
     return;
   }

@@ -49,7 +49,7 @@ std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block);
 // Before a write of length bytes at position: raises the file's change count once per holding of a lock
 // at offset 0, unless the write stays inside the header block (which every holding reads again anyway).
 // A nonzero status (the count could not be read or written) means the write must not be made.
-int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length);
+[[nodiscard]] int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length);
 // After a write: the copies follow what was written, or are all dropped when the write failed.
 void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes, bool written);
 
@@ -62,9 +62,9 @@ void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> b
 // block and a leaf per index, several of them more than once). Any read that the copies cannot serve, a
 // size query and any write that is not gathered first write out what is gathered (WriteBatchOut).
 void BeginWriteBatch(int16_t dos_handle);
-int16_t EndWriteBatch(int16_t dos_handle);
+[[nodiscard]] int16_t EndWriteBatch(int16_t dos_handle);
 bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes);
-int16_t WriteBatchOut(int16_t dos_handle);
+[[nodiscard]] int16_t WriteBatchOut(int16_t dos_handle);
 // Called by the lock layer before a lock at offset 0 is released: the last one writes out what is left.
 void BeforeOffsetZeroRelease(int16_t dos_handle);
 
@@ -73,10 +73,11 @@ void BeforeOffsetZeroRelease(int16_t dos_handle);
 class WriteBatch {
  public:
   explicit WriteBatch(int16_t dos_handle) : dos_handle_(dos_handle) { BeginWriteBatch(dos_handle_); }
-  ~WriteBatch() { End(); }
+  // An early return reports its own status; the writes are made all the same.
+  ~WriteBatch() { static_cast<void>(End()); }
   WriteBatch(const WriteBatch&) = delete;
   WriteBatch& operator=(const WriteBatch&) = delete;
-  int16_t End() {
+  [[nodiscard]] int16_t End() {
     if (ended_) return 0;
     ended_ = true;
     return EndWriteBatch(dos_handle_);

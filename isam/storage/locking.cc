@@ -30,8 +30,8 @@ namespace {
 constexpr int32_t kWaitSliceMs = 50;
 
 // One lock request with the library's time-out rules (see LockRegion), without the turnstile.
-int16_t WaitForRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout, int16_t kind,
-                      bool& started, uint32_t& start) {
+[[nodiscard]] int16_t WaitForRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
+                                    int16_t kind, bool& started, uint32_t& start) {
   for (;;) {
     const int32_t slice = timeout == 0 ? 0 : kWaitSliceMs;
     const uint64_t before = slice > 0 ? platform::MonotonicNanoseconds() : 0;
@@ -61,7 +61,8 @@ int16_t WaitForRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_
 
 }  // namespace
 
-int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout, int16_t kind) {
+[[nodiscard]] int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
+                                 int16_t kind) {
   timeout = std::min(timeout, kMaxLockTimeout);
   bool started = false;
   uint32_t start = 0;
@@ -95,7 +96,7 @@ int32_t ZvSetLockTimeout(int32_t ticks) {
   return Lib().LockTimeout;
 }
 
-int16_t RememberLock(BlockPos record_pos) {
+[[nodiscard]] int16_t RememberLock(BlockPos record_pos) {
   LibraryState& lib = Lib();
   if (!lib.ValidHandle(lib.CurrentHandle)) return kZvBadHandle;
   HandleSlot& slot = lib.CurrentSlot();
@@ -107,7 +108,7 @@ int16_t RememberLock(BlockPos record_pos) {
   return kZvOk;
 }
 
-int16_t ForgetLock(BlockPos record_pos) {
+[[nodiscard]] int16_t ForgetLock(BlockPos record_pos) {
   LibraryState& lib = Lib();
   if (!lib.ValidHandle(lib.CurrentHandle)) return kZvBadHandle;
   HandleSlot& slot = lib.CurrentSlot();
@@ -126,7 +127,7 @@ int64_t LockWordPosition(BlockPos record_pos) {
 
 // Takes one lock away from the record's lock word: a value below 1 counts as 1, the result is never
 // below 0.
-int16_t DecrementLockWord(int16_t dos_handle, BlockPos record_pos) {
+[[nodiscard]] int16_t DecrementLockWord(int16_t dos_handle, BlockPos record_pos) {
   int16_t word = 0;
   int16_t rc = ReadFileWord(dos_handle, LockWordPosition(record_pos), word);
   if (rc != kZvOk) return rc;
@@ -136,7 +137,7 @@ int16_t DecrementLockWord(int16_t dos_handle, BlockPos record_pos) {
 
 }  // namespace
 
-int16_t LockRecord(BlockPos record_pos) {
+[[nodiscard]] int16_t LockRecord(BlockPos record_pos) {
   if (record_pos == 0) return kZvInvalid;
   int16_t rc = RememberLock(record_pos);
   if (rc != kZvOk) return rc;
@@ -148,12 +149,13 @@ int16_t LockRecord(BlockPos record_pos) {
     word = static_cast<int16_t>(std::max<int16_t>(word, 0) + 1);
     rc = WriteFileWord(dos_handle, LockWordPosition(record_pos), word);
   }
-  // The list must not claim a lock that the file does not hold.
-  if (rc != kZvOk) ForgetLock(record_pos);
+  // The list must not claim a lock that the file does not hold (the position was remembered just above,
+  // so forgetting it cannot fail).
+  if (rc != kZvOk) static_cast<void>(ForgetLock(record_pos));
   return rc;
 }
 
-int16_t UnlockRecord(BlockPos record_pos) {
+[[nodiscard]] int16_t UnlockRecord(BlockPos record_pos) {
   if (record_pos == 0) return kZvInvalid;
   // Only a lock that this handle holds is taken away from the lock word; otherwise another handle's
   // lock would be released.
@@ -162,7 +164,7 @@ int16_t UnlockRecord(BlockPos record_pos) {
   return DecrementLockWord(Lib().File.DosHandle(), record_pos);
 }
 
-int16_t UnlockAllRecords() {
+[[nodiscard]] int16_t UnlockAllRecords() {
   LibraryState& lib = Lib();
   if (!lib.ValidHandle(lib.CurrentHandle)) return kZvBadHandle;
   HandleSlot& slot = lib.CurrentSlot();

@@ -31,7 +31,8 @@ inline constexpr int32_t kLockForever = -1;
 // attempt.
 // kind: kLockExclusive or (for operations that only read) kLockShared of the DOS layer; a region this
 // program holds already nests in its holding, whatever the kind asked.
-int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout, int16_t kind = 0);
+[[nodiscard]] int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
+                                 int16_t kind = 0);
 
 // The turnstile's byte: above every byte a database file can have (65536 blocks of at most 65024 bytes).
 inline constexpr uint32_t kTurnstileOffset = 0xFFFFFFF0u;
@@ -45,15 +46,15 @@ int32_t ZvSetLockTimeout(int32_t ticks);
 
 // The current handle's lock list: -30 when the count already exceeds the last cell, 226 when no cell is
 // free; 225 when no cell holds the position.
-int16_t RememberLock(BlockPos record_pos);
-int16_t ForgetLock(BlockPos record_pos);
+[[nodiscard]] int16_t RememberLock(BlockPos record_pos);
+[[nodiscard]] int16_t ForgetLock(BlockPos record_pos);
 
 // The record lock word of the current file at record_pos (the caller holds the header lock and the
 // record's block lock): Lock adds one to it and remembers the record in the current handle's list,
 // Unlock forgets it and takes one away. -254 for position 0.
-int16_t LockRecord(BlockPos record_pos);
-int16_t UnlockRecord(BlockPos record_pos);
+[[nodiscard]] int16_t LockRecord(BlockPos record_pos);
+[[nodiscard]] int16_t UnlockRecord(BlockPos record_pos);
 // Releases every record lock of the current handle, each under its record-word lock.
-int16_t UnlockAllRecords();
+[[nodiscard]] int16_t UnlockAllRecords();
 
 }  // namespace zolva

@@ -13,6 +13,7 @@
 
 #include "isam/format/key_segment.h"
 #include "isam/storage/context.h"
+#include "isam/storage/corruption.h"
 
 namespace zolva {
 
@@ -136,6 +137,9 @@ struct LibraryState {
   int64_t CacheHits = 0;
   int64_t CacheMisses = 0;
   int64_t CacheDrops = 0;
+
+  // Where the last corruption status of the current operation was found (isam/storage/corruption.h).
+  CorruptionRecord Corruption;
 
   // Caches of the current file.
   std::vector<FieldInfo> Fields;

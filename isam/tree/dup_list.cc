@@ -20,7 +20,7 @@ namespace {
 
 constexpr int32_t kPositionBytes = 4;
 
-int16_t Dos() {
+[[nodiscard]] int16_t Dos() {
   return Lib().File.DosHandle();
 }
 int32_t BlockSize() {
@@ -60,7 +60,7 @@ void StoreDescriptor(std::span<uint8_t> block, int32_t offset, const DupElement&
 }
 
 // Writes ElemSeq = first_seq, first_seq + 1, ... into the elements from `from` to the end of the list.
-int16_t RenumberFrom(BlockPos from, int16_t first_seq) {
+[[nodiscard]] int16_t RenumberFrom(BlockPos from, int16_t first_seq) {
   BlockPos at = from;
   int16_t seq = first_seq;
   for (int32_t n = 0; at != 0; ++n) {
@@ -101,7 +101,7 @@ constexpr int kFullBlocksMovedPerSearch = 4;
 
 }  // namespace
 
-int16_t PoolGeometry(int32_t& descriptors, int32_t& data_start) {
+[[nodiscard]] int16_t PoolGeometry(int32_t& descriptors, int32_t& data_start) {
   descriptors = Lib().File.FileDescriptors();
   data_start = 0;
   if (descriptors < 1 || descriptors > BlockSize() / static_cast<int32_t>(element::kSize)) return kZvBadBlock;
@@ -114,7 +114,7 @@ int32_t MaxListElements() {
   return CurrentFileBlocks();
 }
 
-int16_t ReadDupElement(BlockPos pos, DupElement& e) {
+[[nodiscard]] int16_t ReadDupElement(BlockPos pos, DupElement& e) {
   e = DupElement{};
   int32_t descriptors = 0;
   int32_t data_start = 0;
@@ -151,7 +151,7 @@ int16_t ReadDupElement(BlockPos pos, DupElement& e) {
   return kZvOk;
 }
 
-int16_t FindInDupList(BlockPos head, BlockPos& elem_pos, int32_t& byte_offset) {
+[[nodiscard]] int16_t FindInDupList(BlockPos head, BlockPos& elem_pos, int32_t& byte_offset) {
   elem_pos = 0;
   byte_offset = 0;
   if (head == 0) return kZvInvalid;
@@ -180,7 +180,7 @@ int16_t FindInDupList(BlockPos head, BlockPos& elem_pos, int32_t& byte_offset) {
   return kZvInvalid;
 }
 
-int16_t FindFreeDescriptor(int32_t block, int32_t& number, int32_t& offset) {
+[[nodiscard]] int16_t FindFreeDescriptor(int32_t block, int32_t& number, int32_t& offset) {
   number = -1;
   offset = 0;
   int32_t descriptors = 0;
@@ -208,7 +208,7 @@ int16_t FindFreeDescriptor(int32_t block, int32_t& number, int32_t& offset) {
   return kZvOk;
 }
 
-int16_t NewPoolBlock(int32_t& block) {
+[[nodiscard]] int16_t NewPoolBlock(int32_t& block) {
   block = 0;
   int32_t descriptors = 0;
   int32_t data_start = 0;
@@ -228,7 +228,7 @@ int16_t NewPoolBlock(int32_t& block) {
   return rc;
 }
 
-int16_t FindPoolSpace(int32_t needed, int32_t& block, int32_t& number, int32_t& offset) {
+[[nodiscard]] int16_t FindPoolSpace(int32_t needed, int32_t& block, int32_t& number, int32_t& offset) {
   block = 0;
   number = -1;
   offset = 0;
@@ -267,7 +267,7 @@ int16_t FindPoolSpace(int32_t needed, int32_t& block, int32_t& number, int32_t& 
   return FindFreeDescriptor(block, number, offset);
 }
 
-int16_t AddToDupList(BlockPos& head) {
+[[nodiscard]] int16_t AddToDupList(BlockPos& head) {
   const CurrentIndexValues& cur = Lib().Current;
   const BlockPos target = cur.TargetRecord;
   if (target == 0) return kZvInvalid;
@@ -348,7 +348,7 @@ int16_t AddToDupList(BlockPos& head) {
   return kZvOk;
 }
 
-int16_t RemoveFromDupList(BlockPos& head) {
+[[nodiscard]] int16_t RemoveFromDupList(BlockPos& head) {
   const CurrentIndexValues& cur = Lib().Current;
   BlockPos elem = 0;
   int32_t offset = 0;

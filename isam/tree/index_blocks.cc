@@ -9,7 +9,7 @@
 
 namespace zolva {
 
-int16_t LinkIndexBlock(int32_t block, int16_t type, int16_t link_flag) {
+[[nodiscard]] int16_t LinkIndexBlock(int32_t block, int16_t type, int16_t link_flag) {
   if (type != TypeCode(BlockType::kInnerNode) && type != TypeCode(BlockType::kLeafNode) &&
       type != TypeCode(BlockType::kDupPool)) {
     return kZvBadBlockType;
@@ -24,7 +24,7 @@ namespace {
 
 // Puts a block that is on no list at the front of the index's block list: its previous link 0, its next
 // link the old first block (whose previous link becomes the block), and the type word.
-int16_t PutAtFront(int32_t block, int16_t type) {
+[[nodiscard]] int16_t PutAtFront(int32_t block, int16_t type) {
   const int16_t dos = Lib().File.DosHandle();
   const int32_t block_size = Lib().File.FileBlockSize();
   int16_t rc = ReadIndexListEnds();
@@ -48,13 +48,13 @@ int16_t PutAtFront(int32_t block, int16_t type) {
   return ReadIndexListEnds();
 }
 
-int16_t LinkByKind(int32_t block, int16_t type) {
+[[nodiscard]] int16_t LinkByKind(int32_t block, int16_t type) {
   return type == TypeCode(BlockType::kDupPool) ? LinkIndexBlock(block, type, 1) : PutAtFront(block, type);
 }
 
 }  // namespace
 
-int16_t MoveIndexBlock(int32_t block, int16_t type, bool to_end) {
+[[nodiscard]] int16_t MoveIndexBlock(int32_t block, int16_t type, bool to_end) {
   int16_t rc = LockHeader();
   if (rc != kZvOk) return rc;
   rc = LinkIndexBlock(block, type, 0);
@@ -63,7 +63,7 @@ int16_t MoveIndexBlock(int32_t block, int16_t type, bool to_end) {
   return rc;
 }
 
-int16_t AllocateIndexBlock(int16_t type, int32_t& block) {
+[[nodiscard]] int16_t AllocateIndexBlock(int16_t type, int32_t& block) {
   block = 0;
   int16_t rc = LockHeader();
   if (rc != kZvOk) return rc;
@@ -71,8 +71,9 @@ int16_t AllocateIndexBlock(int16_t type, int32_t& block) {
   rc = AllocateBlock(fresh);
   if (rc == kZvOk) {
     rc = LinkByKind(fresh, type);
+    // The link's status is the one reported; the block goes back to the free list as best it can.
     if (rc != kZvOk)
-      ReleaseBlock(fresh);
+      static_cast<void>(ReleaseBlock(fresh));
     else
       block = fresh;
   }
@@ -80,7 +81,7 @@ int16_t AllocateIndexBlock(int16_t type, int32_t& block) {
   return rc;
 }
 
-int16_t ReleaseIndexBlock(int32_t block, int16_t type) {
+[[nodiscard]] int16_t ReleaseIndexBlock(int32_t block, int16_t type) {
   int16_t rc = LockHeader();
   if (rc != kZvOk) return rc;
   rc = LinkIndexBlock(block, type, 0);
