@@ -178,6 +178,9 @@ FileContext SavedFile(const HandleSlot& slot) {
   rc = DosOpenFile(file_name, share, dos_handle);
   if (rc == kDosBadArgument) return kZvFileNotOpenable;
   if (rc != kDosOk) return rc;
+  // The undo journal beside the file; an operation another program left cut short is rolled back in the
+  // first holding below, before the header is read.
+  NameJournal(dos_handle, file_name);
 
   if (LockRegion(dos_handle, 0, kOpenLockLength, kLockForever) != kZvOk) {
     DosCloseFile(dos_handle);

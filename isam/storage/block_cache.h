@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace zolva {
 
@@ -65,22 +66,46 @@ void BeginWriteBatch(int16_t dos_handle);
 [[nodiscard]] int16_t EndWriteBatch(int16_t dos_handle);
 bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes);
 [[nodiscard]] int16_t WriteBatchOut(int16_t dos_handle);
+// Ends every open write batch of the file without writing what they gathered, and puts back what the
+// operation had already written (from its undo journal, isam/storage/journal.h). The status is that of the
+// roll-back (when it fails the header keeps the operation's tag, and the next holder rolls it back).
+[[nodiscard]] int16_t AbandonWriteBatch(int16_t dos_handle);
+
+// The undo journal. Every write batch is also a journal scope: whatever the operation writes to the file
+// is journalled first, so that it happens whole or not at all (docs/journal.md). NameJournal gives the
+// open on dos_handle its journal "NAME.journal" (files opened without a name have none).
+void NameJournal(int16_t dos_handle, std::string_view database_name);
+// Before the first direct read or write of a holding at offset 0: an operation that another program left
+// cut short is rolled back (the copies' first check does the same for free when they serve).
+[[nodiscard]] int16_t EnsureJournalChecked(int16_t dos_handle);
+// Operations rolled back by this program since it started.
+int64_t JournalRollbacks();
 // Called by the lock layer before a lock at offset 0 is released: the last one writes out what is left.
 void BeforeOffsetZeroRelease(int16_t dos_handle);
 
 // A write batch of the current file for the lifetime of the object; End() reports the status of the
-// writes (the destructor ends it too, for early returns that report a status of their own).
+// writes, Abandon() undoes them.
 class WriteBatch {
  public:
   explicit WriteBatch(int16_t dos_handle) : dos_handle_(dos_handle) { BeginWriteBatch(dos_handle_); }
-  // An early return reports its own status; the writes are made all the same.
-  ~WriteBatch() { static_cast<void>(End()); }
+  // A batch left without End() (an early return with a status of its own) is abandoned: the operation
+  // leaves the file as it found it.
+  ~WriteBatch() {
+    // The roll-back's status is lost with the early return's own.
+    if (!ended_) static_cast<void>(AbandonWriteBatch(dos_handle_));
+  }
   WriteBatch(const WriteBatch&) = delete;
   WriteBatch& operator=(const WriteBatch&) = delete;
   [[nodiscard]] int16_t End() {
     if (ended_) return 0;
     ended_ = true;
     return EndWriteBatch(dos_handle_);
+  }
+  void Abandon() {
+    if (ended_) return;
+    ended_ = true;
+    // A roll-back that fails leaves the tag in the file, and the next holder rolls back from the journal.
+    static_cast<void>(AbandonWriteBatch(dos_handle_));
   }
 
  private:

@@ -12,6 +12,7 @@ namespace zolva {
 [[nodiscard]] int16_t ReadFileBytes(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes) {
   int16_t cached = kZvOk;
   if (CachedRead(dos_handle, position, bytes, cached)) return cached;
+  if (const int16_t rc = EnsureJournalChecked(dos_handle); rc != kZvOk) return rc;
   if (const int16_t rc = WriteBatchOut(dos_handle); rc != kZvOk) return rc;
   auto count = static_cast<int32_t>(bytes.size());
   int16_t rc = DosReadAt(dos_handle, DosPosition(position), bytes.data(), count);
@@ -22,6 +23,7 @@ namespace zolva {
 
 [[nodiscard]] int16_t WriteFileBytes(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
   if (BatchedWrite(dos_handle, position, bytes)) return kZvOk;
+  if (const int16_t rc = EnsureJournalChecked(dos_handle); rc != kZvOk) return rc;
   // The file's change count is raised before the first write of a lock holding (isam/storage/block_cache.h).
   const int16_t refused = BeforeWrite(dos_handle, position, static_cast<int64_t>(bytes.size()));
   if (refused != kZvOk) return refused;
@@ -62,6 +64,7 @@ namespace zolva {
 int64_t FileSizeBytes(int16_t dos_handle) {
   const int64_t known = CachedFileSize(dos_handle);
   if (known >= 0) return known;
+  if (EnsureJournalChecked(dos_handle) != kZvOk) return 0;
   if (WriteBatchOut(dos_handle) != kZvOk) return 0;
   const int32_t size = DosFileSize(dos_handle);
   if (size < 0) return 0;

@@ -64,6 +64,9 @@ int16_t DosWrite(int16_t handle, const void* buffer, int32_t& count);
 int16_t DosSeek(int16_t handle, int32_t position);
 int32_t DosFileSize(int16_t handle);
 int16_t DosCommit(int16_t handle);
+// Cuts the file to `size` bytes (the full unsigned 32-bit value), or extends it with zeros: DOS does this
+// with a write of no bytes at the position; here it is its own call.
+int16_t DosSetFileSize(int16_t handle, int32_t size);
 int16_t DosDeleteFile(std::string_view name);
 int32_t DosDiskFree(int16_t drive);
 std::string_view DosTrimRight(std::string_view text);
