@@ -419,8 +419,9 @@ class Cursor {
   int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
   // One header lock for the whole move: the selection's and the movement's own locks nest inside it, and
-  // they read the header and the directory once between them.
-  HeaderLock header_lock;
+  // they read the header and the directory once between them. A move only reads, so other readers run
+  // beside it.
+  HeaderLock header_lock(HeaderAccess::kRead);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   if ((rc = SelectHandleWithIndex(handle)) != kZvOk) return rc;
   LibraryState& lib = Lib();
@@ -436,8 +437,9 @@ class Cursor {
   // Seeks hold the header lock too, across the selection as moves do. Every holder of an index-entry
   // lock must: taking it (directory lock, then entry lock) and giving it back (directory lock, then
   // release) would otherwise deadlock between two processes working on one index, one waiting for the
-  // entry with the directory lock held and the other for the directory with the entry lock held.
-  HeaderLock header_lock;
+  // entry with the directory lock held and the other for the directory with the entry lock held. Shared,
+  // as for moves.
+  HeaderLock header_lock(HeaderAccess::kRead);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   if ((rc = SelectHandleWithIndex(handle)) != kZvOk) return rc;
   LibraryState& lib = Lib();

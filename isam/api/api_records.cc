@@ -292,7 +292,8 @@ void FormatDataSlots(std::span<uint8_t> b) {
   const bool changes_lock_word = ChangesLockWord(option);
   int16_t rc = kZvOk;
   for (;;) {
-    HeaderLock header_lock;
+    // A plain read shares the header lock with other readers; one that changes the lock word writes.
+    HeaderLock header_lock(changes_lock_word ? HeaderAccess::kWrite : HeaderAccess::kRead);
     if (header_lock.Status() != kZvOk) return header_lock.Status();
     if ((rc = CheckRecordPos(pos)) != kZvOk) return rc;
     BlockLock block_lock(BlockOfPos(pos));

@@ -74,9 +74,9 @@ Scratch CurrentScratch() {
 
 // --- region locks ----------------------------------------------------------------------------------------
 
-RegionLock::RegionLock(int64_t offset, int64_t length, int32_t timeout)
+RegionLock::RegionLock(int64_t offset, int64_t length, int32_t timeout, int16_t kind)
     : dos_handle_(Lib().File.DosHandle()), offset_(offset), length_(length) {
-  status_ = LockRegion(dos_handle_, offset_, length_, timeout);
+  status_ = LockRegion(dos_handle_, offset_, length_, timeout, kind);
 }
 
 RegionLock::~RegionLock() {
@@ -88,6 +88,8 @@ void RegionLock::Release() {
   status_ = kZvLockFailed;
 }
 
-HeaderLock::HeaderLock() : RegionLock(0, Lib().File.FileBlockSize(), kLockForever) {}
+HeaderLock::HeaderLock(HeaderAccess access)
+    : RegionLock(0, Lib().File.FileBlockSize(), kLockForever,
+                 access == HeaderAccess::kRead ? kLockShared : kLockExclusive) {}
 
 }  // namespace zolva

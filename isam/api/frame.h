@@ -35,7 +35,8 @@ Scratch CurrentScratch();
 // lock status, and the region is released only when it was obtained.
 class RegionLock {
  public:
-  RegionLock(int64_t offset, int64_t length, int32_t timeout);
+  // kind: kLockExclusive or kLockShared of the DOS layer.
+  RegionLock(int64_t offset, int64_t length, int32_t timeout, int16_t kind = 0);
   ~RegionLock();
   RegionLock(const RegionLock&) = delete;
   RegionLock& operator=(const RegionLock&) = delete;
@@ -50,10 +51,13 @@ class RegionLock {
   int16_t status_;
 };
 
-// The header lock (0, BlockSize) of the current file, waiting without limit.
+// The header lock (0, BlockSize) of the current file, waiting without limit: exclusive for the
+// operations that write, shared (HeaderAccess::kRead) for those that only read, which run side by side.
+// Nothing is written under a shared holding (the block copies refuse it, isam/storage/block_cache.h).
+enum class HeaderAccess { kWrite, kRead };
 class HeaderLock : public RegionLock {
  public:
-  HeaderLock();
+  explicit HeaderLock(HeaderAccess access = HeaderAccess::kWrite);
 };
 
 }  // namespace zolva

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -92,6 +93,7 @@ FileCache* Find(int16_t dos_handle) {
       c.JournalName.clear();
       c.JournalChecked = false;
       EndJournal(c);
+      c.HoldingShared = false;
     }
     return &c;
   }
@@ -363,6 +365,7 @@ void OffsetZeroLockTaken(int16_t dos_handle, int64_t length) {
     // Nested locks at offset 0 have the length of the first (the DOS layer refuses others), so the
     // holding is a header-lock holding or not from its start to its end.
     c.HoldingLength = length;
+    c.HoldingShared = DosRegionLockShared(dos_handle, 0, static_cast<int32_t>(length));
   }
 }
 
@@ -597,6 +600,9 @@ std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block) {
     if (c != nullptr) Forget(*c);
     return kZvOk;
   }
+  // A shared holding is a reader's: other readers hold the lock beside it, so nothing may be written.
+  assert(!c->HoldingShared && "a write under a shared header lock");
+  if (c->HoldingShared) return kZvLockFailed;
   // What a write batch gathered goes first, so that the file receives the writes in their order.
   if (const int16_t rc = WritePending(*c, dos_handle); rc != kZvOk) return rc;
   if (c->JournalDepth > 0 && !c->JournalName.empty()) {
@@ -716,7 +722,9 @@ int64_t JournalRollbacks() {
 
 bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
   FileCache* c = Find(dos_handle);
-  if (c == nullptr || c->BatchDepth <= 0 || bytes.empty() || Serving(dos_handle) != c) return false;
+  if (c == nullptr || c->BatchDepth <= 0 || bytes.empty() || c->HoldingShared || Serving(dos_handle) != c) {
+    return false;
+  }
   const int64_t block_size = c->BlockSize;
   const int64_t block = position / block_size;
   const int64_t from = position - block * block_size;
