@@ -190,7 +190,7 @@ FileCache::Copy* CopyOf(FileCache& c, int32_t block) {
 // --- the undo journal (isam/storage/journal.h) -------------------------------------------------------------
 
 // Raw transfers of the database file for the journal's own work.
-int16_t RawWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
+[[nodiscard]] int16_t RawWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
   auto count = static_cast<int32_t>(bytes.size());
   const int16_t rc = DosWriteAt(dos_handle, DosPosition(position), bytes.data(), count);
   if (rc != kDosOk && rc != kDosShortTransfer) return rc;
@@ -199,7 +199,7 @@ int16_t RawWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> 
 
 // After a roll-back: the change count is raised (every program's copies are out of date) and the tag
 // cleared, in one write.
-int16_t RaiseCountClearTag(int16_t dos_handle) {
+[[nodiscard]] int16_t RaiseCountClearTag(int16_t dos_handle) {
   std::array<uint8_t, header::kChangeCountWidth + 4> bytes{};
   auto got = static_cast<int32_t>(header::kChangeCountWidth);
   const int16_t rc = DosReadAt(dos_handle, DosPosition(header::kChangeCount), bytes.data(), got);
@@ -211,7 +211,7 @@ int16_t RaiseCountClearTag(int16_t dos_handle) {
 
 // Another program's operation was cut short (the header holds its tag): its journal records put back
 // what it had written. Without records for the tag (the journal was removed) only the tag is cleared.
-int16_t RollBackFromJournal(FileCache& c, uint32_t tag) {
+[[nodiscard]] int16_t RollBackFromJournal(FileCache& c, uint32_t tag) {
   if (c.JournalName.empty()) return kZvListInconsistent;
   std::vector<uint8_t> journal;
   if (!ReadJournalFile(c.JournalName, journal)) return kZvBadBlock;
@@ -225,7 +225,7 @@ int16_t RollBackFromJournal(FileCache& c, uint32_t tag) {
 
 // This program's own operation failed or was abandoned: what it wrote is put back from the entries it
 // kept. When that fails too, the tag stays and the next holder rolls back from the journal file.
-int16_t RollBackOwn(FileCache& c) {
+[[nodiscard]] int16_t RollBackOwn(FileCache& c) {
   Forget(c);
   int16_t rc = kZvOk;
   if (c.TagInFile) {
@@ -269,7 +269,7 @@ UndoEntry EntryFor(const FileCache& c, int64_t position, int64_t length, const u
 }
 
 // Writes one journal record (the operation's first at the journal's start, each further one after it).
-int16_t WriteJournalRecord(FileCache& c, std::vector<UndoEntry>& entries) {
+[[nodiscard]] int16_t WriteJournalRecord(FileCache& c, std::vector<UndoEntry>& entries) {
   if (c.JournalHandle == 0) {
     int16_t handle = 0;
     const int16_t rc = DosOpenFile(c.JournalName, kShareDenyNone, handle);
@@ -412,7 +412,7 @@ namespace {
 
 // Puts the operation's tag into the header (with the change count, when this holding has not raised it
 // yet): from now on the next holder rolls the operation back unless its last write clears the tag.
-int16_t SetTag(FileCache& c, int16_t dos_handle, bool serving) {
+[[nodiscard]] int16_t SetTag(FileCache& c, int16_t dos_handle, bool serving) {
   if (c.TagInFile) return kZvOk;
   if (!c.Raised) return RaiseCount(c, dos_handle, serving, c.JournalTag);
   std::array<uint8_t, 4> tag{};
@@ -424,7 +424,7 @@ int16_t SetTag(FileCache& c, int16_t dos_handle, bool serving) {
   return kZvOk;
 }
 
-int16_t ClearTag(FileCache& c, int16_t dos_handle) {
+[[nodiscard]] int16_t ClearTag(FileCache& c, int16_t dos_handle) {
   if (!c.TagInFile) return kZvOk;
   const std::array<uint8_t, 4> zero{};
   if (const int16_t rc = RawWrite(dos_handle, header::kJournalTag, zero); rc != kZvOk) return rc;
@@ -435,7 +435,7 @@ int16_t ClearTag(FileCache& c, int16_t dos_handle) {
 
 // Journals what a batch is about to write: the old bytes of every changed range in one record, then the
 // tag. Nothing of the database is written before both are in place.
-int16_t JournalPending(FileCache& c, int16_t dos_handle) {
+[[nodiscard]] int16_t JournalPending(FileCache& c, int16_t dos_handle) {
   LearnSizeBefore(c);
   std::vector<UndoEntry> entries;
   entries.reserve(c.DirtyCells.size());
@@ -460,7 +460,7 @@ int16_t JournalPending(FileCache& c, int16_t dos_handle) {
   if (c.DirtyCells.empty()) {
     if (!last || !journal) return kZvOk;
     const int16_t rc = ClearTag(c, dos_handle);
-    if (rc != kZvOk) RollBackOwn(c);
+    if (rc != kZvOk) static_cast<void>(RollBackOwn(c));  // the clearing's status is the one reported
     return rc;
   }
   int16_t rc = kZvOk;
@@ -508,8 +508,10 @@ int16_t JournalPending(FileCache& c, int16_t dos_handle) {
   c.DirtyCells.clear();
   if (rc == kZvOk && cleared) c.TagInFile = false;
   if (rc == kZvOk && last && journal) rc = ClearTag(c, dos_handle);
+  // A roll-back that fails leaves the tag in the file, and the next holder rolls back from the journal:
+  // the write's status is the one reported.
   if (rc != kZvOk) {
-    if (journal) RollBackOwn(c);
+    if (journal) static_cast<void>(RollBackOwn(c));
     Forget(c);
   }
   return rc;
@@ -619,7 +621,7 @@ std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block) {
     int16_t rc = WriteJournalRecord(*c, entries);
     if (rc == kZvOk) rc = SetTag(*c, dos_handle, Serving(dos_handle) != nullptr);
     if (rc != kZvOk) {
-      RollBackOwn(*c);
+      static_cast<void>(RollBackOwn(*c));  // the tag stays on failure: the next holder rolls back
       return rc;
     }
   }
@@ -635,7 +637,7 @@ void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> b
   FileCache* c = Find(dos_handle);
   if (c == nullptr) return;
   if (!written && c->JournalDepth > 0) {
-    RollBackOwn(*c);
+    static_cast<void>(RollBackOwn(*c));  // the tag stays on failure: the next holder rolls back
     return;
   }
   if (!written || !HoldsOffsetZero(dos_handle) || !c->Checked ||
@@ -687,7 +689,7 @@ void BeginWriteBatch(int16_t dos_handle) {
   return rc;
 }
 
-int16_t AbandonWriteBatch(int16_t dos_handle) {
+[[nodiscard]] int16_t AbandonWriteBatch(int16_t dos_handle) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr || (c->JournalDepth <= 0 && c->BatchDepth <= 0)) return kZvOk;
   c->BatchDepth = 0;
@@ -697,7 +699,7 @@ int16_t AbandonWriteBatch(int16_t dos_handle) {
   return rc;
 }
 
-int16_t EnsureJournalChecked(int16_t dos_handle) {
+[[nodiscard]] int16_t EnsureJournalChecked(int16_t dos_handle) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr || c->JournalChecked || !HoldsOffsetZero(dos_handle)) return kZvOk;
   std::array<uint8_t, 4> tag_bytes{};
