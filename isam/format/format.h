@@ -150,7 +150,7 @@ namespace zolva {
 inline uint8_t LoadByte(std::span<const uint8_t> b, size_t at) {
   return b[at];
 }
-inline int16_t LoadWord(std::span<const uint8_t> b, size_t at) {
+[[nodiscard]] inline int16_t LoadWord(std::span<const uint8_t> b, size_t at) {
   return static_cast<int16_t>(static_cast<uint16_t>(b[at] | (b[at + 1] << 8)));
 }
 inline int32_t LoadLong(std::span<const uint8_t> b, size_t at) {

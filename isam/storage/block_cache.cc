@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,6 +87,7 @@ FileCache* Find(int16_t dos_handle) {
       c.BlockSize = 0;
       c.BatchDepth = 0;
       c.HoldingLength = 0;
+      c.HoldingShared = false;
       // A journal left open by the handle's last open is closed; the new open names its own.
       if (c.JournalHandle != 0) DosCloseFile(c.JournalHandle);
       c.JournalHandle = 0;
@@ -127,7 +129,7 @@ void StoreCount(std::span<uint8_t> b, size_t at, uint64_t count) {
 }
 
 // Direct transfers of the file, past the copies.
-int16_t ReadDirect(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes) {
+[[nodiscard]] int16_t ReadDirect(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes) {
   auto count = static_cast<int32_t>(bytes.size());
   const int16_t rc = DosReadAt(dos_handle, DosPosition(position), bytes.data(), count);
   if (rc != kDosOk && rc != kDosShortTransfer) return rc;
@@ -188,7 +190,7 @@ FileCache::Copy* CopyOf(FileCache& c, int32_t block) {
 // --- the undo journal (isam/storage/journal.h) -------------------------------------------------------------
 
 // Raw transfers of the database file for the journal's own work.
-int16_t RawWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
+[[nodiscard]] int16_t RawWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
   auto count = static_cast<int32_t>(bytes.size());
   const int16_t rc = DosWriteAt(dos_handle, DosPosition(position), bytes.data(), count);
   if (rc != kDosOk && rc != kDosShortTransfer) return rc;
@@ -197,7 +199,7 @@ int16_t RawWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> 
 
 // After a roll-back: the change count is raised (every program's copies are out of date) and the tag
 // cleared, in one write.
-int16_t RaiseCountClearTag(int16_t dos_handle) {
+[[nodiscard]] int16_t RaiseCountClearTag(int16_t dos_handle) {
   std::array<uint8_t, header::kChangeCountWidth + 4> bytes{};
   auto got = static_cast<int32_t>(header::kChangeCountWidth);
   const int16_t rc = DosReadAt(dos_handle, DosPosition(header::kChangeCount), bytes.data(), got);
@@ -209,7 +211,7 @@ int16_t RaiseCountClearTag(int16_t dos_handle) {
 
 // Another program's operation was cut short (the header holds its tag): its journal records put back
 // what it had written. Without records for the tag (the journal was removed) only the tag is cleared.
-int16_t RollBackFromJournal(FileCache& c, uint32_t tag) {
+[[nodiscard]] int16_t RollBackFromJournal(FileCache& c, uint32_t tag) {
   if (c.JournalName.empty()) return kZvListInconsistent;
   std::vector<uint8_t> journal;
   if (!ReadJournalFile(c.JournalName, journal)) return kZvBadBlock;
@@ -223,7 +225,7 @@ int16_t RollBackFromJournal(FileCache& c, uint32_t tag) {
 
 // This program's own operation failed or was abandoned: what it wrote is put back from the entries it
 // kept. When that fails too, the tag stays and the next holder rolls back from the journal file.
-int16_t RollBackOwn(FileCache& c) {
+[[nodiscard]] int16_t RollBackOwn(FileCache& c) {
   Forget(c);
   int16_t rc = kZvOk;
   if (c.TagInFile) {
@@ -267,7 +269,7 @@ UndoEntry EntryFor(const FileCache& c, int64_t position, int64_t length, const u
 }
 
 // Writes one journal record (the operation's first at the journal's start, each further one after it).
-int16_t WriteJournalRecord(FileCache& c, std::vector<UndoEntry>& entries) {
+[[nodiscard]] int16_t WriteJournalRecord(FileCache& c, std::vector<UndoEntry>& entries) {
   if (c.JournalHandle == 0) {
     int16_t handle = 0;
     const int16_t rc = DosOpenFile(c.JournalName, kShareDenyNone, handle);
@@ -290,7 +292,7 @@ int16_t WriteJournalRecord(FileCache& c, std::vector<UndoEntry>& entries) {
 
 // First use in a holding: the header block is read (one read) and the other copies are kept only when
 // the change count in it is the one they were made under. The header block stays among the copies.
-int16_t Check(FileCache& c, int32_t block_size) {
+[[nodiscard]] int16_t Check(FileCache& c, int32_t block_size) {
   if (c.Checked && c.BlockSize == block_size) return kZvOk;
   if (c.BlockSize != block_size) {
     Forget(c);
@@ -308,9 +310,11 @@ int16_t Check(FileCache& c, int32_t block_size) {
     Forget(c);
     return rc;
   }
-  // An operation cut short by the death of its writer is rolled back before anything is read.
+  // An operation cut short by the death of its writer is rolled back before anything is read; a reader
+  // (shared holding) may not write, and leaves it to the exclusive holding the lock layer takes for it.
   if (const auto tag = static_cast<uint32_t>(LoadLong(header->Bytes, header::kJournalTag));
       tag != 0 && !c.TagInFile) {
+    if (c.HoldingShared) return kZvLockFailed;
     if (const int16_t undone = RollBackFromJournal(c, tag); undone != kZvOk) return undone;
     header = CellFor(c, 0);
     if (header == nullptr) return kZvInvalid;
@@ -363,6 +367,7 @@ void OffsetZeroLockTaken(int16_t dos_handle, int64_t length) {
     // Nested locks at offset 0 have the length of the first (the DOS layer refuses others), so the
     // holding is a header-lock holding or not from its start to its end.
     c.HoldingLength = length;
+    c.HoldingShared = DosRegionLockShared(dos_handle, 0, static_cast<int32_t>(length));
   }
 }
 
@@ -371,7 +376,7 @@ namespace {
 // Raises the file's change count (once per holding). `serving`: the copies are checked in this holding,
 // so the count is in hand; otherwise it is read from the file and the copies, which cannot be followed
 // through this holding, are dropped.
-int16_t RaiseCount(FileCache& c, int16_t dos_handle, bool serving, uint32_t tag = 0) {
+[[nodiscard]] int16_t RaiseCount(FileCache& c, int16_t dos_handle, bool serving, uint32_t tag = 0) {
   std::array<uint8_t, header::kChangeCountWidth + 4> count_bytes{};
   uint64_t count = c.ChangeCount;
   if (!serving) {
@@ -407,7 +412,7 @@ int16_t RaiseCount(FileCache& c, int16_t dos_handle, bool serving, uint32_t tag 
 
 // Puts the operation's tag into the header (with the change count, when this holding has not raised it
 // yet): from now on the next holder rolls the operation back unless its last write clears the tag.
-int16_t SetTag(FileCache& c, int16_t dos_handle, bool serving) {
+[[nodiscard]] int16_t SetTag(FileCache& c, int16_t dos_handle, bool serving) {
   if (c.TagInFile) return kZvOk;
   if (!c.Raised) return RaiseCount(c, dos_handle, serving, c.JournalTag);
   std::array<uint8_t, 4> tag{};
@@ -419,7 +424,7 @@ int16_t SetTag(FileCache& c, int16_t dos_handle, bool serving) {
   return kZvOk;
 }
 
-int16_t ClearTag(FileCache& c, int16_t dos_handle) {
+[[nodiscard]] int16_t ClearTag(FileCache& c, int16_t dos_handle) {
   if (!c.TagInFile) return kZvOk;
   const std::array<uint8_t, 4> zero{};
   if (const int16_t rc = RawWrite(dos_handle, header::kJournalTag, zero); rc != kZvOk) return rc;
@@ -430,7 +435,7 @@ int16_t ClearTag(FileCache& c, int16_t dos_handle) {
 
 // Journals what a batch is about to write: the old bytes of every changed range in one record, then the
 // tag. Nothing of the database is written before both are in place.
-int16_t JournalPending(FileCache& c, int16_t dos_handle) {
+[[nodiscard]] int16_t JournalPending(FileCache& c, int16_t dos_handle) {
   LearnSizeBefore(c);
   std::vector<UndoEntry> entries;
   entries.reserve(c.DirtyCells.size());
@@ -450,12 +455,12 @@ int16_t JournalPending(FileCache& c, int16_t dos_handle) {
 // operation the journal record goes first, and the operation's last flush (`last`) clears the tag in
 // the header block's write. After a failure what the file holds is unknown: the operation is rolled back
 // and every copy is dropped.
-int16_t WritePending(FileCache& c, int16_t dos_handle, bool last = false) {
+[[nodiscard]] int16_t WritePending(FileCache& c, int16_t dos_handle, bool last = false) {
   const bool journal = c.JournalDepth > 0 && !c.JournalName.empty();
   if (c.DirtyCells.empty()) {
     if (!last || !journal) return kZvOk;
     const int16_t rc = ClearTag(c, dos_handle);
-    if (rc != kZvOk) RollBackOwn(c);
+    if (rc != kZvOk) static_cast<void>(RollBackOwn(c));  // the clearing's status is the one reported
     return rc;
   }
   int16_t rc = kZvOk;
@@ -503,8 +508,10 @@ int16_t WritePending(FileCache& c, int16_t dos_handle, bool last = false) {
   c.DirtyCells.clear();
   if (rc == kZvOk && cleared) c.TagInFile = false;
   if (rc == kZvOk && last && journal) rc = ClearTag(c, dos_handle);
+  // A roll-back that fails leaves the tag in the file, and the next holder rolls back from the journal:
+  // the write's status is the one reported.
   if (rc != kZvOk) {
-    if (journal) RollBackOwn(c);
+    if (journal) static_cast<void>(RollBackOwn(c));
     Forget(c);
   }
   return rc;
@@ -516,9 +523,10 @@ void BeforeOffsetZeroRelease(int16_t dos_handle) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr || DosOffsetZeroLocks(dos_handle) != 1) return;
   // The holding ends: nothing may stay gathered (write batches end inside their lock holdings, so this
-  // finds nothing unless an operation returned early without ending its batch).
+  // finds nothing unless an operation returned early without ending its batch). That operation reports a
+  // status of its own; a failed write here drops the copies (WritePending), so nothing stale is served.
   c->BatchDepth = 0;
-  WritePending(*c, dos_handle);
+  static_cast<void>(WritePending(*c, dos_handle));
 }
 
 void OffsetZeroLockReleased(int16_t dos_handle) {
@@ -586,7 +594,7 @@ std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block) {
   return copy->Bytes;
 }
 
-int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length) {
+[[nodiscard]] int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr || !HoldsOffsetZero(dos_handle)) {
     // Written without a lock at offset 0 (a file being created, a test's raw write): no other program
@@ -594,6 +602,9 @@ int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length) {
     if (c != nullptr) Forget(*c);
     return kZvOk;
   }
+  // A shared holding is a reader's: other readers hold the lock beside it, so nothing may be written.
+  assert(!c->HoldingShared && "a write under a shared header lock");
+  if (c->HoldingShared) return kZvLockFailed;
   // What a write batch gathered goes first, so that the file receives the writes in their order.
   if (const int16_t rc = WritePending(*c, dos_handle); rc != kZvOk) return rc;
   if (c->JournalDepth > 0 && !c->JournalName.empty()) {
@@ -610,7 +621,7 @@ int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length) {
     int16_t rc = WriteJournalRecord(*c, entries);
     if (rc == kZvOk) rc = SetTag(*c, dos_handle, Serving(dos_handle) != nullptr);
     if (rc != kZvOk) {
-      RollBackOwn(*c);
+      static_cast<void>(RollBackOwn(*c));  // the tag stays on failure: the next holder rolls back
       return rc;
     }
   }
@@ -626,7 +637,7 @@ void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> b
   FileCache* c = Find(dos_handle);
   if (c == nullptr) return;
   if (!written && c->JournalDepth > 0) {
-    RollBackOwn(*c);
+    static_cast<void>(RollBackOwn(*c));  // the tag stays on failure: the next holder rolls back
     return;
   }
   if (!written || !HoldsOffsetZero(dos_handle) || !c->Checked ||
@@ -663,7 +674,7 @@ void BeginWriteBatch(int16_t dos_handle) {
   if (serving != nullptr) ++c->BatchDepth;
 }
 
-int16_t EndWriteBatch(int16_t dos_handle) {
+[[nodiscard]] int16_t EndWriteBatch(int16_t dos_handle) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr) return kZvOk;
   if (c->BatchDepth > 0) --c->BatchDepth;
@@ -678,7 +689,7 @@ int16_t EndWriteBatch(int16_t dos_handle) {
   return rc;
 }
 
-int16_t AbandonWriteBatch(int16_t dos_handle) {
+[[nodiscard]] int16_t AbandonWriteBatch(int16_t dos_handle) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr || (c->JournalDepth <= 0 && c->BatchDepth <= 0)) return kZvOk;
   c->BatchDepth = 0;
@@ -688,7 +699,7 @@ int16_t AbandonWriteBatch(int16_t dos_handle) {
   return rc;
 }
 
-int16_t EnsureJournalChecked(int16_t dos_handle) {
+[[nodiscard]] int16_t EnsureJournalChecked(int16_t dos_handle) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr || c->JournalChecked || !HoldsOffsetZero(dos_handle)) return kZvOk;
   std::array<uint8_t, 4> tag_bytes{};
@@ -697,10 +708,21 @@ int16_t EnsureJournalChecked(int16_t dos_handle) {
   if (rc != kDosOk && rc != kDosShortTransfer) return rc;
   const auto tag = got == 4 ? static_cast<uint32_t>(LoadLong(tag_bytes, 0)) : 0U;
   if (tag != 0 && !c->TagInFile) {
+    if (c->HoldingShared) return kZvLockFailed;  // a reader may not roll back (see Check)
     if (const int16_t undone = RollBackFromJournal(*c, tag); undone != kZvOk) return undone;
   }
   c->JournalChecked = true;
   return kZvOk;
+}
+
+bool JournalPendingForReader(int16_t dos_handle) {
+  // The copies' check reads the header block, which the holding's first read would do anyway, and
+  // refuses under a shared holding when a tag is pending; without copies the tag is read by itself.
+  if (Serving(dos_handle) != nullptr) return false;
+  std::array<uint8_t, 4> tag_bytes{};
+  auto got = static_cast<int32_t>(tag_bytes.size());
+  const int16_t rc = DosReadAt(dos_handle, DosPosition(header::kJournalTag), tag_bytes.data(), got);
+  return rc == kDosOk && got == 4 && LoadLong(tag_bytes, 0) != 0;
 }
 
 void NameJournal(int16_t dos_handle, std::string_view database_name) {
@@ -713,7 +735,9 @@ int64_t JournalRollbacks() {
 
 bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
   FileCache* c = Find(dos_handle);
-  if (c == nullptr || c->BatchDepth <= 0 || bytes.empty() || Serving(dos_handle) != c) return false;
+  if (c == nullptr || c->BatchDepth <= 0 || bytes.empty() || c->HoldingShared || Serving(dos_handle) != c) {
+    return false;
+  }
   const int64_t block_size = c->BlockSize;
   const int64_t block = position / block_size;
   const int64_t from = position - block * block_size;
@@ -745,7 +769,7 @@ bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t>
   return true;
 }
 
-int16_t WriteBatchOut(int16_t dos_handle) {
+[[nodiscard]] int16_t WriteBatchOut(int16_t dos_handle) {
   FileCache* c = Find(dos_handle);
   return c == nullptr ? kZvOk : WritePending(*c, dos_handle);
 }
@@ -764,7 +788,8 @@ void DropFileCache(int16_t dos_handle) {
   for (auto it = caches.begin(); it != caches.end(); ++it) {
     if (it->DosHandle != dos_handle) continue;
     // Whatever a batch still holds goes to the file while the handle is open; then the room is freed.
-    WritePending(*it, dos_handle);
+    // Closing reports nothing, and the copies go either way.
+    static_cast<void>(WritePending(*it, dos_handle));
     if (it->JournalHandle != 0) DosCloseFile(it->JournalHandle);
     caches.erase(it);
     return;

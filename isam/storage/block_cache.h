@@ -50,7 +50,7 @@ std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block);
 // Before a write of length bytes at position: raises the file's change count once per holding of a lock
 // at offset 0, unless the write stays inside the header block (which every holding reads again anyway).
 // A nonzero status (the count could not be read or written) means the write must not be made.
-int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length);
+[[nodiscard]] int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length);
 // After a write: the copies follow what was written, or are all dropped when the write failed.
 void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes, bool written);
 
@@ -63,13 +63,13 @@ void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> b
 // block and a leaf per index, several of them more than once). Any read that the copies cannot serve, a
 // size query and any write that is not gathered first write out what is gathered (WriteBatchOut).
 void BeginWriteBatch(int16_t dos_handle);
-int16_t EndWriteBatch(int16_t dos_handle);
+[[nodiscard]] int16_t EndWriteBatch(int16_t dos_handle);
 bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes);
-int16_t WriteBatchOut(int16_t dos_handle);
+[[nodiscard]] int16_t WriteBatchOut(int16_t dos_handle);
 // Ends every open write batch of the file without writing what they gathered, and puts back what the
 // operation had already written (from its undo journal, isam/storage/journal.h). The status is that of the
 // roll-back (when it fails the header keeps the operation's tag, and the next holder rolls it back).
-int16_t AbandonWriteBatch(int16_t dos_handle);
+[[nodiscard]] int16_t AbandonWriteBatch(int16_t dos_handle);
 
 // The undo journal. Every write batch is also a journal scope: whatever the operation writes to the file
 // is journalled first, so that it happens whole or not at all (docs/journal.md). NameJournal gives the
@@ -77,7 +77,11 @@ int16_t AbandonWriteBatch(int16_t dos_handle);
 void NameJournal(int16_t dos_handle, std::string_view database_name);
 // Before the first direct read or write of a holding at offset 0: an operation that another program left
 // cut short is rolled back (the copies' first check does the same for free when they serve).
-int16_t EnsureJournalChecked(int16_t dos_handle);
+[[nodiscard]] int16_t EnsureJournalChecked(int16_t dos_handle);
+// Called by the lock layer when it has just taken a shared header lock (a reader's, which writes nothing):
+// true when the header holds the tag of an operation another program left cut short. The reader then
+// gives the lock back and takes it exclusive once, so that the operation is rolled back before it reads.
+bool JournalPendingForReader(int16_t dos_handle);
 // Operations rolled back by this program since it started.
 int64_t JournalRollbacks();
 // Called by the lock layer before a lock at offset 0 is released: the last one writes out what is left.
@@ -91,11 +95,12 @@ class WriteBatch {
   // A batch left without End() (an early return with a status of its own) is abandoned: the operation
   // leaves the file as it found it.
   ~WriteBatch() {
-    if (!ended_) AbandonWriteBatch(dos_handle_);
+    // The roll-back's status is lost with the early return's own.
+    if (!ended_) static_cast<void>(AbandonWriteBatch(dos_handle_));
   }
   WriteBatch(const WriteBatch&) = delete;
   WriteBatch& operator=(const WriteBatch&) = delete;
-  int16_t End() {
+  [[nodiscard]] int16_t End() {
     if (ended_) return 0;
     ended_ = true;
     return EndWriteBatch(dos_handle_);
@@ -103,7 +108,8 @@ class WriteBatch {
   void Abandon() {
     if (ended_) return;
     ended_ = true;
-    AbandonWriteBatch(dos_handle_);
+    // A roll-back that fails leaves the tag in the file, and the next holder rolls back from the journal.
+    static_cast<void>(AbandonWriteBatch(dos_handle_));
   }
 
  private:

@@ -9,7 +9,7 @@
 
 namespace zolva {
 
-int16_t ReadFileBytes(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes) {
+[[nodiscard]] int16_t ReadFileBytes(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes) {
   int16_t cached = kZvOk;
   if (CachedRead(dos_handle, position, bytes, cached)) return cached;
   if (const int16_t rc = EnsureJournalChecked(dos_handle); rc != kZvOk) return rc;
@@ -21,7 +21,7 @@ int16_t ReadFileBytes(int16_t dos_handle, int64_t position, std::span<uint8_t> b
   return rc == kDosShortTransfer ? kZvBadBlock : kZvOk;
 }
 
-int16_t WriteFileBytes(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
+[[nodiscard]] int16_t WriteFileBytes(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
   if (BatchedWrite(dos_handle, position, bytes)) return kZvOk;
   if (const int16_t rc = EnsureJournalChecked(dos_handle); rc != kZvOk) return rc;
   // The file's change count is raised before the first write of a lock holding (isam/storage/block_cache.h).
@@ -35,27 +35,27 @@ int16_t WriteFileBytes(int16_t dos_handle, int64_t position, std::span<const uin
   return rc == kDosShortTransfer ? kZvShortWrite : kZvOk;
 }
 
-int16_t ReadFileWord(int16_t dos_handle, int64_t position, int16_t& value) {
+[[nodiscard]] int16_t ReadFileWord(int16_t dos_handle, int64_t position, int16_t& value) {
   std::array<uint8_t, 2> b{};
   int16_t rc = ReadFileBytes(dos_handle, position, b);
   if (rc == kZvOk) value = LoadWord(b, 0);
   return rc;
 }
 
-int16_t WriteFileWord(int16_t dos_handle, int64_t position, int16_t value) {
+[[nodiscard]] int16_t WriteFileWord(int16_t dos_handle, int64_t position, int16_t value) {
   std::array<uint8_t, 2> b{};
   StoreWord(b, 0, value);
   return WriteFileBytes(dos_handle, position, b);
 }
 
-int16_t ReadFileLong(int16_t dos_handle, int64_t position, int32_t& value) {
+[[nodiscard]] int16_t ReadFileLong(int16_t dos_handle, int64_t position, int32_t& value) {
   std::array<uint8_t, 4> b{};
   int16_t rc = ReadFileBytes(dos_handle, position, b);
   if (rc == kZvOk) value = LoadLong(b, 0);
   return rc;
 }
 
-int16_t WriteFileLong(int16_t dos_handle, int64_t position, int32_t value) {
+[[nodiscard]] int16_t WriteFileLong(int16_t dos_handle, int64_t position, int32_t value) {
   std::array<uint8_t, 4> b{};
   StoreLong(b, 0, value);
   return WriteFileBytes(dos_handle, position, b);

@@ -104,7 +104,7 @@ JournalContents DecodeJournal(std::span<const uint8_t> journal, uint32_t tag) {
   return found;
 }
 
-int16_t ApplyUndo(int16_t dos_handle, std::span<const UndoEntry> entries, int64_t size_before) {
+[[nodiscard]] int16_t ApplyUndo(int16_t dos_handle, std::span<const UndoEntry> entries, int64_t size_before) {
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     if (it->bytes.empty()) continue;
     auto count = static_cast<int32_t>(it->bytes.size());

@@ -110,10 +110,11 @@ struct LibraryState {
   // rule that makes them safe).
   struct FileCache {
     int16_t DosHandle = 0;
-    uint32_t OpenSerial = 0;    // DosOpenSerial of the open the copies belong to
-    bool Checked = false;       // the count was read in this holding and the copies agree with it
-    bool Raised = false;        // this holding has raised the count
-    int64_t HoldingLength = 0;  // the length of the holding's locks at offset 0 (BlockSize: the header lock)
+    uint32_t OpenSerial = 0;     // DosOpenSerial of the open the copies belong to
+    bool Checked = false;        // the count was read in this holding and the copies agree with it
+    bool Raised = false;         // this holding has raised the count
+    int64_t HoldingLength = 0;   // the length of the holding's locks at offset 0 (BlockSize: the header lock)
+    bool HoldingShared = false;  // the holding is a shared (reader's) header lock: nothing is written
     bool CountKnown = false;
     uint64_t ChangeCount = 0;  // the count the copies were made under
     int32_t BlockSize = 0;
