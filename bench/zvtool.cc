@@ -5,6 +5,7 @@
 //   zvtool reset-header FILE               clears the file lock word, sets the open count to 1
 //   zvtool reset FILE                      that, and every record lock cleared and every CRC recomputed
 //   zvtool unlock FILE POS                 clears one record's lock and recomputes its CRC
+//   zvtool recover FILE                    rebuilds the file from the records whose CRCs hold
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "bench/field_decode.h"
+#include "bench/recover.h"
 #include "bench/status_text.h"
 #include "zolva/check.h"
 #include "zolva/zolva.h"
@@ -284,6 +286,21 @@ int RunUnlock(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
+int RunRecover(const std::vector<std::string>& args) {
+  const std::string& file = args[0];
+  const zvtool::RecoverReport report = zvtool::Recover(file);
+  for (const std::string& line : report.dropped)
+    std::printf("dropped %s\n", line.c_str());
+  if (!report.error.empty()) {
+    std::fprintf(stderr, "zvtool: %s: %s\n", file.c_str(), report.error.c_str());
+    return kExitError;
+  }
+  std::printf("%s: rebuilt with %lld records (%zu dropped); the damaged original is kept as %s\n",
+              file.c_str(), static_cast<long long>(report.kept), report.dropped.size(),
+              report.kept_original.c_str());
+  return kExitOk;
+}
+
 constexpr Command kCommands[] = {
     {"info", "zvtool info FILE",
      "Prints the header values, the fields, the indexes with their key segments and the counts.", RunInfo},
@@ -313,6 +330,18 @@ constexpr Command kCommands[] = {
      "and\n"
      "recomputes its CRC.",
      RunUnlock},
+    {"recover", "zvtool recover FILE",
+     "Rebuilds the file from what its records hold: every record of a data block whose CRC holds is kept, "
+     "and "
+     "the\n"
+     "record count, the data list, the free-slot chain and every index are made again, with the same fields, "
+     "indexes\n"
+     "and block size. Each record or index that cannot be kept is named. The damaged original is kept as "
+     "FILE.damaged\n"
+     "(or FILE.damaged.N); it is replaced only by a rebuilt file that passes the check. Only when no other "
+     "program\n"
+     "uses the file.",
+     RunRecover},
 };
 
 void PrintHelp(std::FILE* out) {
