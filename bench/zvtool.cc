@@ -8,9 +8,11 @@
 //   zvtool recover FILE                    rebuilds the file from the records whose CRCs hold
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,20 @@ bool FileExists(const std::string& file) {
     std::fprintf(stderr, "zvtool: %s: no such file\n", file.c_str());
     return false;
   }
+  if (S_ISDIR(info.st_mode)) {
+    std::fprintf(stderr, "zvtool: %s: is a directory, not a database file\n", file.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The open count as the file holds it, read before any open of this program counts itself in; false
+// when the header cannot be read.
+bool OpenCountOnDisk(const std::string& file, int16_t& count) {
+  std::ifstream in(file, std::ios::binary);
+  std::array<char, 14> header{};
+  if (!in.read(header.data(), static_cast<std::streamsize>(header.size()))) return false;
+  count = static_cast<int16_t>(static_cast<uint8_t>(header[12]) | (static_cast<uint8_t>(header[13]) << 8));
   return true;
 }
 
@@ -67,8 +83,12 @@ int RunInfo(const std::vector<std::string>& args) {
   if (!FileExists(file)) return kExitError;
   std::vector<int32_t> values(zv::kHeaderInfoValues);
   std::vector<std::string> texts(zv::kHeaderInfoTexts);
+  int16_t open_count = 0;
+  const bool count_read = OpenCountOnDisk(file, open_count);
   if (int16_t status = ZvHeaderInfo(file, values, texts); status != 0)
     return Fail(file, "header dump failed", status);
+  // The dump opens the file, which counts itself in the open count: shown is the count before it.
+  if (count_read) values[4] = open_count;
   static constexpr const char* kNames[25] = {
       "BlockType",       "BlockLink",      "BlockSize",      "FileLockWord",   "OpenCount",
       "Reserved80",      "Reserved82",     "RecordLength",   "FieldCount",     "VarFieldFlag",

@@ -2,6 +2,7 @@
 // names it; info, dump, the resets and unlock as a user runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -288,6 +289,63 @@ TEST_F(ZvtoolOnRealFile, RecoverTurnsDamagedFilesIntoOnesThatPassTheCheck) {
   }
   ProgramResult directory = Tool({"recover", "."});
   EXPECT_EQ(directory.exit_status, 2);
+}
+
+TEST_F(ZvtoolOnRealFile, BadCommandLinesChangeNothing) {
+  std::filesystem::create_directory(dir_.File("Folder"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;  // on standard error or output
+  } cases[] = {
+      {{}, "Commands:"},
+      {{"frobnicate", "ZvBench.Dat"}, "unknown command 'frobnicate'"},
+      {{"check"}, "usage: zvtool check FILE"},
+      {{"check", "ZvBench.Dat", "Other.Dat"}, "usage: zvtool check FILE"},
+      {{"check", "Missing.Dat"}, "Missing.Dat: no such file"},
+      {{"check", "Folder"}, "Folder: is a directory"},
+      {{"info", "Folder"}, "Folder: is a directory"},
+      {{"dump", "Folder"}, "Folder: is a directory"},
+      {{"recover", "Folder"}, "Folder: is a directory"},
+      {{"recover", "Missing.Dat"}, "Missing.Dat: no such file"},
+      {{"dump", "ZvBench.Dat", "--index"}, "unexpected argument '--index'"},
+      {{"dump", "ZvBench.Dat", "--bogus"}, "unexpected argument '--bogus'"},
+      {{"unlock", "ZvBench.Dat"}, "usage: zvtool unlock FILE POS"},
+      {{"unlock", "ZvBench.Dat", "here"}, "'here' is not a record position"},
+      {{"unlock", "Missing.Dat", "0005:0014"}, "Missing.Dat: no such file"},
+      {{"reset-header", "Missing.Dat"}, "Missing.Dat: no such file"},
+      {{"reset", "Folder"}, "Folder: is a directory"},
+  };
+  const std::vector<uint8_t> before = ReadAll(File());
+  auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> files = listing();
+  for (const Case& c : cases) {
+    std::string line = "zvtool";
+    for (const std::string& a : c.args)
+      line += " " + a;
+    SCOPED_TRACE(line);
+    std::string command = ProgramPath("zvtool");
+    for (const std::string& a : c.args)
+      command += " '" + a + "'";
+    ProgramResult r = RunProgram(dir_.path(), {"/bin/sh", "-c", command + " 2>&1"});
+    EXPECT_EQ(r.exit_status, 2) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(listing(), files) << "no file is made";
+    EXPECT_EQ(ReadAll(File()), before) << "the database is left as it was";
+  }
+}
+
+TEST_F(ZvtoolOnRealFile, InfoShowsTheOpenCountAsTheFileHoldsIt) {
+  ProgramResult r = Tool({"info", "ZvBench.Dat"});
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_NE(r.output.find("OpenCount            " + std::to_string(Word(*pristine_, kOpenCount))),
+            std::string::npos)
+      << r.output;
 }
 
 TEST_F(ZvtoolOnRealFile, ErrorsNameTheFileAndTheStatus) {
