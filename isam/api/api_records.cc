@@ -444,7 +444,7 @@ namespace {
   if (original.size() < static_cast<size_t>(length)) return kZvInvalid;
   std::memcpy(original.data(), record.data(), static_cast<size_t>(length));
   auto draws = [&](const FieldInfo& field) {
-    return field.Type == kFieldAutoIncrement && field.Offset >= 0 && field.Offset + 4 <= length &&
+    return field.Type == kFieldAutoIncrement && field.Offset >= 0 && int64_t{field.Offset} + 4 <= length &&
            LoadLong(original, static_cast<size_t>(field.Offset)) == 0;
   };
   size_t drawn_until = 0;

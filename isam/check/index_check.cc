@@ -340,7 +340,7 @@ class Checker {
           Report(block, "data areas are not packed: an element starts at " + std::to_string(data) +
                             ", expected " + std::to_string(end));
         }
-        end = data + std::max(bytes, 0);
+        end = int64_t{data} + std::max(bytes, 0);
       }
       if (end != int64_t{block_size_} - unused) {
         Report(block, "unused-byte count " + std::to_string(unused) + ", but the data ends at " +

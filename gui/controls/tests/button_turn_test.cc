@@ -192,7 +192,8 @@ TEST_F(ButtonTurnTest, AbsurdColoursFromTheIniFileDrawWithoutOverflow) {
   Config().ActDialogBoxcolr = 0x7FFFFFF0;
   Config().Controlcolr = 0x7FFFFFF0;
   Config().Controltextcolr = 0x7FFFFFF0;
-  Colours().FaceColour = 0x7FFFFFF0;
+  Config().FaceColour = 0x7FFFFFF0;
+  Config().ActDialogBoxtextcolr = 0x7FFFFFF0;
   ButtonRec& rec = TheButtonRec();
   rec.Header.Draw = -1;
   rec.X = 20;
