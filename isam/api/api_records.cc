@@ -163,6 +163,8 @@ const FieldInfo* FindField(std::string_view name) {
 // Formats the data block in BlockBuffer (its header links kept): every slot free, chained in ascending
 // order.
 void FormatDataSlots(std::span<uint8_t> b) {
+  // A damaged header's block size may leave no room for even the block's own fields: no slot then.
+  if (b.size() < data_block::kSlots) return;
   const int32_t slots = SlotsPerBlock(BlockSize(), RecordLength());
   std::fill(b.begin() + data_block::kSlots, b.end(), uint8_t{0});
   for (int32_t k = 0; k < slots; ++k) {
@@ -242,6 +244,10 @@ void FormatDataSlots(std::span<uint8_t> b) {
   rc = TransferBlock(block, 1, kLockWaitKeep);
   if (rc != kZvOk) return rc;
   std::span<uint8_t> b = Block();
+  if (b.size() < data_block::kSlots) {
+    UnlockRegion(dos, BlockFilePosition(block, BlockSize()), BlockSize());
+    return kZvBlockTooSmall;
+  }
   FormatDataSlots(b);
   slot_offset = LoadLong(b, data_block::kFirstFreeSlot);
   if (slot_offset == kNoFreeSlot) rc = kZvBlockTooSmall;
