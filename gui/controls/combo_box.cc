@@ -2,16 +2,17 @@
 // screen under the list is kept in off-screen video memory at AA00h while the list is open.
 #include <algorithm>
 
-#include "control_turn.h"
+#include "gui/config/kernel_config.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/control_turn.h"
 #include "gui/controls/edit_field.h"
 #include "gui/controls/list_box.h"
+#include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/pointer.h"
 #include "gui/hw/string_arrays.h"
 #include "gui/hw/vga_block.h"
-#include "hot_spot.h"
-#include "kernel_config.h"
+#include "gui/kernel/hot_spot.h"
 #include "list_geometry.h"
 
 namespace kova {
@@ -71,9 +72,9 @@ int16_t RunDropButton(const EditRec& e, bool display) {
   if (display && e.ComboNarrowGap != 0 && e.Edge3D == -1) {
     // The field's sunken edge goes on around the button.
     const int32_t gray = Colours().Gray, white = Colours().BrightWhite;
-    controls::Line(r.x1, r.y1 - 1, r.x2 + 1, r.y1 - 1, gray);
-    controls::Line(r.x1, r.y2 + 1, r.x2 + 1, r.y2 + 1, white);
-    controls::Line(r.x2 + 1, r.y1 - 1, r.x2 + 1, r.y2 + 1, white);
+    Line(r.x1, r.y1 - 1, r.x2 + 1, r.y1 - 1, gray);
+    Line(r.x1, r.y2 + 1, r.x2 + 1, r.y2 + 1, white);
+    Line(r.x2 + 1, r.y1 - 1, r.x2 + 1, r.y2 + 1, white);
   }
   return result;
 }

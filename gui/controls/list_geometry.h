@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "control_turn.h"
+#include "gui/controls/control_turn.h"
 #include "gui/controls/list_box.h"
 
 namespace kova::lists {

@@ -3,22 +3,21 @@
 #include <algorithm>
 #include <cctype>
 
-#include "decorations.h"
+#include "gui/config/kernel_config.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/edit_field.h"
+#include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/graphics_state.h"
 #include "gui/graphics/pointer.h"
 #include "gui/graphics/text.h"
 #include "gui/hw/string_arrays.h"
 #include "gui/hw/vga_block.h"
-#include "kernel_config.h"
+#include "gui/kernel/decorations.h"
 
 namespace kova::lists {
 namespace {
 
-using controls::Box;
-using controls::Line;
 using controls::Rect;
 
 void FillRect(const Rect& r, int32_t colour) {

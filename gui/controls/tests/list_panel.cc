@@ -24,15 +24,15 @@
 #include <vector>
 
 #include "../list_file.h"
+#include "gui/config/kernel_config.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/edit_field.h"
 #include "gui/controls/list_box.h"
 #include "gui/hw/string_arrays.h"
-#include "hot_spot.h"
-#include "kernel_config.h"
+#include "gui/kernel/hot_spot.h"
+#include "gui/kernel/screen_mode.h"
+#include "gui/kernel/window_table.h"
 #include "platform/host/session.h"
-#include "screen_mode.h"
-#include "window_table.h"
 
 namespace {
 
