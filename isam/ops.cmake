@@ -21,6 +21,7 @@ if(TARGET isam_test_support)
       ${CMAKE_CURRENT_LIST_DIR}/tests/api_corruption_test.cc
       ${CMAKE_CURRENT_LIST_DIR}/tests/api_create_test.cc
       ${CMAKE_CURRENT_LIST_DIR}/tests/api_maintenance_test.cc
+      ${CMAKE_CURRENT_LIST_DIR}/tests/api_mbf_keys_test.cc
       ${CMAKE_CURRENT_LIST_DIR}/tests/api_navigate_test.cc
       ${CMAKE_CURRENT_LIST_DIR}/tests/api_open_test.cc
       ${CMAKE_CURRENT_LIST_DIR}/tests/api_records_test.cc
