@@ -6,6 +6,7 @@
 #include "gui/controls/buttons.h"
 #include "gui/controls/edit_field.h"
 #include "gui/graphics/drawing.h"
+#include "gui/hw/string_arrays.h"
 #include "kernel_config.h"
 #include "picture_list.h"
 
@@ -284,7 +285,9 @@ int16_t ShowPictureBox(DemoState& s, bool clear) {
   }
   int16_t frame = 0;
   int32_t colour = kova::Config().Outlinecolr;
-  return kova::ShowPicture(s.PictureName, x1, y1, x2, y2, frame, colour);
+  // List items are padded with blanks to 12 characters; the file is named without them.
+  std::string file = kova::TrimSpaces(s.PictureName);
+  return kova::ShowPicture(file, x1, y1, x2, y2, frame, colour);
 }
 
 void RefreshPictureList(DemoState& s) {
