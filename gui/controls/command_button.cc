@@ -2,14 +2,14 @@
 #include <string>
 
 #include "button_looks.h"
-#include "control_turn.h"
+#include "gui/config/kernel_config.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/control_turn.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/input_paths.h"
 #include "gui/graphics/pointer.h"
 #include "gui/hw/keyboard_services.h"
-#include "hot_spot.h"
-#include "kernel_config.h"
+#include "gui/kernel/hot_spot.h"
 
 namespace kova {
 namespace {

@@ -1,5 +1,6 @@
-#include "control_turn.h"
+#include "gui/controls/control_turn.h"
 
+#include "gui/config/kernel_config.h"
 #include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/graphics_state.h"
@@ -7,9 +8,8 @@
 #include "gui/hw/interrupt_service.h"
 #include "gui/hw/keyboard_services.h"
 #include "gui/hw/mouse_services.h"
-#include "hot_spot.h"
-#include "kernel_config.h"
-#include "window_table.h"
+#include "gui/kernel/hot_spot.h"
+#include "gui/kernel/window_table.h"
 
 namespace kova::controls {
 

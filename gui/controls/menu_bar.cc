@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cctype>
 
-#include "control_turn.h"
+#include "gui/config/kernel_config.h"
+#include "gui/controls/control_turn.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/input_paths.h"
 #include "gui/graphics/pointer.h"
 #include "gui/graphics/text.h"
 #include "gui/hw/vga_block.h"
-#include "hot_spot.h"
-#include "kernel_config.h"
+#include "gui/kernel/hot_spot.h"
 
 namespace kova {
 namespace {

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <numbers>
 
+#include "gui/config/kernel_config.h"
 #include "gui/graphics/graphics_services.h"
 #include "gui/graphics/graphics_state.h"
 #include "gui/graphics/pointer.h"
 #include "gui/hw/dos_services.h"
 #include "gui/hw/pcx_reader.h"
 #include "gui/hw/vga_draw.h"
-#include "kernel_config.h"
 
 namespace kova {
 namespace {

@@ -1,9 +1,10 @@
-#include "decorations.h"
+#include "gui/kernel/decorations.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 
+#include "gui/config/kernel_config.h"
 #include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/graphics_state.h"
@@ -13,8 +14,7 @@
 #include "gui/hw/interrupt_service.h"
 #include "gui/hw/keyboard_services.h"
 #include "gui/hw/string_arrays.h"
-#include "kernel_config.h"
-#include "screen_mode.h"
+#include "gui/kernel/screen_mode.h"
 
 namespace kova {
 namespace {

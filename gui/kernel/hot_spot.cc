@@ -1,14 +1,14 @@
-#include "hot_spot.h"
+#include "gui/kernel/hot_spot.h"
 
+#include "gui/config/kernel_config.h"
 #include "gui/graphics/drawing.h"
 #include "gui/graphics/graphics_state.h"
 #include "gui/graphics/pointer.h"
 #include "gui/hw/interrupt_service.h"
 #include "gui/hw/keyboard_services.h"
 #include "gui/hw/mouse_services.h"
-#include "kernel_config.h"
+#include "gui/kernel/window_table.h"
 #include "platform/pc/sound.h"
-#include "window_table.h"
 
 namespace kova {
 namespace {

@@ -1,16 +1,16 @@
-#include "window_table.h"
+#include "gui/kernel/window_table.h"
 
 #include <string_view>
 
-#include "decorations.h"
+#include "gui/config/kernel_config.h"
 #include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/pointer.h"
 #include "gui/graphics/screen_stack.h"
 #include "gui/graphics/text.h"
 #include "gui/hw/mouse_services.h"
-#include "hot_spot.h"
-#include "kernel_config.h"
+#include "gui/kernel/decorations.h"
+#include "gui/kernel/hot_spot.h"
 
 namespace kova {
 namespace {

@@ -1,8 +1,9 @@
-#include "gui/graphics/fatal_error.h"
+#include "gui/kernel/fatal_error.h"
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "gui/config/kernel_config.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/graphics_services.h"
 #include "gui/graphics/graphics_state.h"
@@ -12,7 +13,6 @@
 #include "gui/hw/keyboard_services.h"
 #include "gui/hw/mouse_services.h"
 #include "gui/hw/vga_text.h"
-#include "kernel_config.h"
 
 namespace kova {
 namespace {

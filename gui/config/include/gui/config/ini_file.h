@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,12 +22,22 @@ namespace kova {
 inline constexpr int16_t kIniDone = 13;        // with or without a file
 inline constexpr int16_t kIniCannotOpen = 51;  // the file exists but could not be opened
 
-// Sets every default (colour words, configuration, ScreenMaxX / ScreenMaxY from ScreenMode, the drawing
-// state with font 0 selected, the IconPath default from the current directory), then reads the file named
-// by path (blanks trimmed; empty = defaults only; "DefFontNum=" selects its font at once), programs the
-// palette when Setpalette is -1 and takes the text-colour and 3-D colour copies. Returns kIniDone, or
-// kIniCannotOpen (defaults in place, nothing else done).
-int16_t ReadIniFile(std::string_view path);
+// Puts the colour words and the configuration block back to their defaults (IniDirectory kept; the
+// IconPath default from the current directory) and sets ScreenMaxX / ScreenMaxY from ScreenMode.
+void SetConfigDefaults();
+
+// Reads the file named by path (blanks trimmed; empty or missing = nothing read) into the configuration
+// block over the values already there; each "DefFontNum=" value is handed to choose_font as it is read.
+// Returns kIniDone, or kIniCannotOpen when the name exists but is no readable file (nothing read).
+using FontChoice = std::function<void(int16_t font_number)>;
+int16_t ReadIniValues(std::string_view path, const FontChoice& choose_font);
+
+// After the file: programs the palette when Setpalette is -1 and takes the text-colour and 3-D colour
+// copies (TextForeground ... WindowFaceColour).
+void TakeIniCopies();
+
+// The whole start-up reading of the INI file, which also resets the drawing state and the window and
+// hot-spot tables, is ReadIniFile in the kernel (gui/kernel/screen_mode.h).
 
 // The keys in the order they are matched ("TmpPath=", "IconPath=", ...).
 std::vector<std::string_view> IniKeys();

@@ -1,6 +1,6 @@
-#include "palette.h"
+#include "gui/config/palette.h"
 
-#include "kernel_config.h"
+#include "gui/config/kernel_config.h"
 #include "platform/pc/bus.h"
 
 namespace kova {

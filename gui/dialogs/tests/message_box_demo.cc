@@ -16,14 +16,14 @@
 #include <vector>
 
 #include "gui/controls/buttons.h"
-#include "gui/graphics/fatal_error.h"
+#include "gui/dialogs/message_box.h"
 #include "gui/graphics/graphics_state.h"
 #include "gui/graphics/input_paths.h"
-#include "hot_spot.h"
-#include "message_box.h"
+#include "gui/kernel/fatal_error.h"
+#include "gui/kernel/hot_spot.h"
+#include "gui/kernel/screen_mode.h"
+#include "gui/kernel/window_table.h"
 #include "platform/host/session.h"
-#include "screen_mode.h"
-#include "window_table.h"
 
 namespace {
 

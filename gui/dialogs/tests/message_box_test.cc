@@ -1,14 +1,14 @@
-#include "message_box.h"
+#include "gui/dialogs/message_box.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "gui/config/kernel_config.h"
 #include "gui/controls/control_records.h"
 #include "gui/graphics/fonts.h"
-#include "kernel_config.h"
-#include "window_test_support.h"
+#include "gui/kernel/testing/window_test_support.h"
 
 namespace kova {
 namespace {

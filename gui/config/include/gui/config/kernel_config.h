@@ -1,6 +1,6 @@
 // The kernel's configuration block and screen state: one process-wide set of values, filled with defaults
-// and then overwritten from the INI file by ReadIniFile (ini_file.h), read by every kernel and control
-// routine afterwards.
+// and then overwritten from the INI file by ReadIniFile (gui/kernel/screen_mode.h), read by every kernel and
+// control routine afterwards.
 #pragma once
 
 #include <cstdint>

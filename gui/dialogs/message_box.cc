@@ -1,10 +1,10 @@
-#include "message_box.h"
+#include "gui/dialogs/message_box.h"
 
 #include <cmath>
 
+#include "gui/config/kernel_config.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/control_records.h"
-#include "gui/graphics/fatal_error.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/icons.h"
 #include "gui/graphics/input_paths.h"
@@ -12,9 +12,9 @@
 #include "gui/graphics/text.h"
 #include "gui/hw/error_text.h"
 #include "gui/hw/mouse_services.h"
-#include "hot_spot.h"
-#include "kernel_config.h"
-#include "window_table.h"
+#include "gui/kernel/fatal_error.h"
+#include "gui/kernel/hot_spot.h"
+#include "gui/kernel/window_table.h"
 
 namespace kova {
 namespace {

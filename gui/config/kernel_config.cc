@@ -1,4 +1,4 @@
-#include "kernel_config.h"
+#include "gui/config/kernel_config.h"
 
 namespace kova {
 

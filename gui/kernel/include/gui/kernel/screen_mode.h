@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+
+#include "gui/config/ini_file.h"
 
 namespace kova {
 
@@ -20,6 +23,13 @@ bool AdapterSupportsMode(int16_t adapter, int16_t mode);
 // mode (nothing changes), else 0 with ScreenMode set and BitValue filled. When the adapter cannot show the
 // mode, prints the mode's message on its own line and ends the program with status 1.
 int16_t SetScreenMode(int16_t& mode, int16_t& clear);
+
+// Sets every default (colour words, configuration, ScreenMaxX / ScreenMaxY from ScreenMode, the drawing
+// state with font 0 selected, the IconPath default from the current directory), then reads the file named
+// by path (blanks trimmed; empty = defaults only; "DefFontNum=" selects its font at once), programs the
+// palette when Setpalette is -1, takes the text-colour and 3-D colour copies and creates empty window and
+// hot-spot tables. Returns kIniDone, or kIniCannotOpen (defaults in place, nothing else done).
+int16_t ReadIniFile(std::string_view path);
 
 // Brings the kernel up after SetScreenMode: resets the mouse and shows the arrow, finds and reads the INI
 // file (the current directory, then the KOVA and KVININI variables), programs the palette, loads the

@@ -1,4 +1,4 @@
-#include "ini_file.h"
+#include "gui/config/ini_file.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -14,12 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "gui/graphics/fonts.h"
-#include "gui/graphics/graphics_state.h"
-#include "hot_spot.h"
-#include "kernel_config.h"
-#include "palette.h"
-#include "window_table.h"
+#include "gui/config/kernel_config.h"
+#include "gui/config/palette.h"
 
 namespace kova {
 
@@ -161,23 +157,20 @@ constexpr std::array<KeyRule, 30> kKeyTable{{
     {"PDMenutextcolr=", [](KernelConfig& c, std::string_view v) { c.PDMenutextcolr = Long(v); }},
     {"Borderwid=", [](KernelConfig& c, std::string_view v) { c.Borderwid = IntClamped(v, 2, 8); }},
     {"Mousewait=", [](KernelConfig& c, std::string_view v) { c.Mousewait = IntClamped(v, 0, 16); }},
-    // The font is selected as soon as the key is read, before the font file is loaded.
-    {"DefFontNum=",
-     [](KernelConfig& c, std::string_view v) {
-       c.DefFontNum = Int(v);
-       SelectFont(c.DefFontNum);
-     }},
+    {"DefFontNum=", [](KernelConfig& c, std::string_view v) { c.DefFontNum = Int(v); }},
     {"DoubleClickTime=",
      [](KernelConfig& c, std::string_view v) { c.DoubleClickTime = std::clamp(Long(v), 0, 32); }},
     {"DeskTopFile=", [](KernelConfig& c, std::string_view v) { c.DeskTopFile = v; }},
     {"MoveSizeCheck=", [](KernelConfig& c, std::string_view v) { c.MoveSizeCheck = Int(v); }},
 }};
 
-void ApplyLine(std::string_view raw_line, KernelConfig& config) {
+void ApplyLine(std::string_view raw_line, KernelConfig& config, const FontChoice& choose_font) {
   const std::string_view line = TrimBlanksAndNuls(raw_line);
   for (const KeyRule& rule : kKeyTable) {
     if (line.starts_with(rule.key)) {
       rule.apply(config, line.substr(rule.key.size()));
+      // The font is selected as soon as the key is read, before the font file is loaded.
+      if (rule.key == "DefFontNum=") choose_font(config.DefFontNum);
       return;
     }
   }
@@ -185,7 +178,7 @@ void ApplyLine(std::string_view raw_line, KernelConfig& config) {
 
 // Reads the open file line by line and applies each line. A line ends at CR LF, LF or CR; only its first
 // 255 characters count; a Ctrl-Z or a read error ends the file.
-void ApplyLines(std::FILE* file, KernelConfig& config) {
+void ApplyLines(std::FILE* file, KernelConfig& config, const FontChoice& choose_font) {
   std::string line;
   bool in_line = false;
   for (;;) {
@@ -196,7 +189,7 @@ void ApplyLines(std::FILE* file, KernelConfig& config) {
         const int next = std::fgetc(file);
         if (next != '\n' && next != EOF) std::ungetc(next, file);
       }
-      ApplyLine(line, config);
+      ApplyLine(line, config, choose_font);
       line.clear();
       in_line = false;
       continue;
@@ -204,7 +197,7 @@ void ApplyLines(std::FILE* file, KernelConfig& config) {
     in_line = true;
     if (line.size() < kMaxLineChars) line.push_back(static_cast<char>(c));
   }
-  if (in_line) ApplyLine(line, config);
+  if (in_line) ApplyLine(line, config, choose_font);
 }
 
 // "ICON\" when the current directory holds ICON\*.ICN, else ".\".
@@ -219,17 +212,15 @@ std::string DefaultIconPath() {
   return ".\\";
 }
 
-void SetDefaults() {
+}  // namespace
+
+void SetConfigDefaults() {
   Colours() = ColourWords{};
   KernelConfig& config = Config();
   const std::string ini_directory = config.IniDirectory;
   config = KernelConfig{};
   config.IniDirectory = ini_directory;
   config.IconPath = DefaultIconPath();
-  // The drawing state: solid lines, replace, and the 8 x 16 font (or 8 x 14 outside mode 12).
-  Graphics().LineStyle = -1;
-  Graphics().WriteOp = 0;
-  ResetTextState();
   ScreenState& screen = Screen();
   switch (screen.ScreenMode) {
     case 12:
@@ -245,8 +236,9 @@ void SetDefaults() {
       screen.ScreenMaxY = 0;
       break;
   }
-  SelectFont(0);
 }
+
+namespace {
 
 // dir + name, with "\" put between unless dir already ends in a separator; the directory returned always
 // ends in one.
@@ -374,18 +366,20 @@ std::string LocateIniFile() {
   return choice.path;
 }
 
-int16_t ReadIniFile(std::string_view path) {
+int16_t ReadIniValues(std::string_view path, const FontChoice& choose_font) {
   const std::string_view name = TrimBlanks(path);
   const std::optional<std::string> host = name.empty() ? std::nullopt : FindHostPath(name);
-  SetDefaults();
-  if (host) {
-    // A name that exists but is no readable file (a directory, a file without read permission) is the
-    // "present but not openable" case: the defaults stay and nothing below is done.
-    std::FILE* file = IsRegularFile(*host) ? std::fopen(host->c_str(), "rb") : nullptr;
-    if (file == nullptr) return kIniCannotOpen;
-    ApplyLines(file, Config());
-    std::fclose(file);
-  }
+  if (!host) return kIniDone;
+  // A name that exists but is no readable file (a directory, a file without read permission) is the
+  // "present but not openable" case.
+  std::FILE* file = IsRegularFile(*host) ? std::fopen(host->c_str(), "rb") : nullptr;
+  if (file == nullptr) return kIniCannotOpen;
+  ApplyLines(file, Config(), choose_font);
+  std::fclose(file);
+  return kIniDone;
+}
+
+void TakeIniCopies() {
   KernelConfig& config = Config();
   if (config.Setpalette == -1) LoadPalette();
   config.TextForeground = config.ActDialogBoxtextcolr;
@@ -393,9 +387,6 @@ int16_t ReadIniFile(std::string_view path) {
   config.FaceColour = Colours().White;
   config.ShadowColour = Colours().Gray;
   config.WindowFaceColour = Colours().White;
-  CreateWindowTable();
-  ResetHotSpotState();
-  return kIniDone;
 }
 
 }  // namespace kova

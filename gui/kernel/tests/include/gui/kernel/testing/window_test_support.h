@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "graphics_test_support.h"
+#include "gui/config/ini_file.h"
 #include "gui/graphics/screen_stack.h"
+#include "gui/graphics/testing/graphics_test_support.h"
 #include "gui/hw/mouse_services.h"
-#include "hot_spot.h"
-#include "ini_file.h"
+#include "gui/kernel/hot_spot.h"
+#include "gui/kernel/screen_mode.h"
+#include "gui/kernel/window_table.h"
 #include "platform/pc/host_link.h"
-#include "window_table.h"
 
 namespace kova::testing {
 

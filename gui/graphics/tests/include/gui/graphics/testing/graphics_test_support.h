@@ -7,11 +7,11 @@
 #include <set>
 #include <utility>
 
+#include "gui/config/kernel_config.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/graphics_state.h"
 #include "gui/hw/mouse_services.h"
-#include "kernel_config.h"
-#include "vga_test_support.h"
+#include "gui/hw/testing/vga_test_support.h"
 
 namespace kova::testing {
 

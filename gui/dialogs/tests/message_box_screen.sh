@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Writes a message box of the Retry / Cancel kind over the caller window as a PNG, the focus on "Cancel".
-#   gui/kernel/tests/message_box_screen.sh [BUILD_DIR] [OUTPUT.png]     (defaults: build, docs/message-box.png)
+#   gui/dialogs/tests/message_box_screen.sh [BUILD_DIR] [OUTPUT.png]     (defaults: build, docs/message-box.png)
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
