@@ -3,11 +3,11 @@
 #include <array>
 #include <string>
 
+#include "gui/config/kernel_config.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/edit_field.h"
 #include "gui/graphics/drawing.h"
 #include "gui/hw/string_arrays.h"
-#include "kernel_config.h"
 #include "picture_list.h"
 
 namespace kovademo {

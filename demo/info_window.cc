@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "gui/config/kernel_config.h"
 #include "gui/controls/buttons.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/text.h"
-#include "hot_spot.h"
-#include "kernel_config.h"
-#include "window_table.h"
+#include "gui/kernel/hot_spot.h"
+#include "gui/kernel/window_table.h"
 
 namespace kovademo {
 namespace {

@@ -7,12 +7,12 @@
 #include <cstdio>
 
 #include "demo_state.h"
+#include "gui/dialogs/message_box.h"
 #include "gui/graphics/drawing.h"
 #include "gui/graphics/pointer.h"
+#include "gui/kernel/screen_mode.h"
 #include "main_form.h"
-#include "message_box.h"
 #include "platform/host/session.h"
-#include "screen_mode.h"
 #include "startup_wait.h"
 
 namespace {

@@ -2,17 +2,17 @@
 
 #include <string>
 
-#include "decorations.h"
 #include "form_controls.h"
+#include "gui/config/kernel_config.h"
 #include "gui/controls/control_records.h"
 #include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/text.h"
-#include "hot_spot.h"
+#include "gui/kernel/decorations.h"
+#include "gui/kernel/hot_spot.h"
+#include "gui/kernel/window_table.h"
 #include "info_window.h"
-#include "kernel_config.h"
 #include "picture_list.h"
-#include "window_table.h"
 
 namespace kovademo {
 namespace {
