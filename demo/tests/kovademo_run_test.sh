@@ -8,7 +8,8 @@
 # Geometry of the form at its first place (8, 8)-(632, 475), in screen pixels: title bar 12 at (100, 20);
 # picture box (400, 40)-(616, 280); tool-bar button 2 (80, 56)-(120, 96), its top-left inner ring (82, 60) is
 # 7 when up and 0 when latched; check box marks (213, 286) raised and (213, 318) sunken; option dots
-# (246, 382), (246, 406), (246, 430); arrows left (528, 312) and right (568, 312), 32 x 32; information
+# (246, 382), (246, 406), (246, 430); picture list rows 1-3 at y 366, 382, 398 (16 high) from x 424, the
+# highlighted row's background 0 at (424, 374 + 16 * (row - 1)), 7 otherwise; arrows left (528, 312) and right (568, 312), 32 x 32; information
 # button (40, 408)-(80, 448), end button (104, 408)-(144, 448); close box (13, 13)-(29, 29). The information
 # window (72, 112)-(570, 416) has its close box at (77, 117)-(93, 133).
 set -euo pipefail
@@ -89,22 +90,51 @@ SCRIPT
     expect_status 0
     ;;
   arrows)
-    # Left on the first picture shows the last, right on the last shows the first.
+    # Left on the first picture shows the last, right on the last shows the first; the list follows.
     cat > "$work/s.txt" <<SCRIPT
 $start
 expect-pixel 500 150 9
+expect-pixel 424 374 0
 click 544 328
 wait 2
 expect-pixel 500 150 12
+expect-pixel 424 406 0
+expect-pixel 424 374 7
 click 584 328
 wait 2
 expect-pixel 500 150 9
+expect-pixel 424 374 0
+expect-pixel 424 406 7
 click 584 328
 wait 2
 expect-pixel 500 150 10
 click 544 328
 wait 2
 expect-pixel 500 150 9
+quit
+SCRIPT
+    run "$work/s.txt"
+    expect_status 0
+    ;;
+  list)
+    # A click on the third file and Enter show its picture; by keys, Up and Enter the second one.
+    cat > "$work/s.txt" <<SCRIPT
+$start
+click 450 405
+wait 2
+expect-pixel 500 150 9
+key Enter
+wait 2
+expect-pixel 500 150 12
+expect-pixel 424 406 0
+expect-pixel 424 374 7
+key Down
+key Up
+key Enter
+wait 2
+expect-pixel 500 150 10
+expect-pixel 424 390 0
+expect-pixel 424 406 7
 quit
 SCRIPT
     run "$work/s.txt"
@@ -184,6 +214,8 @@ expect-pixel 238 402 7
 expect-pixel 492 146 10
 expect-pixel 74 56 0
 expect-pixel 392 36 10
+expect-pixel 416 386 0
+expect-pixel 416 370 7
 # the controls answer at their new places
 click 576 324
 wait 2
