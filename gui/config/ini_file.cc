@@ -16,6 +16,7 @@
 
 #include "gui/config/kernel_config.h"
 #include "gui/config/palette.h"
+#include "gui/hw/string_arrays.h"
 
 namespace kova {
 
@@ -26,14 +27,6 @@ constexpr int kCtrlZ = 0x1A;
 
 bool IsSeparator(char c) {
   return c == '\\' || c == '/';
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-  while (!s.empty() && s.front() == ' ')
-    s.remove_prefix(1);
-  while (!s.empty() && s.back() == ' ')
-    s.remove_suffix(1);
-  return s;
 }
 
 std::string_view TrimBlanksAndNuls(std::string_view s) {

@@ -16,8 +16,6 @@
 namespace kova {
 namespace {
 
-using controls::Box;
-using controls::Line;
 using controls::Rect;
 
 constexpr int kBoxSize = 13;

@@ -4,6 +4,7 @@
 #include "edit_field_text.h"
 #include "gui/config/kernel_config.h"
 #include "gui/controls/control_turn.h"
+#include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/graphics_state.h"
 #include "gui/graphics/input_paths.h"
@@ -15,8 +16,6 @@
 namespace kova {
 namespace {
 
-using controls::Box;
-using controls::Line;
 using controls::Rect;
 
 // Extended keys, as minus their scan codes.

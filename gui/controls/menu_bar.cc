@@ -7,6 +7,7 @@
 
 #include "gui/config/kernel_config.h"
 #include "gui/controls/control_turn.h"
+#include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/input_paths.h"
 #include "gui/graphics/pointer.h"
@@ -16,9 +17,6 @@
 
 namespace kova {
 namespace {
-
-using controls::Box;
-using controls::Line;
 
 constexpr int16_t kKeyUp = -72, kKeyDown = -80, kKeyLeft = -75, kKeyRight = -77;
 

@@ -9,6 +9,7 @@
 #include "gui/config/kernel_config.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/control_turn.h"
+#include "gui/graphics/drawing.h"
 #include "gui/graphics/input_paths.h"
 #include "gui/graphics/pointer.h"
 #include "gui/hw/bios_services.h"
@@ -18,7 +19,6 @@
 namespace kova {
 namespace {
 
-using controls::Box;
 using controls::Rect;
 
 constexpr int16_t kKeyUp = -72, kKeyDown = -80, kKeyLeft = -75, kKeyRight = -77;

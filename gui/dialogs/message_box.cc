@@ -12,6 +12,7 @@
 #include "gui/graphics/text.h"
 #include "gui/hw/error_text.h"
 #include "gui/hw/mouse_services.h"
+#include "gui/hw/string_arrays.h"
 #include "gui/kernel/fatal_error.h"
 #include "gui/kernel/hot_spot.h"
 #include "gui/kernel/window_table.h"
@@ -28,12 +29,6 @@ constexpr int16_t kButtonWidth = 76;
 constexpr int16_t kButtonFont = 1;
 constexpr int16_t kButtonStyle = 2;
 constexpr int kErrorMessageDY = 30, kErrorCodeDY = 50, kErrorPositionDY = 70;
-
-std::string Trim(const std::string& s) {
-  const size_t first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  return s.substr(first, s.find_last_not_of(' ') - first + 1);
-}
 
 std::string FixedLength(std::string s, size_t n) {
   s.resize(n, ' ');
@@ -128,7 +123,7 @@ bool DrawMessageBox(const Rect16& r, const MessageBoxDraw& d) {
   std::string icon;
   if (d.kind.own_icon) {
     if (d.lines.empty()) d.lines.emplace_back();
-    d.lines[0] = Trim(d.lines[0]);  // written back trimmed
+    d.lines[0] = std::string(TrimBlanks(d.lines[0]));  // written back trimmed
     icon = d.lines[0];
   } else if (d.kind.icon != nullptr) {
     icon = d.kind.icon;
@@ -262,7 +257,7 @@ int MessageBox(std::vector<std::string>& lines, std::vector<int16_t>& line_fonts
   const int16_t font = Fonts().CurrentFont;
   SelectFontNumber(0);
   const BoxKind kind = BoxKindOf(box_type);
-  const std::string trimmed = Trim(caption);
+  const std::string trimmed = std::string(TrimBlanks(caption));
   const std::string title = trimmed.empty() ? kDefaultBoxCaption : trimmed;
   const MessageBoxDraw draw{kind, lines, line_fonts, title};
 
@@ -328,12 +323,12 @@ bool DrawErrorBox(const Rect16& r, const std::vector<std::string>& texts) {
 
 std::vector<std::string> ErrorBoxLines(int16_t code, const std::string& message_text,
                                        const std::string& position_text) {
-  std::string message = Trim(message_text);
+  std::string message = std::string(TrimBlanks(message_text));
   if (message.empty()) message = DosErrorText(code);
   // The code is written without a leading blank, so its text is never empty.
   std::vector<std::string> lines{"Message: " + FixedLength(message, kErrorBoxFieldLength),
                                  "Code:    " + std::to_string(code)};
-  if (!Trim(position_text).empty())
+  if (!TrimBlanks(position_text).empty())
     lines.push_back("Postion: " + FixedLength(position_text, kErrorBoxFieldLength));
   return lines;
 }

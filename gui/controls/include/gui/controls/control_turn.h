@@ -49,10 +49,6 @@ int32_t ShadowColour();
 int32_t OutlineColour();
 int32_t WindowColour();
 
-// Drawing helpers on the caller's values (the primitives take references).
-void Line(int x1, int y1, int x2, int y2, int32_t colour, int16_t style = -1);
-void Box(int x1, int y1, int x2, int y2, int32_t colour, bool filled, int16_t style = -1);
-
 inline constexpr int16_t kDottedStyle = static_cast<int16_t>(0xCCCC);
 
 // Ends a turn: the shared words go back to 0.
