@@ -6,6 +6,7 @@
 #include "gui/kernel/decorations.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/edit_field.h"
+#include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/graphics_state.h"
 #include "gui/graphics/pointer.h"
@@ -17,8 +18,8 @@
 namespace kova::lists {
 namespace {
 
-using controls::Box;
-using controls::Line;
+using kova::Box;
+using kova::Line;
 using controls::Rect;
 
 void FillRect(const Rect& r, int32_t colour) {
