@@ -6,6 +6,7 @@
 #include "gui/config/kernel_config.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/edit_field.h"
+#include "gui/controls/list_box.h"
 #include "gui/graphics/drawing.h"
 #include "gui/hw/string_arrays.h"
 #include "picture_list.h"
@@ -249,7 +250,11 @@ int16_t CallFormControl(int16_t tab, DemoState& s, CallKind kind) {
     FillEditRec(s, kind);
     return kova::EditField(s.ComboText);
   }
-  if (tab == kTabComboBox) return CallComboBox(s, kind);
+  if (tab == kTabComboBox) {
+    // The drop button takes its place from the edit field's record.
+    FillEditRec(s, kind);
+    return kova::ComboBox(s.ComboText, s.ComboItems, static_cast<int16_t>(s.ComboItems.size() - 1));
+  }
   if (tab == kTabPictureList) return CallPictureList(s, kind);
   if (tab == kTabCheckRaised || tab == kTabCheckSunken) return RunCheckBox(tab, s, kind);
   if (tab >= kTabOptionFirst && tab <= kTabOptionLast) return RunOptionButton(tab, s, kind);

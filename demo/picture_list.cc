@@ -57,6 +57,16 @@ void KeepListPosition(DemoState& s) {
 
 }  // namespace
 
+void FillPictureList(DemoState& s) {
+  std::string pattern = kPicturePattern;
+  kova::FileList(s.PictureFiles, pattern, -1);
+  s.PictureCount = static_cast<int16_t>(s.PictureFiles.size() - 1);
+  s.PictureIndex = 1;
+  s.ListFirstColumn = 1;
+  s.ListCurrentRow = 1;
+  s.PictureName = s.PictureFiles[1];
+}
+
 int16_t CallPictureList(DemoState& s, CallKind kind) {
   FillListRec(s, kind);
   const int16_t result = kova::ListBox(s.PictureFiles, "");

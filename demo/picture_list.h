@@ -1,6 +1,5 @@
-// The picture list (tab position 20) and the combo box (tab position 12) of the main form: the list of the
-// "*.pcx" files of the current directory that chooses the picture shown, and the drop list of the edit
-// field's lines.
+// The picture list of the main form (tab position 20): the list of the "*.pcx" files of the current
+// directory that chooses the picture shown.
 #pragma once
 
 #include <cstdint>
@@ -21,8 +20,5 @@ int16_t CallPictureList(DemoState& state, CallKind kind);
 
 // The list box's Update call that moves it to PictureIndex, on row min(PictureIndex, 6).
 void UpdatePictureList(DemoState& state);
-
-// The combo box beside the edit field, on ComboText and ComboItems.
-int16_t CallComboBox(DemoState& state, CallKind kind);
 
 }  // namespace kovademo

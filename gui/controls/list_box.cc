@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "button_looks.h"
-#include "gui/controls/control_turn.h"
+#include "gui/config/kernel_config.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/control_turn.h"
 #include "gui/controls/edit_field.h"
+#include "gui/graphics/drawing.h"
 #include "gui/graphics/graphics_state.h"
 #include "gui/graphics/input_paths.h"
 #include "gui/graphics/pointer.h"
@@ -15,7 +17,6 @@
 #include "gui/hw/keyboard_services.h"
 #include "gui/hw/string_arrays.h"
 #include "gui/kernel/hot_spot.h"
-#include "gui/config/kernel_config.h"
 #include "list_view.h"
 
 namespace kova {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "gui/kernel/decorations.h"
+#include "gui/config/kernel_config.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/edit_field.h"
 #include "gui/graphics/drawing.h"
@@ -13,13 +13,11 @@
 #include "gui/graphics/text.h"
 #include "gui/hw/string_arrays.h"
 #include "gui/hw/vga_block.h"
-#include "gui/config/kernel_config.h"
+#include "gui/kernel/decorations.h"
 
 namespace kova::lists {
 namespace {
 
-using kova::Box;
-using kova::Line;
 using controls::Rect;
 
 void FillRect(const Rect& r, int32_t colour) {
