@@ -43,6 +43,9 @@ run() {  # run SCRIPT: status in $status, standard error in err.txt
 expect_status() {  # expect_status N
   [ "$status" -eq "$1" ] || fail "status $status, expected $1: $(cat "$work/err.txt")"
 }
+region() {  # region PNG LEFT TOP WIDTH HEIGHT: that part of a snapshot as plain text
+  pngtopnm "$1" | pamcut -left "$2" -top "$3" -width "$4" -height "$5" | pnmtoplainpnm
+}
 same_png() {  # same_png A B: the two snapshots agree pixel for pixel
   cmp -s <(pngtopnm "$1") <(pngtopnm "$2") || fail "$1 and $2 differ"
 }
@@ -139,6 +142,48 @@ quit
 SCRIPT
     run "$work/s.txt"
     expect_status 0
+    ;;
+  combo)
+    # The drop button opens the lines under the edit field; Esc closes them and the form under them is
+    # back pixel for pixel; Down, Down, Enter take the third line into the field, which keeps it through a
+    # drag of the window.
+    cat > "$work/s.txt" <<SCRIPT
+$start
+snap $work/before.png
+click 380 127
+wait 4
+expect-pixel 194 150 0
+key Esc
+wait 4
+snap $work/esc.png
+click 380 127
+wait 4
+key Down
+key Down
+key Enter
+wait 4
+snap $work/chosen.png
+mouse 300 20
+down left
+wait 1
+mouse 292 16
+wait 1
+up left
+wait 4
+snap $work/moved.png
+quit
+SCRIPT
+    run "$work/s.txt"
+    expect_status 0
+    # under the list: (184, 136)-(395, 250); the field's text: (192, 120)-(367, 135)
+    [ "$(region "$work/before.png" 184 136 212 115)" = "$(region "$work/esc.png" 184 136 212 115)" ] ||
+      fail "the form under the list is not restored after Esc"
+    [ "$(region "$work/before.png" 184 136 212 115)" = "$(region "$work/chosen.png" 184 136 212 115)" ] ||
+      fail "the form under the list is not restored after a choice"
+    [ "$(region "$work/before.png" 192 120 176 16)" != "$(region "$work/chosen.png" 192 120 176 16)" ] ||
+      fail "the chosen line is not in the field"
+    [ "$(region "$work/chosen.png" 192 120 176 16)" = "$(region "$work/moved.png" 184 116 176 16)" ] ||
+      fail "the field lost its text in the drag"
     ;;
   options)
     # Option3 clears Option1 and the three are redrawn; a click on the set option leaves it set.
