@@ -23,3 +23,21 @@ function(zv_helper_program)
   set_target_properties(${ARG_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} Threads::Threads)
 endfunction()
+
+# zv_scripted_runs(PROGRAM <target> RUNNER <script> PREFIX <name> SCENARIOS <names...>
+#                  [DATA_DIR <dir>] [TIMEOUT <seconds>] [LABELS <labels...>])
+# Registers one CTest test per scenario: RUNNER PROGRAM-FILE [DATA_DIR] SCENARIO, named PREFIX_SCENARIO.
+function(zv_scripted_runs)
+  cmake_parse_arguments(ARG "" "PROGRAM;RUNNER;PREFIX;DATA_DIR;TIMEOUT" "SCENARIOS;LABELS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 150)
+  endif()
+  foreach(scenario IN LISTS ARG_SCENARIOS)
+    add_test(NAME ${ARG_PREFIX}_${scenario}
+      COMMAND ${ARG_RUNNER} $<TARGET_FILE:${ARG_PROGRAM}> ${ARG_DATA_DIR} ${scenario})
+    set_tests_properties(${ARG_PREFIX}_${scenario} PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+    if(ARG_LABELS)
+      set_tests_properties(${ARG_PREFIX}_${scenario} PROPERTIES LABELS "${ARG_LABELS}")
+    endif()
+  endforeach()
+endfunction()

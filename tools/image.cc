@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "palette.h"
+#include "gui/config/palette.h"
 
 namespace kova::tools {
 

@@ -7,9 +7,9 @@
 #include "gui/graphics/graphics_services.h"
 #include "gui/graphics/icons.h"
 #include "gui/graphics/text.h"
-#include "ini_file.h"
-#include "kernel_config.h"
-#include "screen_mode.h"
+#include "gui/config/ini_file.h"
+#include "gui/config/kernel_config.h"
+#include "gui/kernel/screen_mode.h"
 
 namespace kvview {
 namespace {

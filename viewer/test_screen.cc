@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "decorations.h"
+#include "gui/kernel/decorations.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/graphics_services.h"
 #include "gui/graphics/graphics_state.h"
@@ -15,9 +15,9 @@
 #include "gui/graphics/pointer.h"
 #include "gui/graphics/text.h"
 #include "icon_viewer.h"
-#include "ini_file.h"
-#include "kernel_config.h"
-#include "screen_mode.h"
+#include "gui/config/ini_file.h"
+#include "gui/config/kernel_config.h"
+#include "gui/kernel/screen_mode.h"
 
 namespace kvview {
 namespace {

@@ -2,14 +2,14 @@
 
 #include <cmath>
 
+#include "gui/config/kernel_config.h"
 #include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/icons.h"
 #include "gui/graphics/pointer.h"
 #include "gui/graphics/text.h"
 #include "gui/hw/dos_services.h"
-#include "hot_spot.h"
-#include "kernel_config.h"
+#include "gui/kernel/hot_spot.h"
 
 namespace kova::controls {
 namespace {

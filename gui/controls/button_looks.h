@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "control_turn.h"
 #include "gui/controls/control_records.h"
+#include "gui/controls/control_turn.h"
 
 namespace kova::controls {
 

@@ -3,21 +3,19 @@
 #include <string>
 
 #include "button_looks.h"
-#include "control_turn.h"
+#include "gui/config/kernel_config.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/control_turn.h"
 #include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/input_paths.h"
 #include "gui/graphics/pointer.h"
 #include "gui/graphics/text.h"
-#include "hot_spot.h"
-#include "kernel_config.h"
+#include "gui/kernel/hot_spot.h"
 
 namespace kova {
 namespace {
 
-using controls::Box;
-using controls::Line;
 using controls::Rect;
 
 constexpr int kBoxSize = 13;

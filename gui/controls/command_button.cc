@@ -2,14 +2,15 @@
 #include <string>
 
 #include "button_looks.h"
-#include "control_turn.h"
+#include "gui/config/kernel_config.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/control_turn.h"
+#include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/input_paths.h"
 #include "gui/graphics/pointer.h"
 #include "gui/hw/keyboard_services.h"
-#include "hot_spot.h"
-#include "kernel_config.h"
+#include "gui/kernel/hot_spot.h"
 
 namespace kova {
 namespace {
@@ -18,10 +19,9 @@ using controls::Rect;
 
 // The focus mark: a dotted outline three pixels inside the button, over a cleared one.
 void DrawFocusMark(const Rect& r, int32_t face, bool show) {
-  controls::Box(r.x1 + 3, r.y1 + 3, r.x2 - 3, r.y2 - 3, face, false);
+  Box(r.x1 + 3, r.y1 + 3, r.x2 - 3, r.y2 - 3, face, false);
   if (show)
-    controls::Box(r.x1 + 3, r.y1 + 3, r.x2 - 3, r.y2 - 3, controls::OutlineColour(), false,
-                  controls::kDottedStyle);
+    Box(r.x1 + 3, r.y1 + 3, r.x2 - 3, r.y2 - 3, controls::OutlineColour(), false, controls::kDottedStyle);
 }
 
 // The face, and for a latched toggle the latched look over it, so that a redrawn button shows its state.

@@ -1,15 +1,14 @@
-#include "control_turn.h"
+#include "gui/controls/control_turn.h"
 
+#include "gui/config/kernel_config.h"
 #include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/graphics_state.h"
 #include "gui/hw/bios_services.h"
-#include "gui/hw/interrupt_service.h"
 #include "gui/hw/keyboard_services.h"
 #include "gui/hw/mouse_services.h"
-#include "hot_spot.h"
-#include "kernel_config.h"
-#include "window_table.h"
+#include "gui/kernel/hot_spot.h"
+#include "gui/kernel/window_table.h"
 
 namespace kova::controls {
 
@@ -20,9 +19,7 @@ int16_t ReadMouse() {
 }
 
 int16_t TakeKey(int16_t peeked) {
-  RegisterBlock r;  // interrupt 16h function 0: read the key
-  int16_t number = 0x16;
-  CallInterrupt(number, r, r);
+  KbTake();
   Controls().LastKey = peeked;
   return peeked;
 }
@@ -93,21 +90,6 @@ int32_t WindowColour() {
   const WindowState& w = Windows();
   const int32_t back = w.WindowTable[static_cast<size_t>(w.WindowCount)].BackColor;
   return (w.WindowCount > 0 && back > 0) ? back : Config().ActDialogBoxcolr;
-}
-
-void Line(int x1, int y1, int x2, int y2, int32_t colour, int16_t style) {
-  int16_t a = static_cast<int16_t>(x1), b = static_cast<int16_t>(y1);
-  int16_t c = static_cast<int16_t>(x2), d = static_cast<int16_t>(y2);
-  Graphics().LineStyle = style;
-  DrawLine(a, b, c, d, colour);
-}
-
-void Box(int x1, int y1, int x2, int y2, int32_t colour, bool filled, int16_t style) {
-  int16_t a = static_cast<int16_t>(x1), b = static_cast<int16_t>(y1);
-  int16_t c = static_cast<int16_t>(x2), d = static_cast<int16_t>(y2);
-  int16_t fill = filled ? -1 : 0;
-  Graphics().LineStyle = style;
-  DrawBox(a, b, c, d, colour, fill);
 }
 
 void EndTurn() {

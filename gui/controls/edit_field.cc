@@ -1,22 +1,21 @@
 // EditField: the display call (box, edges, text) and the field's turn (caret, keys, clicks).
 #include "gui/controls/edit_field.h"
 
-#include "control_turn.h"
 #include "edit_field_text.h"
+#include "gui/config/kernel_config.h"
+#include "gui/controls/control_turn.h"
+#include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/graphics_state.h"
 #include "gui/graphics/input_paths.h"
 #include "gui/graphics/pointer.h"
 #include "gui/graphics/text.h"
 #include "gui/hw/bios_services.h"
-#include "hot_spot.h"
-#include "kernel_config.h"
+#include "gui/kernel/hot_spot.h"
 
 namespace kova {
 namespace {
 
-using controls::Box;
-using controls::Line;
 using controls::Rect;
 
 // Extended keys, as minus their scan codes.

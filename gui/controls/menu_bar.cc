@@ -5,20 +5,18 @@
 #include <algorithm>
 #include <cctype>
 
-#include "control_turn.h"
+#include "gui/config/kernel_config.h"
+#include "gui/controls/control_turn.h"
+#include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/input_paths.h"
 #include "gui/graphics/pointer.h"
 #include "gui/graphics/text.h"
 #include "gui/hw/vga_block.h"
-#include "hot_spot.h"
-#include "kernel_config.h"
+#include "gui/kernel/hot_spot.h"
 
 namespace kova {
 namespace {
-
-using controls::Box;
-using controls::Line;
 
 constexpr int16_t kKeyUp = -72, kKeyDown = -80, kKeyLeft = -75, kKeyRight = -77;
 

@@ -6,19 +6,19 @@
 #include <cmath>
 
 #include "button_looks.h"
-#include "control_turn.h"
-#include "decorations.h"
+#include "gui/config/kernel_config.h"
 #include "gui/controls/buttons.h"
+#include "gui/controls/control_turn.h"
+#include "gui/graphics/drawing.h"
 #include "gui/graphics/input_paths.h"
 #include "gui/graphics/pointer.h"
 #include "gui/hw/bios_services.h"
-#include "hot_spot.h"
-#include "kernel_config.h"
+#include "gui/kernel/decorations.h"
+#include "gui/kernel/hot_spot.h"
 
 namespace kova {
 namespace {
 
-using controls::Box;
 using controls::Rect;
 
 constexpr int16_t kKeyUp = -72, kKeyDown = -80, kKeyLeft = -75, kKeyRight = -77;

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <numbers>
 
+#include "gui/config/kernel_config.h"
 #include "gui/graphics/graphics_services.h"
 #include "gui/graphics/graphics_state.h"
 #include "gui/graphics/pointer.h"
 #include "gui/hw/dos_services.h"
 #include "gui/hw/pcx_reader.h"
 #include "gui/hw/vga_draw.h"
-#include "kernel_config.h"
 
 namespace kova {
 namespace {
@@ -65,6 +65,21 @@ int16_t DrawLine(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2, int32_t& co
     gfx::PatternLine(x1, y1, x2, y2, Attribute(colour), modifiers.style);
   }
   return 0;
+}
+
+void Line(int x1, int y1, int x2, int y2, int32_t colour, int16_t style) {
+  int16_t a = static_cast<int16_t>(x1), b = static_cast<int16_t>(y1);
+  int16_t c = static_cast<int16_t>(x2), d = static_cast<int16_t>(y2);
+  Graphics().LineStyle = style;
+  DrawLine(a, b, c, d, colour);
+}
+
+void Box(int x1, int y1, int x2, int y2, int32_t colour, bool filled, int16_t style) {
+  int16_t a = static_cast<int16_t>(x1), b = static_cast<int16_t>(y1);
+  int16_t c = static_cast<int16_t>(x2), d = static_cast<int16_t>(y2);
+  int16_t fill = filled ? -1 : 0;
+  Graphics().LineStyle = style;
+  DrawBox(a, b, c, d, colour, fill);
 }
 
 int16_t DrawBox(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2, int32_t& colour, int16_t& fill) {

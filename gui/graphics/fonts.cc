@@ -2,12 +2,12 @@
 
 #include <vector>
 
+#include "gui/config/kernel_config.h"
 #include "gui/graphics/pointer.h"
 #include "gui/hw/dos_services.h"
 #include "gui/hw/file_services.h"
 #include "gui/hw/interrupt_service.h"
 #include "gui/hw/string_arrays.h"
-#include "kernel_config.h"
 #include "platform/pc/bus.h"
 
 namespace kova {

@@ -1,7 +1,6 @@
 #include "gui/graphics/input_paths.h"
 
 #include "gui/hw/dos_services.h"
-#include "gui/hw/interrupt_service.h"
 #include "gui/hw/keyboard_services.h"
 
 namespace kova {
@@ -10,13 +9,6 @@ namespace {
 constexpr int16_t kCrowdedBuffer = 12;
 
 PathState g_path;
-
-// Interrupt 16h function 0: takes the next key from the buffer.
-void ReadKey() {
-  RegisterBlock r;
-  int16_t number = 0x16;
-  CallInterrupt(number, r, r);
-}
 
 }  // namespace
 
@@ -34,7 +26,7 @@ int16_t PollKey() {
 
 void FlushKeys() {
   while (KbPeek() != 0)
-    ReadKey();
+    KbTake();
 }
 
 PathState& CurrentPathState() {

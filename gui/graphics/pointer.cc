@@ -2,10 +2,10 @@
 
 #include <array>
 
+#include "gui/config/kernel_config.h"
 #include "gui/graphics/graphics_state.h"
 #include "gui/hw/bios_services.h"
 #include "gui/hw/mouse_services.h"
-#include "kernel_config.h"
 
 namespace kova {
 namespace {

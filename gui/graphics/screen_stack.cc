@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "dosio/dosio.h"
+#include "gui/config/kernel_config.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/pointer.h"
 #include "gui/hw/dos_services.h"
 #include "gui/hw/string_arrays.h"
 #include "gui/hw/vga_block.h"
-#include "kernel_config.h"
 #include "plane_access.h"
 #include "platform/drives.h"
 #include "platform/pc/bus.h"

@@ -1,10 +1,10 @@
 #include "gui/graphics/text.h"
 
+#include "gui/config/kernel_config.h"
 #include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/pointer.h"
 #include "gui/hw/vga_text.h"
-#include "kernel_config.h"
 
 namespace kova {
 namespace {

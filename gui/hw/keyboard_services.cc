@@ -1,6 +1,7 @@
 #include "gui/hw/keyboard_services.h"
 
 #include "gui/hw/bios_services.h"
+#include "gui/hw/interrupt_service.h"
 #include "platform/pc/bus.h"
 
 namespace kova {
@@ -63,6 +64,12 @@ int16_t KbPeek() {
   const uint8_t character = r.ax & 0xFF;
   if (character != 0) return character;
   return static_cast<int16_t>(-(r.ax >> 8));
+}
+
+void KbTake() {
+  RegisterBlock r;
+  int16_t number = 0x16;
+  CallInterrupt(number, r, r);
 }
 
 }  // namespace kova

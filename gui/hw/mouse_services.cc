@@ -1,6 +1,5 @@
 #include "gui/hw/mouse_services.h"
 
-
 #include "gui/hw/bios_services.h"
 #include "gui/hw/interrupt_service.h"
 #include "platform/pc/bus.h"

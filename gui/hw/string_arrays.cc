@@ -41,6 +41,14 @@ std::string TrimSpaces(std::string_view text) {
   return std::string(text.substr(begin, end - begin));
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && text.front() == ' ')
+    text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ')
+    text.remove_suffix(1);
+  return text;
+}
+
 void SortStrings(std::vector<std::string>& items, size_t first, int16_t count, int16_t direction) {
   if (count < 1 || !RangeFits(items, first, static_cast<size_t>(count))) return;
   std::string* element = items.data() + first;

@@ -1,20 +1,19 @@
-#include "decorations.h"
+#include "gui/kernel/decorations.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 
+#include "gui/config/kernel_config.h"
 #include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/graphics_state.h"
 #include "gui/graphics/input_paths.h"
 #include "gui/graphics/pointer.h"
 #include "gui/graphics/text.h"
-#include "gui/hw/interrupt_service.h"
 #include "gui/hw/keyboard_services.h"
 #include "gui/hw/string_arrays.h"
-#include "kernel_config.h"
-#include "screen_mode.h"
+#include "gui/kernel/screen_mode.h"
 
 namespace kova {
 namespace {
@@ -40,26 +39,8 @@ class HeldPointer {
   int16_t held_;
 };
 
-void Box(int x1, int y1, int x2, int y2, int32_t colour, bool filled) {
-  int16_t a = static_cast<int16_t>(x1), b = static_cast<int16_t>(y1);
-  int16_t c = static_cast<int16_t>(x2), d = static_cast<int16_t>(y2), fill = filled ? -1 : 0;
-  DrawBox(a, b, c, d, colour, fill);
-}
-
-void Line(int x1, int y1, int x2, int y2, int32_t colour) {
-  int16_t a = static_cast<int16_t>(x1), b = static_cast<int16_t>(y1);
-  int16_t c = static_cast<int16_t>(x2), d = static_cast<int16_t>(y2);
-  DrawLine(a, b, c, d, colour);
-}
-
 int Round(double v) {
   return static_cast<int>(std::nearbyint(v));
-}
-
-void ReadKey() {
-  RegisterBlock r;
-  int16_t number = 0x16;
-  CallInterrupt(number, r, r);
 }
 
 std::string Today() {
@@ -177,12 +158,12 @@ std::string FixDateText(std::string& text) {
 }
 
 void WaitKeyOrQuit() {
-  if (KbPeek() != 0) ReadKey();
+  if (KbPeek() != 0) KbTake();
   WaitMouseRelease();
   int16_t key;
   while ((key = KbPeek()) == 0) {
   }
-  ReadKey();
+  KbTake();
   if (key != kKeyEsc) return;
   HideMouse();
   int16_t text_mode = 0, clear = -1;

@@ -1,16 +1,18 @@
-#include "screen_mode.h"
+#include "gui/kernel/screen_mode.h"
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "gui/config/ini_file.h"
+#include "gui/config/kernel_config.h"
 #include "gui/graphics/drawing.h"
-#include "gui/graphics/fatal_error.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/graphics_services.h"
 #include "gui/graphics/graphics_state.h"
 #include "gui/hw/vga_adapter.h"
-#include "ini_file.h"
-#include "kernel_config.h"
+#include "gui/kernel/fatal_error.h"
+#include "gui/kernel/hot_spot.h"
+#include "gui/kernel/window_table.h"
 
 namespace kova {
 
@@ -41,6 +43,20 @@ int16_t SetScreenMode(int16_t& mode, int16_t& clear) {
   Screen().ScreenMode = mode;
   FillBitValues();
   return 0;
+}
+
+int16_t ReadIniFile(std::string_view path) {
+  SetConfigDefaults();
+  // The drawing state: solid lines, replace, and the 8 x 16 font (or 8 x 14 outside mode 12).
+  Graphics().LineStyle = -1;
+  Graphics().WriteOp = 0;
+  ResetTextState();
+  SelectFont(0);
+  if (ReadIniValues(path, [](int16_t font) { SelectFont(font); }) == kIniCannotOpen) return kIniCannotOpen;
+  TakeIniCopies();
+  CreateWindowTable();
+  ResetHotSpotState();
+  return kIniDone;
 }
 
 int16_t InitKernel() {

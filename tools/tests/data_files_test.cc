@@ -17,8 +17,9 @@
 #include "data_set.h"
 #include "font_file.h"
 #include "icon_files.h"
-#include "ini_file.h"
-#include "kernel_config.h"
+#include "gui/config/ini_file.h"
+#include "gui/kernel/screen_mode.h"
+#include "gui/config/kernel_config.h"
 #include "png_io.h"
 
 namespace kova::tools {

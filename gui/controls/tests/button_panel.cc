@@ -9,10 +9,10 @@
 
 #include "gui/controls/buttons.h"
 #include "gui/graphics/fonts.h"
-#include "hot_spot.h"
+#include "gui/kernel/hot_spot.h"
+#include "gui/kernel/screen_mode.h"
+#include "gui/kernel/window_table.h"
 #include "platform/host/session.h"
-#include "screen_mode.h"
-#include "window_table.h"
 
 namespace {
 

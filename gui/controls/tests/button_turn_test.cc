@@ -8,13 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics_test_support.h"
 #include "gui/controls/buttons.h"
 #include "gui/controls/control_records.h"
+#include "gui/graphics/testing/graphics_test_support.h"
 #include "gui/hw/keyboard_services.h"
-#include "hot_spot.h"
+#include "gui/kernel/hot_spot.h"
+#include "gui/kernel/window_table.h"
 #include "platform/pc/host_link.h"
-#include "window_table.h"
 
 namespace kova {
 namespace {

@@ -8,12 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics_test_support.h"
 #include "gui/controls/edit_field.h"
 #include "gui/graphics/input_paths.h"
-#include "hot_spot.h"
+#include "gui/graphics/testing/graphics_test_support.h"
+#include "gui/kernel/hot_spot.h"
+#include "gui/kernel/window_table.h"
 #include "platform/pc/host_link.h"
-#include "window_table.h"
 
 namespace kova {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "gui/controls/menu_bar.h"
 #include "gui/controls/scroll_bar.h"
-#include "hot_spot.h"
+#include "gui/kernel/hot_spot.h"
+#include "gui/kernel/screen_mode.h"
+#include "gui/kernel/window_table.h"
 #include "platform/host/session.h"
-#include "screen_mode.h"
-#include "window_table.h"
 
 namespace {
 

@@ -6,16 +6,16 @@
 #include <string_view>
 #include <vector>
 
-#include "graphics_test_support.h"
+#include "gui/config/kernel_config.h"
 #include "gui/controls/control_records.h"
 #include "gui/controls/menu_bar.h"
 #include "gui/graphics/fonts.h"
+#include "gui/graphics/testing/graphics_test_support.h"
 #include "gui/hw/keyboard_services.h"
 #include "gui/hw/mouse_services.h"
-#include "hot_spot.h"
-#include "kernel_config.h"
+#include "gui/kernel/hot_spot.h"
+#include "gui/kernel/window_table.h"
 #include "platform/pc/host_link.h"
-#include "window_table.h"
 
 namespace kova {
 namespace {

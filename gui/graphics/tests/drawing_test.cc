@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics_test_support.h"
 #include "gui/graphics/graphics_services.h"
+#include "gui/graphics/testing/graphics_test_support.h"
 #include "gui/hw/vga_draw.h"
 
 namespace kova {

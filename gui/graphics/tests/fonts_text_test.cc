@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "graphics_test_support.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/graphics_services.h"
+#include "gui/graphics/testing/graphics_test_support.h"
 #include "gui/graphics/text.h"
 #include "gui/hw/bios_services.h"
 

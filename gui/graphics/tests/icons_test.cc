@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "dosio/dosio.h"
-#include "graphics_test_support.h"
 #include "gui/graphics/graphics_services.h"
+#include "gui/graphics/testing/graphics_test_support.h"
 
 namespace kova {
 namespace {

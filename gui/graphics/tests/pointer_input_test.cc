@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "graphics_test_support.h"
 #include "gui/graphics/drawing.h"
 #include "gui/graphics/input_paths.h"
 #include "gui/graphics/pointer.h"
+#include "gui/graphics/testing/graphics_test_support.h"
 #include "gui/hw/keyboard_services.h"
 #include "platform/pc/host_link.h"
 

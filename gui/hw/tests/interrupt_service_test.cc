@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "gui/hw/bios_services.h"
-#include "vga_test_support.h"
+#include "gui/hw/testing/vga_test_support.h"
 
 namespace kova {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "vga_test_support.h"
+#include "gui/hw/testing/vga_test_support.h"
 
 namespace kova {
 namespace {

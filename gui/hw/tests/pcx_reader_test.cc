@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "vga_test_support.h"
+#include "gui/hw/testing/vga_test_support.h"
 
 namespace kova {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "vga_test_support.h"
+#include "gui/hw/testing/vga_test_support.h"
 
 namespace kova {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "vga_test_support.h"
+#include "gui/hw/testing/vga_test_support.h"
 
 namespace kova {
 namespace {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "vga_test_support.h"
+#include "gui/hw/testing/vga_test_support.h"
 
 namespace kova {
 namespace {

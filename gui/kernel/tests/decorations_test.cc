@@ -1,12 +1,12 @@
-#include "decorations.h"
+#include "gui/kernel/decorations.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "graphics_test_support.h"
-#include "kernel_config.h"
+#include "gui/config/kernel_config.h"
+#include "gui/graphics/testing/graphics_test_support.h"
 
 namespace kova {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "gui/graphics/pointer.h"
-#include "window_test_support.h"
+#include "gui/kernel/testing/window_test_support.h"
 
 namespace kova {
 namespace {

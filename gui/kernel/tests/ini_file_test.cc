@@ -1,4 +1,5 @@
-#include "ini_file.h"
+#include "gui/config/ini_file.h"
+#include "gui/kernel/screen_mode.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -9,8 +10,8 @@
 #include <functional>
 #include <string>
 
-#include "kernel_config.h"
-#include "palette.h"
+#include "gui/config/kernel_config.h"
+#include "gui/config/palette.h"
 
 namespace kova {
 namespace {

@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "ini_file.h"
-#include "kernel_config.h"
-#include "palette.h"
+#include "gui/config/ini_file.h"
+#include "gui/config/kernel_config.h"
+#include "gui/config/palette.h"
+#include "gui/kernel/screen_mode.h"
 #include "platform/pc/bus.h"
 #include "platform/pc/host_link.h"
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "graphics_test_support.h"
-#include "gui/graphics/fatal_error.h"
+#include "gui/config/ini_file.h"
+#include "gui/config/kernel_config.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/graphics_state.h"
+#include "gui/graphics/testing/graphics_test_support.h"
 #include "gui/hw/vga_adapter.h"
-#include "ini_file.h"
-#include "kernel_config.h"
-#include "screen_mode.h"
+#include "gui/kernel/fatal_error.h"
+#include "gui/kernel/screen_mode.h"
 
 namespace kova {
 namespace {

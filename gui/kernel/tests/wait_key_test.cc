@@ -2,9 +2,9 @@
 
 #include <string_view>
 
-#include "decorations.h"
-#include "graphics_test_support.h"
+#include "gui/graphics/testing/graphics_test_support.h"
 #include "gui/hw/keyboard_services.h"
+#include "gui/kernel/decorations.h"
 #include "platform/pc/host_link.h"
 
 namespace kova {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "gui/graphics/drawing.h"
-#include "window_test_support.h"
+#include "gui/kernel/testing/window_test_support.h"
 
 namespace kova {
 namespace {

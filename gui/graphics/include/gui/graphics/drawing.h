@@ -18,6 +18,11 @@ int16_t DrawLine(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2, int32_t& co
 // Resets LineStyle, WriteOp and fill (to 0). Returns 0.
 int16_t DrawBox(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& y2, int32_t& colour, int16_t& fill);
 
+// The same two on values, for drawing code that computes its corners: style is the LineStyle of this one
+// call (-1 solid), filled chooses the filled rectangle.
+void Line(int x1, int y1, int x2, int y2, int32_t colour, int16_t style = -1);
+void Box(int x1, int y1, int x2, int y2, int32_t colour, bool filled, int16_t style = -1);
+
 // Arc of the circle around (cx, cy) from start to end degrees (counter-clockwise from the right; a
 // negative angle adds a radius line to that end). Circles are round on the monitor in either mode.
 int16_t DrawArc(double& cx, double& cy, double& radius, int32_t& colour, double& start, double& end);

@@ -25,4 +25,7 @@ void KbStuff(const std::string& keys);
 // when the character is 0; 0 when none waits.
 int16_t KbPeek();
 
+// Takes the next key out of the buffer (interrupt 16h function 0); the key itself is what KbPeek saw.
+void KbTake();
+
 }  // namespace kova

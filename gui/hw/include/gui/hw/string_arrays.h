@@ -14,6 +14,9 @@ namespace kova {
 // The text without leading and trailing blanks and NULs.
 std::string TrimSpaces(std::string_view text);
 
+// The text without leading and trailing blanks (NULs stay): titles, captions and INI values.
+std::string_view TrimBlanks(std::string_view text);
+
 // Sorts `count` elements from `first` on: ascending for direction 0, else descending. Characters compare
 // as unsigned codes; of two strings that agree up to the shorter one's length, the shorter comes first.
 void SortStrings(std::vector<std::string>& items, size_t first, int16_t count, int16_t direction);
