@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "isam/frame.h"
 #include "zolva/zolva.h"
 
 namespace zvbench {
@@ -140,8 +139,9 @@ int32_t ZolvaDatabase::CurrentPosition() {
 }
 
 int16_t ZolvaDatabase::SelectHandle() {
-  // The resets work on the current handle; this makes ours current without reloading anything.
-  return zolva::SelectHandle(handle_, "", false, false);
+  // The resets work on the current handle; any call on ours makes it current (the count is not used).
+  ZvRecordCount(handle_);
+  return ZvDosHandle(handle_) < 0 ? zv::kBadHandle : zv::kOk;
 }
 
 int16_t ZolvaDatabase::ResetHeader() {

@@ -16,11 +16,7 @@
 
 #include "bench/field_decode.h"
 #include "bench/status_text.h"
-#include "dosio/dosio.h"
-#include "isam/file_check.h"
-#include "isam/frame.h"
-#include "isam/index_check.h"
-#include "platform/clock.h"
+#include "zolva/check.h"
 #include "zolva/zolva.h"
 
 namespace {
@@ -49,34 +45,6 @@ bool FileExists(const std::string& file) {
     return false;
   }
   return true;
-}
-
-// The file's own structures, read through a DOS handle of its own under the header lock (so that no
-// other program changes them meanwhile; the wait is bounded).
-int16_t ReadStructure(const std::string& file, std::vector<std::string>& violations,
-                      zolva::FileCheckResult& result) {
-  DosInit();
-  int16_t handle = 0;
-  if (int16_t status = DosOpenFile(file, kShareDenyNone, handle); status != 0) return status;
-  uint8_t first[10] = {};
-  int32_t count = sizeof(first);
-  int32_t lock_length = 512;
-  if (DosReadAt(handle, 0, first, count) == 0 && count == sizeof(first)) {
-    const int32_t block_size = zolva::LoadLong(first, zolva::header::kBlockSize);
-    if (zolva::IsValidBlockSize(block_size)) lock_length = block_size;
-  }
-  int16_t lock = 0;
-  const uint64_t give_up = platform::MonotonicNanoseconds() + 30'000'000'000ull;
-  while ((lock = DosLockRegion(handle, 0, lock_length)) != 0 && platform::MonotonicNanoseconds() < give_up)
-    platform::PauseBriefly(2000);
-  if (lock != 0) {
-    DosCloseFile(handle);
-    return zv::kLockFailed;
-  }
-  int16_t status = zolva::CheckFileStructure(handle, violations, &result);
-  DosUnlockRegion(handle, 0, lock_length);
-  DosCloseFile(handle);
-  return status;
 }
 
 // Opens the file on a library handle; false after the message.
@@ -116,79 +84,64 @@ int RunInfo(const std::vector<std::string>& args) {
               static_cast<uint8_t>(texts[0].size() > 1 ? texts[0][1] : 0));
   std::printf("  %-20s \"%s\"\n", "Signature", signature.c_str());
 
-  std::vector<std::string> violations;
-  zolva::FileCheckResult structure;
-  if (int16_t status = ReadStructure(file, violations, structure); status != 0)
+  zv::FileReport structure;
+  if (int16_t status = ZvDescribeFile(file, structure); status != 0)
     return Fail(file, "cannot be read", status);
-  std::printf("Fields: %zu, record length %d\n", structure.fields.size(), structure.record_length);
-  for (size_t i = 0; i < structure.fields.size(); ++i) {
-    const zolva::FieldSummary& f = structure.fields[i];
-    std::printf("  %2zu %-30s type %2d (%s), length %d, offset %d", i + 1, f.name.c_str(), f.type,
-                zvtool::FieldTypeName(f.type), f.length, f.offset);
-    if (f.type == 3) std::printf(", counter %d", f.auto_counter);
+  std::printf("Fields: %zu, record length %d\n", structure.Fields.size(), structure.RecordLength);
+  for (size_t i = 0; i < structure.Fields.size(); ++i) {
+    const zv::CheckedField& f = structure.Fields[i];
+    std::printf("  %2zu %-30s type %2d (%s), length %d, offset %d", i + 1, f.Name.c_str(), f.Type,
+                zvtool::FieldTypeName(f.Type), f.Length, f.Offset);
+    if (f.Type == 3) std::printf(", counter %d", f.AutoCounter);
     std::printf("\n");
   }
-  std::printf("Indexes: %zu\n", structure.indexes.size());
-  for (size_t i = 0; i < structure.indexes.size(); ++i) {
-    const zolva::IndexSummary& x = structure.indexes[i];
-    std::printf("  %2zu \"%s\", %s, key length %d\n", i + 1, x.name.c_str(),
-                x.duplicates_allowed ? "duplicate keys allowed" : "unique keys", x.key_length);
-    for (size_t s = 0; s < x.segments.size(); ++s) {
-      const zolva::KeySegment& seg = x.segments[s];
-      std::printf("       segment %zu: offset %d, length %d, type %d (%s)%s%s\n", s + 1, seg.SegOffset,
-                  seg.SegLength, seg.SegType, zvtool::FieldTypeName(seg.SegType),
-                  seg.SegDescending != 0 ? ", descending" : "", seg.SegFixed != 0 ? ", fixed" : "");
+  std::printf("Indexes: %zu\n", structure.Indexes.size());
+  for (size_t i = 0; i < structure.Indexes.size(); ++i) {
+    const zv::CheckedIndex& x = structure.Indexes[i];
+    std::printf("  %2zu \"%s\", %s, key length %d\n", i + 1, x.Name.c_str(),
+                x.DuplicatesAllowed ? "duplicate keys allowed" : "unique keys", x.KeyLength);
+    for (size_t s = 0; s < x.Segments.size(); ++s) {
+      const zv::CheckedSegment& seg = x.Segments[s];
+      std::printf("       segment %zu: offset %d, length %d, type %d (%s)%s%s\n", s + 1, seg.Offset,
+                  seg.Length, seg.Type, zvtool::FieldTypeName(seg.Type), seg.Descending ? ", descending" : "",
+                  seg.Fixed ? ", fixed" : "");
     }
   }
-  std::printf("Counts: %d blocks of %d bytes, %zu records, %d free blocks, %d blocks with free slots\n",
-              structure.block_count, structure.block_size, structure.records.size(), values[15], values[20]);
+  std::printf("Counts: %d blocks of %d bytes, %lld records, %d free blocks, %d blocks with free slots\n",
+              structure.BlockCount, structure.BlockSize, static_cast<long long>(structure.RecordCount),
+              values[15], values[20]);
   return kExitOk;
 }
 
 int RunCheck(const std::vector<std::string>& args) {
   const std::string& file = args[0];
   if (!FileExists(file)) return kExitError;
-  std::vector<std::string> violations;
-  zolva::FileCheckResult structure;
-  if (int16_t status = ReadStructure(file, violations, structure); status != 0 && violations.empty())
+  zv::FileReport structure;
+  if (int16_t status = ZvCheckFile(file, structure); status != 0 && structure.Violations.empty())
     return Fail(file, "cannot be read", status);
-  // The trees need a sound header and directory; the index checker reads them through the library.
-  if (!structure.indexes.empty() && structure.block_size > 0) {
-    int16_t handle = 0;
-    int16_t status = 0;
-    ZvOpen(file, handle, status);
-    if (status != 0) {
-      violations.push_back("the library cannot open the file: status " + zvtool::DescribeStatus(status));
-    } else {
-      for (const zolva::IndexSummary& index : structure.indexes) {
-        if (status = zolva::SelectHandle(handle, index.name, false, false); status != 0) {
-          violations.push_back("index \"" + index.name + "\": cannot be selected: status " +
-                               zvtool::DescribeStatus(status));
-          continue;
-        }
-        std::vector<zolva::IndexPair> pairs;
-        std::vector<std::string> found;
-        status = zolva::CheckIndex(found, &pairs);
-        for (const std::string& v : found)
-          violations.push_back("index \"" + index.name + "\": " + v);
-        if (status != 0) {
-          violations.push_back("index \"" + index.name + "\": the check stopped: status " +
-                               zvtool::DescribeStatus(status));
-          continue;
-        }
-        std::vector<std::pair<std::vector<uint8_t>, zolva::BlockPos>> plain;
-        for (zolva::IndexPair& p : pairs)
-          plain.emplace_back(std::move(p.key), p.record);
-        zolva::CompareIndexWithRecords(index, structure.records, plain, violations);
-      }
-      ZvClose(handle);
+  std::vector<std::string> violations = structure.Violations;
+  if (structure.OpenStatus != 0)
+    violations.push_back("the library cannot open the file: status " +
+                         zvtool::DescribeStatus(structure.OpenStatus));
+  for (const zv::CheckedIndex& index : structure.Indexes) {
+    if (structure.OpenStatus != 0) break;
+    if (index.SelectStatus != 0) {
+      violations.push_back("index \"" + index.Name + "\": cannot be selected: status " +
+                           zvtool::DescribeStatus(index.SelectStatus));
+      continue;
     }
+    for (const std::string& v : index.Violations)
+      violations.push_back("index \"" + index.Name + "\": " + v);
+    if (index.CheckStatus != 0)
+      violations.push_back("index \"" + index.Name + "\": the check stopped: status " +
+                           zvtool::DescribeStatus(index.CheckStatus));
   }
   for (const std::string& v : violations)
     std::printf("%s\n", v.c_str());
   if (violations.empty()) {
-    std::printf("%s: no violations (%d blocks, %zu records, %zu indexes)\n", file.c_str(),
-                structure.block_count, structure.records.size(), structure.indexes.size());
+    std::printf("%s: no violations (%d blocks, %lld records, %zu indexes)\n", file.c_str(),
+                structure.BlockCount, static_cast<long long>(structure.RecordCount),
+                structure.Indexes.size());
     return kExitOk;
   }
   return kExitViolations;
@@ -216,10 +169,9 @@ int RunDump(const std::vector<std::string>& args) {
       return kExitError;
     }
   }
-  std::vector<std::string> violations;
-  zolva::FileCheckResult structure;
+  zv::FileReport structure;
   if (!FileExists(file)) return kExitError;
-  if (int16_t status = ReadStructure(file, violations, structure); status != 0)
+  if (int16_t status = ZvDescribeFile(file, structure); status != 0)
     return Fail(file, "cannot be read", status);
   int16_t handle = 0;
   if (!OpenDatabase(file, handle)) return kExitError;
@@ -234,30 +186,30 @@ int RunDump(const std::vector<std::string>& args) {
   }
   if (csv) {
     std::printf("Position");
-    for (const zolva::FieldSummary& f : structure.fields)
-      std::printf(",%s", CsvQuote(f.name).c_str());
+    for (const zv::CheckedField& f : structure.Fields)
+      std::printf(",%s", CsvQuote(f.Name).c_str());
     std::printf("\n");
   }
-  std::vector<uint8_t> record(static_cast<size_t>(std::max(structure.record_length, 1)));
+  std::vector<uint8_t> record(static_cast<size_t>(std::max(structure.RecordLength, 1)));
   int64_t count = 0;
   while (ZvEof(handle) == 0) {
     ZvRetrieve(handle, record, zv::kOptionPlain, status);
-    const std::string pos = zolva::PositionImage(ZvCurrentPosition(handle));
+    const std::string pos = ZvPositionImage(ZvCurrentPosition(handle));
     if (status != 0) {
       std::fprintf(stderr, "zvtool: %s: record %s: status %s\n", file.c_str(), pos.c_str(),
                    zvtool::DescribeStatus(status).c_str());
     } else {
       std::printf("%s", pos.c_str());
-      for (const zolva::FieldSummary& f : structure.fields) {
-        if (f.offset + f.length > static_cast<int32_t>(record.size())) break;
+      for (const zv::CheckedField& f : structure.Fields) {
+        if (f.Offset + f.Length > static_cast<int32_t>(record.size())) break;
         std::string value =
-            zvtool::DecodeField(std::span<const uint8_t>(record).subspan(static_cast<size_t>(f.offset),
-                                                                         static_cast<size_t>(f.length)),
-                                f.type);
+            zvtool::DecodeField(std::span<const uint8_t>(record).subspan(static_cast<size_t>(f.Offset),
+                                                                         static_cast<size_t>(f.Length)),
+                                f.Type);
         if (csv) {
           std::printf(",%s", CsvQuote(value).c_str());
         } else {
-          std::printf("  %s=%s", f.name.c_str(), value.c_str());
+          std::printf("  %s=%s", f.Name.c_str(), value.c_str());
         }
       }
       std::printf("\n");
@@ -305,7 +257,7 @@ bool ParsePosition(const std::string& text, int32_t& pos) {
     if (*end != '\0') return false;
     unsigned long offset = std::strtoul(offset_text.c_str(), &end, 16);
     if (*end != '\0' || block > 0xFFFF || offset > 0xFFFF) return false;
-    pos = zolva::MakeBlockPos(static_cast<int32_t>(block), static_cast<int32_t>(offset));
+    pos = ZvMakePosition(static_cast<int32_t>(block), static_cast<int32_t>(offset));
     return true;
   }
   long long value = std::strtoll(text.c_str(), &end, 0);
@@ -327,8 +279,8 @@ int RunUnlock(const std::vector<std::string>& args) {
   if (!OpenDatabase(file, handle)) return kExitError;
   int16_t status = ZvClearRecordLock(pos);
   ZvClose(handle);
-  if (status != 0) return Fail(file, "record " + zolva::PositionImage(pos) + " cannot be unlocked", status);
-  std::printf("%s: record %s unlocked\n", file.c_str(), zolva::PositionImage(pos).c_str());
+  if (status != 0) return Fail(file, "record " + ZvPositionImage(pos) + " cannot be unlocked", status);
+  std::printf("%s: record %s unlocked\n", file.c_str(), ZvPositionImage(pos).c_str());
   return kExitOk;
 }
 

@@ -1,0 +1,138 @@
+// The checking interface (zolva/check.h): the structure checkers run over a whole file for inspection and
+// repair tools, and the details of the last corruption status.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dosio/dosio.h"
+#include "isam/api/frame.h"
+#include "isam/check/file_check.h"
+#include "isam/check/index_check.h"
+#include "isam/format/format.h"
+#include "isam/format/status.h"
+#include "isam/storage/corruption.h"
+#include "platform/clock.h"
+#include "zolva/check.h"
+#include "zolva/zolva.h"
+
+namespace zolva {
+namespace {
+
+// How long a check waits for another program's header lock before it gives up.
+constexpr uint64_t kHeaderLockPatienceNs = 30'000'000'000ull;
+
+// The file's own structures, read through a DOS handle of its own under the header lock (so that no
+// other program changes them meanwhile; the wait is bounded).
+[[nodiscard]] int16_t ReadStructure(std::string_view file, std::vector<std::string>& violations,
+                                    FileCheckResult& result) {
+  DosInit();
+  int16_t handle = 0;
+  if (int16_t status = DosOpenFile(std::string(file), kShareDenyNone, handle); status != 0) return status;
+  uint8_t first[10] = {};
+  int32_t count = sizeof(first);
+  int32_t lock_length = kMinBlockSize;
+  if (DosReadAt(handle, 0, first, count) == 0 && count == sizeof(first)) {
+    const int32_t block_size = LoadLong(first, header::kBlockSize);
+    if (IsValidBlockSize(block_size)) lock_length = block_size;
+  }
+  int16_t lock = 0;
+  const uint64_t give_up = platform::MonotonicNanoseconds() + kHeaderLockPatienceNs;
+  while ((lock = DosLockRegion(handle, 0, lock_length)) != 0 && platform::MonotonicNanoseconds() < give_up)
+    platform::PauseBriefly(2000);
+  if (lock != 0) {
+    DosCloseFile(handle);
+    return kZvLockFailed;
+  }
+  int16_t status = CheckFileStructure(handle, violations, &result);
+  DosUnlockRegion(handle, 0, lock_length);
+  DosCloseFile(handle);
+  return status;
+}
+
+zv::CheckedIndex Summary(const IndexSummary& index) {
+  zv::CheckedIndex out;
+  out.Name = index.name;
+  out.DuplicatesAllowed = index.duplicates_allowed;
+  out.KeyLength = index.key_length;
+  for (const KeySegment& seg : index.segments)
+    out.Segments.push_back(
+        {seg.SegOffset, seg.SegLength, seg.SegType, seg.SegDescending != 0, seg.SegFixed != 0});
+  return out;
+}
+
+void FillReport(const FileCheckResult& result, std::vector<std::string> violations, zv::FileReport& report) {
+  report = zv::FileReport{};
+  report.BlockSize = result.block_size;
+  report.BlockCount = result.block_count;
+  report.RecordLength = result.record_length;
+  report.RecordCount = static_cast<int64_t>(result.records.size());
+  for (const FieldSummary& f : result.fields)
+    report.Fields.push_back({f.name, f.type, f.length, f.offset, f.auto_counter});
+  for (const IndexSummary& x : result.indexes)
+    report.Indexes.push_back(Summary(x));
+  report.Violations = std::move(violations);
+}
+
+// Every index of the file through a library handle: its tree and duplicate lists, then its pairs against
+// the records.
+void CheckTrees(std::string_view file, const FileCheckResult& structure, zv::FileReport& report) {
+  int16_t handle = 0;
+  int16_t status = 0;
+  ZvOpen(file, handle, status);
+  report.OpenStatus = status;
+  if (status != 0) return;
+  for (size_t i = 0; i < structure.indexes.size(); ++i) {
+    const IndexSummary& index = structure.indexes[i];
+    zv::CheckedIndex& out = report.Indexes[i];
+    if (out.SelectStatus = SelectHandle(handle, index.name, false, false); out.SelectStatus != kZvOk)
+      continue;
+    std::vector<IndexPair> pairs;
+    out.CheckStatus = CheckIndex(out.Violations, &pairs);
+    if (out.CheckStatus != kZvOk) continue;
+    std::vector<std::pair<std::vector<uint8_t>, BlockPos>> plain;
+    plain.reserve(pairs.size());
+    for (IndexPair& p : pairs)
+      plain.emplace_back(std::move(p.key), p.record);
+    CompareIndexWithRecords(index, structure.records, plain, out.Violations);
+  }
+  ZvClose(handle);
+}
+
+}  // namespace
+}  // namespace zolva
+
+int16_t ZvDescribeFile(std::string_view FileName, zv::FileReport& Report) {
+  std::vector<std::string> violations;
+  zolva::FileCheckResult structure;
+  const int16_t status = zolva::ReadStructure(FileName, violations, structure);
+  zolva::FillReport(structure, std::move(violations), Report);
+  return status;
+}
+
+int16_t ZvCheckFile(std::string_view FileName, zv::FileReport& Report) {
+  std::vector<std::string> violations;
+  zolva::FileCheckResult structure;
+  const int16_t status = zolva::ReadStructure(FileName, violations, structure);
+  zolva::FillReport(structure, std::move(violations), Report);
+  if (status != zolva::kZvOk && Report.Violations.empty()) return status;
+  // The trees need a sound header and directory; the index checker reads them through the library.
+  if (!structure.indexes.empty() && structure.block_size > 0) zolva::CheckTrees(FileName, structure, Report);
+  return status;
+}
+
+bool ZvLastCorruption(zv::CorruptionDetails& Details) {
+  const zolva::CorruptionRecord& record = zolva::LastCorruption();
+  if (record.status == 0) return false;
+  Details.Status = record.status;
+  Details.Block = record.block;
+  Details.What = record.what;
+  return true;
+}
+
+std::string ZvPositionImage(const int32_t& Pos) {
+  return zolva::PositionImage(Pos);
+}
+
+int32_t ZvMakePosition(const int32_t& Block, const int32_t& Offset) {
+  return zolva::MakeBlockPos(Block, Offset);
+}

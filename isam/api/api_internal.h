@@ -1,0 +1,58 @@
+// The public operations' own building blocks, shared between their files: each public call is a thin
+// wrapper that writes the status of one of these into the caller's variable.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "isam/format/format.h"
+
+namespace zolva {
+
+// --- opening and closing (api_open.cc) ---
+[[nodiscard]] int16_t OpenDatabase(std::string_view file_name, int16_t& handle);
+// ZvClose: reports nothing; a handle whose open lock cannot be had stays open.
+void CloseHandle(int16_t handle);
+[[nodiscard]] int16_t SetIndex(int16_t handle, std::string_view index_name);
+
+// --- records (api_records.cc) ---
+// Reads the record at pos of the current file into record (RecordLength bytes) under the header lock and
+// the record's block lock, with the lock checks and the locking of `option`.
+[[nodiscard]] int16_t ReadRecordAt(BlockPos pos, std::span<uint8_t> record, int16_t option);
+// Frees the record's slot and removes its keys from every index; -12 while the record is locked.
+[[nodiscard]] int16_t DeleteRecordAt(BlockPos pos);
+// The auto-increment counter of a type-3 field of the current file (found by name without regard to
+// case): NextAutoValue advances it (to 0 after 2147483647) and writes it; SetAutoValue sets it.
+[[nodiscard]] int16_t NextAutoValue(std::string_view field_name, int32_t& value);
+[[nodiscard]] int16_t SetAutoValue(std::string_view field_name, int32_t value);
+[[nodiscard]] int16_t RetrieveCurrent(int16_t handle, std::span<uint8_t> record, int16_t option);
+
+// --- movement (api_navigate.cc) ---
+enum class Move { kFirst, kLast, kNext, kPrevious };
+// A move in physical order of the current state (the handle already selected), under the header lock.
+[[nodiscard]] int16_t MovePhysicalOrder(Move move);
+// A move of the handle in its current order; selects the handle itself.
+[[nodiscard]] int16_t MoveHandle(int16_t handle, Move move);
+
+// Modes of NavigateIndex.
+enum NavigateMode : int16_t {
+  kNavEqual = 0,
+  kNavGreaterEqual = 1,
+  kNavGreater = 2,
+  kNavLessEqual = 3,
+  kNavLess = 4,
+  kNavNext = 5,
+  kNavPrevious = 6,
+};
+// Key-order navigation of the current handle in its current index (selected): moves the cursor and sets
+// CurrentRecord, the flags and SeenChangeCount, and saves the handle. key is the search key of modes 0..4.
+[[nodiscard]] int16_t NavigateIndex(int16_t mode, const uint8_t* key);
+[[nodiscard]] int16_t SeekHandle(int16_t handle, int16_t mode, std::span<const uint8_t> key);
+
+// --- creation (api_create.cc) ---
+// Empties the named index and inserts the key of every record of the file.
+[[nodiscard]] int16_t RebuildIndex(int16_t handle, std::string_view index_name);
+
+}  // namespace zolva

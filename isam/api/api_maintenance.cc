@@ -1,0 +1,260 @@
+// Repair and inspection: the header and database resets, clearing one record's lock, the header dump,
+// positioning on a record by its position, and the extension queries.
+#include <algorithm>
+#include <string>
+
+#include "dosio/dosio.h"
+#include "isam/api/api_internal.h"
+#include "isam/api/frame.h"
+#include "isam/api/handles.h"
+#include "isam/format/status.h"
+#include "isam/keys/key_compare.h"
+#include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
+
+#include "isam/storage/file_io.h"
+#include "isam/storage/locking.h"
+#include "isam/storage/state.h"
+#include "isam/tree/index_select.h"
+#include "zolva/zolva.h"
+
+namespace zolva {
+
+namespace {
+
+int32_t BlockSize() {
+  return Lib().File.FileBlockSize();
+}
+[[nodiscard]] int16_t DosHandle() {
+  return Lib().File.DosHandle();
+}
+std::span<uint8_t> Block() {
+  return BlockBufferBytes().first(static_cast<size_t>(BlockSize()));
+}
+
+int32_t CrcOf(const uint8_t* bytes, int32_t length) {
+  int32_t crc = 0;
+  CrcUpdate(bytes, length, crc);
+  return crc;
+}
+
+// The whole file locked (offset 0, its size now), waiting without limit: no operation of any process runs
+// meanwhile.
+class WholeFileLock : public RegionLock {
+ public:
+  WholeFileLock()
+      : RegionLock(0, std::max<int64_t>(FileSizeBytes(Lib().File.DosHandle()), 1), kLockForever) {}
+};
+
+// Clears the lock word and recomputes the CRC of the live slot at `at` of the data block in BlockBuffer.
+void RepairSlot(std::span<uint8_t> b, size_t at) {
+  const int32_t length = Lib().File.FileRecordLength();
+  StoreWord(b, at + slot::kLockWord, 0);
+  StoreLong(b, at + slot::kCrc, CrcOf(b.data() + at + slot::kRecord, length));
+}
+
+[[nodiscard]] int16_t ResetHeader() {
+  int16_t rc = SelectHandleContext(Lib().CurrentHandle);
+  if (rc != kZvOk) return rc;
+  WholeFileLock lock;
+  if (lock.Status() != kZvOk) return lock.Status();
+  if ((rc = TransferBlock(0, 1, kNoLock)) != kZvOk) return rc;
+  std::span<uint8_t> h = Block();
+  StoreWord(h, header::kBlockType, 0);
+  StoreLong(h, header::kBlockLink, 0);
+  StoreWord(h, header::kFileLockWord, 0);
+  StoreWord(h, header::kOpenCount, 1);
+  return TransferBlock(0, 0, kNoLock);
+}
+
+[[nodiscard]] int16_t ResetDatabase() {
+  int16_t rc = SelectHandleContext(Lib().CurrentHandle);
+  if (rc != kZvOk) return rc;
+  if (Lib().File.FileRecordLength() <= 0) return ResetHeader();
+  WholeFileLock lock;
+  if (lock.Status() != kZvOk) return lock.Status();
+  if ((rc = ResetHeader()) != kZvOk) return rc;
+  const int32_t blocks = FileBlockCount(DosHandle(), BlockSize());
+  const int32_t length = Lib().File.FileRecordLength();
+  for (int32_t block = 1; block < blocks; ++block) {
+    int16_t type = 0;
+    if ((rc = ReadFileWord(DosHandle(), BlockFilePosition(block, BlockSize()), type)) != kZvOk) return rc;
+    if (type != TypeCode(BlockType::kData)) continue;
+    if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
+    int32_t slots = 0, free_count = 0, remainder = 0;
+    if ((rc = ScanFreeSlots(slots, free_count, remainder)) != kZvOk) return rc;
+    if (free_count >= slots) continue;
+    std::span<uint8_t> b = Block();
+    for (int32_t k = 0; k < slots; ++k) {
+      const int32_t offset = SlotOffset(k, length);
+      if (IsSlotFree(offset) == 0) RepairSlot(b, static_cast<size_t>(offset));
+    }
+    if ((rc = TransferBlock(block, 0, kNoLock)) != kZvOk) return rc;
+  }
+  return kZvOk;
+}
+
+[[nodiscard]] int16_t ClearRecordLock(BlockPos pos) {
+  int16_t rc = SelectHandleContext(Lib().CurrentHandle);
+  if (rc != kZvOk) return rc;
+  const int32_t length = Lib().File.FileRecordLength();
+  const int32_t block = BlockOfPos(pos);
+  if (length <= 0 || pos == 0 || block < 1 || block >= FileBlockCount(DosHandle(), BlockSize()) ||
+      !IsSlotOffset(OffsetOfPos(pos), BlockSize(), length)) {
+    return kZvInvalid;
+  }
+  WholeFileLock lock;
+  if (lock.Status() != kZvOk) return lock.Status();
+  if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
+  std::span<uint8_t> b = Block();
+  if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kData)) return kZvNotDataBlock;
+  const auto at = static_cast<size_t>(OffsetOfPos(pos));
+  if (LoadLong(b, at + slot::kLockWord) == -1) return kZvInvalid;  // a free slot has no lock to clear
+  RepairSlot(b, at);
+  return TransferBlock(block, 0, kNoLock);
+}
+
+[[nodiscard]] int16_t HeaderInfo(std::string_view file_name, std::span<int32_t> values,
+                                 std::span<std::string> texts) {
+  if (values.size() < static_cast<size_t>(zv::kHeaderInfoValues) ||
+      texts.size() < static_cast<size_t>(zv::kHeaderInfoTexts)) {
+    return kZvArrayTooSmall;
+  }
+  file_name = StripTrailing(file_name);
+  if (file_name.empty() || DosFileExists(file_name) == 0) return kZvFileNotOpenable;
+  int16_t handle = 0;
+  int16_t rc = OpenDatabase(file_name, handle);
+  if (rc != kZvOk) return rc;
+  std::span<uint8_t> h = BlockBufferBytes().first(kMinBufferBytes);
+  rc = ReadFileBytes(DosHandle(), 0, h);
+  if (rc == kZvOk) {
+    size_t v = 0;
+    auto word = [&](size_t at) { values[v++] = LoadWord(h, at); };
+    auto longv = [&](size_t at) { values[v++] = LoadLong(h, at); };
+    word(header::kBlockType);
+    longv(header::kBlockLink);
+    longv(header::kBlockSize);
+    word(header::kFileLockWord);
+    word(header::kOpenCount);
+    texts[0].assign(reinterpret_cast<const char*>(h.data() + header::kReserved14), header::kReserved14Width);
+    texts[1].assign(reinterpret_cast<const char*>(h.data() + header::kSignature), header::kSignatureWidth);
+    word(header::kReserved80);
+    word(header::kReserved82);
+    longv(header::kRecordLength);
+    word(header::kFieldCount);
+    word(header::kVarFieldFlag);
+    longv(header::kDictBlockHead);
+    longv(header::kDictBlockCount);
+    longv(header::kIndexDirBlock);
+    word(header::kIndexCount);
+    for (size_t at = header::kFreeListHead; at <= header::kDescriptorsPerBlock; at += 4)
+      longv(at);
+  }
+  CloseHandle(handle);
+  return rc;
+}
+
+[[nodiscard]] int16_t GoToRecord(int16_t handle, BlockPos pos) {
+  int16_t rc = SelectHandleWithIndex(handle);
+  if (rc != kZvOk) return rc;
+  LibraryState& lib = Lib();
+  if (pos == lib.File.CurrentRecord()) return kZvOk;
+  if (!lib.Index.HasIndex()) {
+    // Physical order: the position is taken as it is.
+    lib.File.SetCurrentRecord(pos);
+    lib.File.SetCurrentCrc(0);
+    lib.File.SetCurrentExtension(0);
+    lib.File.SetCurrentExtLength(0);
+    lib.File.SetAtBof(0);
+    lib.File.SetAtEof(0);
+    SaveHandle();
+    return kZvOk;
+  }
+  const FileContext kept = lib.File;
+  const Scratch scratch = CurrentScratch();
+  lib.Current.TargetRecord = pos;
+  rc = ReadRecordAt(pos, scratch.record_a, 0);
+  if (rc == kZvOk && scratch.key_b.size() < static_cast<size_t>(lib.Current.CurKeyLength)) rc = kZvInvalid;
+  if (rc == kZvOk) {
+    const CurrentIndexValues& cur = lib.Current;
+    BuildKey(scratch.record_a.data(), cur.CurSegments.data(), cur.CurSegmentCount, scratch.key_b.data());
+    rc = SeekHandle(handle, kNavEqual, scratch.key_b.first(static_cast<size_t>(cur.CurKeyLength)));
+  }
+  while (rc == kZvOk && lib.File.AtEof() == 0 && lib.File.CurrentRecord() != pos) {
+    rc = MoveHandle(handle, Move::kNext);
+  }
+  if (rc != kZvOk) {
+    RestoreHandle(handle);
+    lib.File = kept;
+    SaveHandle();
+  }
+  return rc;
+}
+
+[[nodiscard]] int16_t ExtensionOfCurrent(int16_t handle) {
+  int16_t rc = SelectHandle(handle, "", false, false);
+  if (rc != kZvOk) return rc;
+  FileContext& file = Lib().File;
+  file.SetCurrentExtLength(0);
+  const BlockPos current = file.CurrentRecord();
+  if (file.FileVarField() != 0 && current != 0) {
+    const int32_t block = BlockOfPos(current);
+    if (block < 1 || block >= FileBlockCount(DosHandle(), BlockSize())) return kZvInvalid;
+    RegionLock lock(BlockFilePosition(block, BlockSize()), BlockSize(), kLockForever);
+    if (lock.Status() != kZvOk) return lock.Status();
+    int32_t link = 0;
+    if ((rc = ReadFileLong(DosHandle(), FilePositionOf(current, BlockSize()) + slot::kLink, link)) != kZvOk) {
+      return rc;
+    }
+    lock.Release();
+    file.SetCurrentExtension(link);
+    const int32_t link_block = BlockOfPos(link);
+    if (link != 0 && link_block >= 1 && link_block < FileBlockCount(DosHandle(), BlockSize())) {
+      const int64_t at = FilePositionOf(link, BlockSize()) + element::kTotal;
+      RegionLock word_lock(at, 4, kLockForever);
+      if (word_lock.Status() != kZvOk) return word_lock.Status();
+      int32_t length = 0;
+      if ((rc = ReadFileLong(DosHandle(), at, length)) != kZvOk) return rc;
+      file.SetCurrentExtLength(length);
+    }
+  }
+  SaveHandle();
+  return kZvOk;
+}
+
+}  // namespace
+
+}  // namespace zolva
+
+using namespace zolva;
+
+int16_t ZvResetHeader() {
+  return ResetHeader();
+}
+
+int16_t ZvResetDatabase() {
+  return ResetDatabase();
+}
+
+int16_t ZvClearRecordLock(const int32_t& RecordPos) {
+  return ClearRecordLock(RecordPos);
+}
+
+int16_t ZvHeaderInfo(std::string_view FileName, std::span<int32_t> Values, std::span<std::string> Texts) {
+  ForgetCorruption();
+  return HeaderInfo(FileName, Values, Texts);
+}
+
+void ZvGoToRecord(const int16_t& Handle, const int32_t& RecordPos, int16_t& Status) {
+  Status = GoToRecord(Handle, RecordPos);
+}
+
+int32_t ZvExtensionPos(const int16_t& Handle) {
+  if (ExtensionOfCurrent(Handle) != kZvOk) return 0;
+  return Lib().File.CurrentExtension();
+}
+
+int32_t ZvExtensionLength(const int16_t& Handle) {
+  if (ExtensionOfCurrent(Handle) != kZvOk) return 0;
+  return Lib().File.CurrentExtLength();
+}

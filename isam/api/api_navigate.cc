@@ -1,0 +1,481 @@
+// Movement and seek: physical order along the data list, key order through the current index with the
+// handle's cursor, which finds its place again by the current record's key after another user changed
+// the index.
+#include <algorithm>
+
+#include "isam/api/api_internal.h"
+#include "isam/api/frame.h"
+#include "isam/api/handles.h"
+#include "isam/format/status.h"
+#include "isam/keys/key_compare.h"
+#include "isam/storage/block_cache.h"
+#include "isam/storage/block_io.h"
+#include "isam/storage/file_io.h"
+#include "isam/storage/locking.h"
+#include "isam/storage/state.h"
+#include "isam/tree/dup_list.h"
+#include "isam/tree/index_select.h"
+#include "isam/tree/tree_search.h"
+#include "zolva/zolva.h"
+
+namespace zolva {
+
+namespace {
+
+int32_t BlockSize() {
+  return Lib().File.FileBlockSize();
+}
+int32_t RecordLength() {
+  return Lib().File.FileRecordLength();
+}
+std::span<uint8_t> Block() {
+  return BlockBufferBytes().first(static_cast<size_t>(BlockSize()));
+}
+
+// Every movement leaves the CRC and the variable-part description of the current record cleared.
+void SetCurrent(BlockPos pos) {
+  FileContext& file = Lib().File;
+  file.SetCurrentRecord(pos);
+  file.SetCurrentCrc(0);
+  file.SetCurrentExtension(0);
+  file.SetCurrentExtLength(0);
+}
+
+void SetFlags(int16_t at_bof, int16_t at_eof) {
+  Lib().File.SetAtBof(at_bof);
+  Lib().File.SetAtEof(at_eof);
+}
+
+// --- physical order --------------------------------------------------------------------------------------
+
+// Reads data block `block` and finds its used slot nearest to `from` in the direction asked (from = -1:
+// the first or last slot). pos = 0 when the block has none.
+[[nodiscard]] int16_t ScanBlock(int32_t block, bool forward, int32_t from_slot, BlockPos& pos,
+                                int32_t& next_block) {
+  pos = 0;
+  // Read without the block lock: the caller holds the header lock, as every writer of a data block does.
+  // The block is scanned in place in its copy when there is one (nothing reads the file meanwhile).
+  int16_t rc = kZvOk;
+  std::span<const uint8_t> b = CachedBlockView(Lib().File.DosHandle(), block);
+  if (b.size() != static_cast<size_t>(BlockSize())) {
+    if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
+    b = Block();
+  }
+  if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kData)) return kZvNotDataBlock;
+  next_block = LoadLong(b, forward ? data_block::kNextDataBlock : data_block::kPrevDataBlock);
+  int32_t slots = 0, free_count = 0, remainder = 0;
+  if ((rc = ScanFreeSlotsOf(b, slots, free_count, remainder)) != kZvOk) return rc;
+  if (free_count >= slots) return kZvOk;
+  int32_t k = from_slot < 0 ? (forward ? 0 : slots - 1) : (forward ? from_slot + 1 : from_slot - 1);
+  for (; k >= 0 && k < slots; k += forward ? 1 : -1) {
+    const int32_t offset = SlotOffset(k, RecordLength());
+    if (IsSlotFree(offset) == 0) {
+      pos = MakeBlockPos(block, offset);
+      return kZvOk;
+    }
+  }
+  return kZvOk;
+}
+
+}  // namespace
+
+[[nodiscard]] int16_t MovePhysicalOrder(Move move) {
+  HeaderLock header_lock;
+  if (header_lock.Status() != kZvOk) return header_lock.Status();
+  const int16_t dos = Lib().File.DosHandle();
+  const bool forward = move == Move::kFirst || move == Move::kNext;
+  int32_t block = 0, from_slot = -1;
+  int16_t rc = kZvOk;
+  if (move == Move::kFirst || move == Move::kLast) {
+    rc = ReadFileLong(dos, move == Move::kFirst ? header::kFirstDataBlock : header::kLastDataBlock, block);
+  } else {
+    const BlockPos current = Lib().File.CurrentRecord();
+    if (current == 0) return kZvInvalid;
+    block = BlockOfPos(current);
+    from_slot = SlotNumber(OffsetOfPos(current), RecordLength());
+  }
+  if (rc != kZvOk) return rc;
+  const int32_t blocks = FileBlockCount(dos, BlockSize());
+  BlockPos found = 0;
+  for (int32_t steps = 0; block != 0 && found == 0; ++steps) {
+    if (block < 1 || block >= blocks) return kZvBadBlock;
+    if (steps > blocks) return kZvListLoop;
+    int32_t next = 0;
+    if ((rc = ScanBlock(block, forward, from_slot, found, next)) != kZvOk) return rc;
+    if (next == block) return kZvListLoop;
+    block = next;
+    from_slot = -1;
+  }
+  SetCurrent(found);
+  if (found != 0) {
+    SetFlags(0, 0);
+  } else if (move == Move::kNext) {
+    SetFlags(0, -1);
+  } else if (move == Move::kPrevious) {
+    SetFlags(-1, 0);
+  } else {
+    SetFlags(-1, -1);
+  }
+  SaveHandle();
+  return kZvOk;
+}
+
+namespace {
+
+// --- key order -------------------------------------------------------------------------------------------
+
+// The cursor of the current index state (Lib().Index), stepped through leaves and duplicate lists.
+class Cursor {
+ public:
+  Cursor() : ix_(Lib().Index), cur_(Lib().Current) {}
+
+  // Reads a leaf into BlockBuffer and takes its links and key count into the cursor.
+  int16_t LoadLeaf(int32_t block) {
+    if (!BlockInFile(block)) return kZvBadBlock;
+    int16_t rc = TransferBlock(block, 1, kNoLock);
+    if (rc != kZvOk) return rc;
+    std::span<uint8_t> b = Block();
+    const int16_t type = LoadWord(b, block_header::kType);
+    if (type == TypeCode(BlockType::kInnerNode) || type == TypeCode(BlockType::kDupPool))
+      return kZvBadBlockType;
+    if (type != TypeCode(BlockType::kLeafNode)) return kZvBadBlock;
+    const int16_t keys = LoadWord(b, node::kKeyCount);
+    if (keys < 1 || keys > cur_.LeafCapacity) return kZvBadBlock;
+    ix_.SetCurLeaf(block);
+    ix_.SetCurPrevLeaf(LoadLong(b, node::kPrevLeaf));
+    ix_.SetCurNextLeaf(LoadLong(b, node::kNextLeaf));
+    ix_.SetCurKeyCount(keys);
+    return kZvOk;
+  }
+
+  // The record position and duplicate-list head of key CurKeyNo of the leaf in BlockBuffer.
+  void LeafEntry(BlockPos& pos, BlockPos& head) const {
+    std::span<uint8_t> b = Block();
+    const auto k = static_cast<size_t>(ix_.CurKeyNo() - 1);
+    pos = LoadLong(b, static_cast<size_t>(cur_.LeafPtrStart) + 4 * k);
+    head = LoadLong(b, static_cast<size_t>(cur_.LeafDupStart) + 4 * k);
+  }
+
+  // The key's own entry (the leaf of the cursor in BlockBuffer).
+  int16_t TakeOwnEntry(BlockPos& pos) {
+    if (ix_.CurKeyNo() < 1 || ix_.CurKeyNo() > ix_.CurKeyCount()) return kZvInvalid;
+    BlockPos head = 0;
+    LeafEntry(pos, head);
+    ix_.SetInDupList(0);
+    ix_.SetCurElem(head);
+    return pos == 0 ? kZvBadCursor : kZvOk;
+  }
+
+  int16_t EnterElement(BlockPos elem_pos, bool at_end) {
+    DupElement e;
+    int16_t rc = ReadDupElement(elem_pos, e);
+    if (rc != kZvOk) return rc;
+    if (e.bytes < 4) return kZvBadBlock;
+    ix_.SetInDupList(1);
+    ix_.SetCurElem(elem_pos);
+    ix_.SetCurElemData(e.data);
+    ix_.SetCurElemBytes(e.bytes);
+    ix_.SetCurElemPrev(e.prev);
+    ix_.SetCurElemNext(e.next);
+    ix_.SetCurElemSeq(e.seq);
+    ix_.SetCurElemOffset(at_end ? e.bytes - 4 : 0);
+    return kZvOk;
+  }
+
+  // The position at CurElemOffset of the current element.
+  int16_t TakeListEntry(BlockPos& pos) {
+    const int32_t offset = ix_.CurElemOffset();
+    if (offset < 0 || offset + 4 > ix_.CurElemBytes() || offset % 4 != 0) return kZvBadCursor;
+    const BlockPos elem = ix_.CurElem();
+    const int64_t at = BlockFilePosition(BlockOfPos(elem), BlockSize()) + ix_.CurElemData() + offset;
+    int16_t rc = ReadFileLong(Lib().File.DosHandle(), at, pos);
+    if (rc != kZvOk) return rc;
+    return pos == 0 ? kZvBadBlock : kZvOk;
+  }
+
+  // The last entry of the key CurKeyNo of the leaf in BlockBuffer.
+  int16_t TakeLastEntry(BlockPos& pos) {
+    BlockPos own = 0, head = 0;
+    if (ix_.CurKeyNo() < 1 || ix_.CurKeyNo() > ix_.CurKeyCount()) return kZvInvalid;
+    LeafEntry(own, head);
+    if (head == 0) return TakeOwnEntry(pos);
+    BlockPos elem = head;
+    const int32_t bound = MaxListElements();
+    for (int32_t steps = 0;; ++steps) {
+      if (steps > bound) return kZvBadBlock;
+      DupElement e;
+      int16_t rc = ReadDupElement(elem, e);
+      if (rc != kZvOk) return rc;
+      if (e.next == 0) break;
+      elem = e.next;
+    }
+    int16_t rc = EnterElement(elem, true);
+    return rc != kZvOk ? rc : TakeListEntry(pos);
+  }
+
+  // Rule "next key": the own entry of the following key; pos 0 at the end.
+  int16_t NextKey(BlockPos& pos) {
+    pos = 0;
+    int16_t rc = kZvOk;
+    if (ix_.CurKeyNo() < ix_.CurKeyCount()) {
+      rc = LoadLeaf(ix_.CurLeaf());
+      ix_.SetCurKeyNo(static_cast<int16_t>(ix_.CurKeyNo() + 1));
+    } else if (ix_.CurNextLeaf() != 0) {
+      rc = LoadLeaf(ix_.CurNextLeaf());
+      ix_.SetCurKeyNo(1);
+    } else {
+      at_end_ = true;
+      return kZvOk;
+    }
+    return rc != kZvOk ? rc : TakeOwnEntry(pos);
+  }
+
+  // Rule "previous key": the last entry of the preceding key; pos 0 at the beginning.
+  int16_t PreviousKey(BlockPos& pos) {
+    pos = 0;
+    int16_t rc = kZvOk;
+    if (ix_.CurKeyNo() > 1) {
+      rc = LoadLeaf(ix_.CurLeaf());
+      ix_.SetCurKeyNo(static_cast<int16_t>(ix_.CurKeyNo() - 1));
+    } else if (ix_.CurPrevLeaf() != 0) {
+      rc = LoadLeaf(ix_.CurPrevLeaf());
+      ix_.SetCurKeyNo(ix_.CurKeyCount());
+    } else {
+      at_end_ = true;
+      return kZvOk;
+    }
+    return rc != kZvOk ? rc : TakeLastEntry(pos);
+  }
+
+  // The entry after the cursor's.
+  int16_t StepNext(BlockPos& pos) {
+    if (ix_.InDupList() == 0) {
+      int16_t rc = LoadLeaf(ix_.CurLeaf());
+      if (rc != kZvOk) return rc;
+      BlockPos own = 0, head = 0;
+      LeafEntry(own, head);
+      if (head == 0) return NextKey(pos);
+      rc = EnterElement(head, false);
+      return rc != kZvOk ? rc : TakeListEntry(pos);
+    }
+    if (ix_.InDupList() != 1) return kZvBadCursor;
+    if (ix_.CurElemOffset() + 4 < ix_.CurElemBytes()) {
+      ix_.SetCurElemOffset(ix_.CurElemOffset() + 4);
+      return TakeListEntry(pos);
+    }
+    if (ix_.CurElemNext() != 0) {
+      int16_t rc = EnterElement(ix_.CurElemNext(), false);
+      return rc != kZvOk ? rc : TakeListEntry(pos);
+    }
+    int16_t rc = LoadLeaf(ix_.CurLeaf());
+    return rc != kZvOk ? rc : NextKey(pos);
+  }
+
+  // The entry before the cursor's.
+  int16_t StepPrevious(BlockPos& pos) {
+    if (ix_.InDupList() == 0) return PreviousKey(pos);
+    if (ix_.InDupList() != 1) return kZvBadCursor;
+    if (ix_.CurElemOffset() > 0) {
+      ix_.SetCurElemOffset(ix_.CurElemOffset() - 4);
+      return TakeListEntry(pos);
+    }
+    if (ix_.CurElemSeq() > 0) {
+      int16_t rc = EnterElement(ix_.CurElemPrev(), true);
+      return rc != kZvOk ? rc : TakeListEntry(pos);
+    }
+    int16_t rc = LoadLeaf(ix_.CurLeaf());
+    return rc != kZvOk ? rc : TakeOwnEntry(pos);
+  }
+
+  // Descends to the leaf of key (search mode 0, or 2 for the first greater key) and sets CurKeyNo.
+  int16_t Search(const uint8_t* key, int16_t mode, int& cmp) {
+    int32_t block = cur_.CurRoot;
+    int16_t rc =
+        DescendToLeaf(block, key, mode == kNavGreater ? kSearchFirstGreater : kSearchFirstNotSmaller, cmp);
+    if (rc != kZvOk) return rc;
+    const int16_t key_no = cur_.SearchPath[static_cast<size_t>(cur_.SearchDepth)];
+    if ((rc = LoadLeaf(block)) != kZvOk) return rc;
+    ix_.SetCurKeyNo(key_no);
+    return kZvOk;
+  }
+
+  // Stands the cursor on CurrentRecord among the entries of key CurKeyNo (the leaf in BlockBuffer).
+  int16_t LocateCurrent() {
+    BlockPos own = 0, head = 0;
+    LeafEntry(own, head);
+    const BlockPos current = Lib().File.CurrentRecord();
+    ix_.SetInDupList(0);
+    ix_.SetCurElem(head);
+    if (own == current || head == 0) return kZvOk;
+    cur_.TargetRecord = current;
+    BlockPos elem = 0;
+    int32_t offset = 0;
+    int16_t rc = FindInDupList(head, elem, offset);
+    if (rc != kZvOk) return rc;
+    rc = EnterElement(elem, false);
+    ix_.SetCurElemOffset(offset);
+    return rc;
+  }
+
+  bool at_end() const { return at_end_; }
+  bool Valid() const { return ix_.SeenChangeCount() == cur_.CurChangeCount && ix_.CurLeaf() != 0; }
+
+ private:
+  IndexContext& ix_;
+  CurrentIndexValues& cur_;
+  bool at_end_ = false;
+};
+
+[[nodiscard]] int16_t NavigateLocked(int16_t mode, const uint8_t* key, BlockPos& found, bool& at_end) {
+  found = 0;
+  at_end = false;
+  Cursor cursor;
+  int16_t rc = kZvOk;
+  int cmp = 0;
+  if (mode == kNavNext || mode == kNavPrevious) {
+    if (Lib().File.CurrentRecord() == 0) return kZvInvalid;
+    if (!cursor.Valid()) {
+      // The index changed since the cursor was placed: find the current record again by its key.
+      const Scratch scratch = CurrentScratch();
+      if (scratch.key_a.size() < static_cast<size_t>(Lib().Current.CurKeyLength)) return kZvInvalid;
+      rc = ReadRecordAt(Lib().File.CurrentRecord(), scratch.record_a, 0);
+      if (rc == kZvInvalid) return kZvPositionMismatch;  // the record is gone
+      if (rc != kZvOk) return rc;
+      const CurrentIndexValues& cur = Lib().Current;
+      BuildKey(scratch.record_a.data(), cur.CurSegments.data(), cur.CurSegmentCount, scratch.key_a.data());
+      if ((rc = cursor.Search(scratch.key_a.data(), kNavEqual, cmp)) != kZvOk) return rc;
+      if (cmp != 0) return kZvPositionMismatch;
+      if ((rc = cursor.LocateCurrent()) != kZvOk) return rc;
+    }
+    rc = mode == kNavNext ? cursor.StepNext(found) : cursor.StepPrevious(found);
+    at_end = cursor.at_end();
+    return rc;
+  }
+
+  if ((rc = cursor.Search(key, mode, cmp)) != kZvOk) return rc;
+  switch (mode) {
+    case kNavEqual:
+      if (cmp != 0) return kZvOk;
+      return cursor.TakeOwnEntry(found);
+    case kNavGreaterEqual:
+    case kNavGreater:
+      if (cmp > 0 || (mode == kNavGreater && cmp == 0)) return cursor.NextKey(found);
+      return cursor.TakeOwnEntry(found);
+    case kNavLessEqual:
+      if (cmp < 0) return cursor.PreviousKey(found);
+      return cmp == 0 ? cursor.TakeOwnEntry(found) : cursor.TakeLastEntry(found);
+    case kNavLess:
+      if (cmp <= 0) return cursor.PreviousKey(found);
+      return cursor.TakeLastEntry(found);
+    default:
+      return kZvInvalid;
+  }
+}
+
+[[nodiscard]] int16_t MoveKeyOrderEnd(bool last) {
+  HeaderLock header_lock;
+  if (header_lock.Status() != kZvOk) return header_lock.Status();
+  BlockPos pos = 0;
+  const int16_t rc = GoToEnd(last ? 1 : 0, pos);
+  if (rc != kZvOk) return rc;
+  SetCurrent(pos);
+  SetFlags(pos == 0 ? -1 : 0, pos == 0 ? -1 : 0);
+  // All changes of the index happen under the header lock, which is still held: the change count read
+  // by the positioning is the one the cursor is valid for.
+  Lib().Index.SetSeenChangeCount(pos == 0 ? kChangeCountAfterFailedMove : Lib().Current.CurChangeCount);
+  SaveHandle();
+  return kZvOk;
+}
+
+}  // namespace
+
+[[nodiscard]] int16_t NavigateIndex(int16_t mode, const uint8_t* key) {
+  LibraryState& lib = Lib();
+  BlockPos found = 0;
+  bool at_end = false;
+  int16_t rc = kZvOk;
+  if (!lib.Index.HasIndex() || lib.Current.CurKeyLength <= 0) return kZvNoSuchIndex;
+  if ((mode == kNavNext || mode == kNavPrevious) && lib.File.CurrentRecord() == 0) return kZvInvalid;
+  if ((rc = LockIndexEntry()) != kZvOk) return rc;
+  if (lib.Current.CurRoot != 0) {
+    rc = CheckIndexGeometry();
+    if (rc == kZvOk) rc = NavigateLocked(mode, key, found, at_end);
+  }
+  UnlockIndexEntry();
+
+  SetCurrent(rc == kZvOk ? found : 0);
+  if (rc == kZvOk && found != 0) {
+    SetFlags(0, 0);
+    lib.Index.SetSeenChangeCount(lib.Current.CurChangeCount);
+  } else {
+    SetFlags(rc == kZvOk && mode == kNavNext ? 0 : -1, rc == kZvOk && mode == kNavPrevious ? 0 : -1);
+    lib.Index.SetSeenChangeCount(kChangeCountAfterFailedMove);
+  }
+  SaveHandle();
+  return rc;
+}
+
+[[nodiscard]] int16_t MoveHandle(int16_t handle, Move move) {
+  int16_t rc = SelectHandleContext(handle);
+  if (rc != kZvOk) return rc;
+  // One header lock for the whole move: the selection's and the movement's own locks nest inside it, and
+  // they read the header and the directory once between them. A move only reads, so other readers run
+  // beside it.
+  HeaderLock header_lock(HeaderAccess::kRead);
+  if (header_lock.Status() != kZvOk) return header_lock.Status();
+  if ((rc = SelectHandleWithIndex(handle)) != kZvOk) return rc;
+  LibraryState& lib = Lib();
+  if (!lib.Index.HasIndex()) return MovePhysicalOrder(move);
+  if (move == Move::kFirst || move == Move::kLast) return MoveKeyOrderEnd(move == Move::kLast);
+  if (lib.File.CurrentRecord() == 0) return kZvInvalid;
+  return NavigateIndex(move == Move::kNext ? kNavNext : kNavPrevious, nullptr);
+}
+
+[[nodiscard]] int16_t SeekHandle(int16_t handle, int16_t mode, std::span<const uint8_t> key) {
+  int16_t rc = SelectHandleContext(handle);
+  if (rc != kZvOk) return rc;
+  // Seeks hold the header lock too, across the selection as moves do. Every holder of an index-entry
+  // lock must: taking it (directory lock, then entry lock) and giving it back (directory lock, then
+  // release) would otherwise deadlock between two processes working on one index, one waiting for the
+  // entry with the directory lock held and the other for the directory with the entry lock held. Shared,
+  // as for moves.
+  HeaderLock header_lock(HeaderAccess::kRead);
+  if (header_lock.Status() != kZvOk) return header_lock.Status();
+  if ((rc = SelectHandleWithIndex(handle)) != kZvOk) return rc;
+  LibraryState& lib = Lib();
+  if (!lib.Index.HasIndex()) return kZvNoSuchIndex;
+  if (key.size() < static_cast<size_t>(std::max(lib.Current.CurKeyLength, 0))) return kZvInvalid;
+  return NavigateIndex(mode, key.data());
+}
+
+}  // namespace zolva
+
+using namespace zolva;
+
+void ZvMoveFirst(const int16_t& Handle, int16_t& Status) {
+  Status = MoveHandle(Handle, Move::kFirst);
+}
+void ZvMoveLast(const int16_t& Handle, int16_t& Status) {
+  Status = MoveHandle(Handle, Move::kLast);
+}
+void ZvMoveNext(const int16_t& Handle, int16_t& Status) {
+  Status = MoveHandle(Handle, Move::kNext);
+}
+void ZvMovePrevious(const int16_t& Handle, int16_t& Status) {
+  Status = MoveHandle(Handle, Move::kPrevious);
+}
+void ZvSeekEqual(const int16_t& Handle, std::span<const uint8_t> Key, int16_t& Status) {
+  Status = SeekHandle(Handle, kNavEqual, Key);
+}
+void ZvSeek(const int16_t& Handle, std::span<const uint8_t> Key, int16_t& Status) {
+  Status = SeekHandle(Handle, kNavGreaterEqual, Key);
+}
+void ZvSeekGreater(const int16_t& Handle, std::span<const uint8_t> Key, int16_t& Status) {
+  Status = SeekHandle(Handle, kNavGreater, Key);
+}
+void ZvSeekLessEqual(const int16_t& Handle, std::span<const uint8_t> Key, int16_t& Status) {
+  Status = SeekHandle(Handle, kNavLessEqual, Key);
+}
+void ZvSeekLess(const int16_t& Handle, std::span<const uint8_t> Key, int16_t& Status) {
+  Status = SeekHandle(Handle, kNavLess, Key);
+}

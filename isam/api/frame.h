@@ -1,0 +1,63 @@
+// The frame every public operation runs in: each operation makes its handle current (reloading what it
+// needs from the file), works on the current state and saves it back (library.h starts and ends the
+// library around the handles).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace zolva {
+
+// Makes the handle current (-13 unless the library is ready, -14 for a handle that is not open), then,
+// in this order and stopping at the first failure: reloads the index-name list, reloads the field
+// dictionary, and selects the named index (its values into Lib().Current; the handle's saved index name
+// is not changed by this).
+[[nodiscard]] int16_t SelectHandle(int16_t handle, std::string_view index_name, bool reload_index_names,
+                                   bool reload_fields);
+
+// SelectHandle with the handle's own index (no reloads): what the moves and seeks need.
+[[nodiscard]] int16_t SelectHandleWithIndex(int16_t handle);
+
+// Scratch areas of the current file inside WorkBuffer, after its first 512 bytes (the free-slot bitmap):
+// two records and two keys. ZvOpen and ZvCreate size WorkBuffer for them (WorkBufferBytesFor), so no
+// operation allocates memory for its records and keys.
+struct Scratch {
+  std::span<uint8_t> record_a;
+  std::span<uint8_t> record_b;
+  std::span<uint8_t> key_a;
+  std::span<uint8_t> key_b;
+};
+int32_t WorkBufferBytesFor(int32_t block_size, int32_t record_length);
+Scratch CurrentScratch();
+
+// A region of the current file locked for the lifetime of the object (waiting as asked); Status() is the
+// lock status, and the region is released only when it was obtained.
+class RegionLock {
+ public:
+  // kind: kLockExclusive or kLockShared of the DOS layer.
+  RegionLock(int64_t offset, int64_t length, int32_t timeout, int16_t kind = 0);
+  ~RegionLock();
+  RegionLock(const RegionLock&) = delete;
+  RegionLock& operator=(const RegionLock&) = delete;
+  [[nodiscard]] int16_t Status() const { return status_; }
+  // Releases the region now (once).
+  void Release();
+
+ private:
+  int16_t dos_handle_;
+  int64_t offset_;
+  int64_t length_;
+  int16_t status_;
+};
+
+// The header lock (0, BlockSize) of the current file, waiting without limit: exclusive for the
+// operations that write, shared (HeaderAccess::kRead) for those that only read, which run side by side.
+// Nothing is written under a shared holding (the block copies refuse it, isam/storage/block_cache.h).
+enum class HeaderAccess { kWrite, kRead };
+class HeaderLock : public RegionLock {
+ public:
+  explicit HeaderLock(HeaderAccess access = HeaderAccess::kWrite);
+};
+
+}  // namespace zolva

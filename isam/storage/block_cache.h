@@ -1,0 +1,133 @@
+// Copies of the database file's blocks that this program keeps from one operation to the next, and the
+// file's change count that tells it when they are out of date.
+//
+// The rule that makes them safe. Every write of the library to a database file is made while the writer
+// holds a region lock at file offset 0: the header lock (0, BlockSize), the open lock (0, 512) or the
+// whole-file lock (0, file size). These regions all contain byte 0, so no two processes (and no two
+// handles of one process) hold any of them at the same time. In each holding, before its first write,
+// the writer raises the header's FileChangeCount (offset 150) by one, unless it writes only inside the
+// header block, which is read again in every holding. Therefore:
+//  - while this program holds a lock at offset 0, nobody else changes the file, and its own writes pass
+//    through here and keep the copies equal to the file;
+//  - when it takes such a lock again, the copies are still the file's exactly when the count in the file
+//    is the count they were made under. The count is read again (with the header block, in one read) once
+//    per holding, before the first copy is used. Raising the count before the first write, not after the
+//    last, keeps this true when a writer dies half-way through an operation.
+// Copies are used only while the header lock is held (under the open and whole-file locks, and without a
+// lock, reads go to the file). A failed write drops every copy of the file, since what the file then holds
+// is unknown. The copies are kept per open of a file (DosOpenSerial), so a reused DOS handle never sees
+// another file's blocks.
+//
+// ZOLVA_CACHE_KB sets the room for copies of each open file (default 8192; 0 keeps none, and every read
+// goes to the file). The change count is raised in any case, so programs with and without copies share a
+// file safely.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace zolva {
+
+// Called by the lock layer after a lock at offset 0 of dos_handle (of `length` bytes) was granted, and
+// after one was released.
+void OffsetZeroLockTaken(int16_t dos_handle, int64_t length);
+void OffsetZeroLockReleased(int16_t dos_handle);
+
+// True when this program holds the header lock (0, BlockSize) of the current file (always false without
+// file sharing, when the DOS layer keeps no locks).
+bool HoldsCurrentHeaderLock();
+
+// A read served from the copies: true when it was (rc is then its status), false when the caller must
+// read the file itself.
+bool CachedRead(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes, int16_t& rc);
+
+// The copy of a whole block, read in when missing, without copying it out; empty when the copies cannot
+// serve (the caller then reads the block itself). The view is valid until the next call of this module
+// (any read or write of the file).
+std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block);
+
+// Before a write of length bytes at position: raises the file's change count once per holding of a lock
+// at offset 0, unless the write stays inside the header block (which every holding reads again anyway).
+// A nonzero status (the count could not be read or written) means the write must not be made.
+[[nodiscard]] int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length);
+// After a write: the copies follow what was written, or are all dropped when the write failed.
+void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes, bool written);
+
+// Write batches. Between BeginWriteBatch and EndWriteBatch (pairs nest; only the outermost end counts),
+// under the header lock, a write that falls inside one block held among the copies is made to the copy
+// only (BatchedWrite says whether it was); EndWriteBatch then writes each changed block's changed bytes
+// in one write, raising the change count first, and returns the status. Nobody else can read the file
+// meanwhile (every reader holds the header lock), and everything is in the file before the lock is given
+// back: the batch only saves writes (an insert changes the header block, a data block, the directory
+// block and a leaf per index, several of them more than once). Any read that the copies cannot serve, a
+// size query and any write that is not gathered first write out what is gathered (WriteBatchOut).
+void BeginWriteBatch(int16_t dos_handle);
+[[nodiscard]] int16_t EndWriteBatch(int16_t dos_handle);
+bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes);
+[[nodiscard]] int16_t WriteBatchOut(int16_t dos_handle);
+// Ends every open write batch of the file without writing what they gathered, and puts back what the
+// operation had already written (from its undo journal, isam/storage/journal.h). The status is that of the
+// roll-back (when it fails the header keeps the operation's tag, and the next holder rolls it back).
+[[nodiscard]] int16_t AbandonWriteBatch(int16_t dos_handle);
+
+// The undo journal. Every write batch is also a journal scope: whatever the operation writes to the file
+// is journalled first, so that it happens whole or not at all (docs/journal.md). NameJournal gives the
+// open on dos_handle its journal "NAME.journal" (files opened without a name have none).
+void NameJournal(int16_t dos_handle, std::string_view database_name);
+// Before the first direct read or write of a holding at offset 0: an operation that another program left
+// cut short is rolled back (the copies' first check does the same for free when they serve).
+[[nodiscard]] int16_t EnsureJournalChecked(int16_t dos_handle);
+// Operations rolled back by this program since it started.
+int64_t JournalRollbacks();
+// Called by the lock layer before a lock at offset 0 is released: the last one writes out what is left.
+void BeforeOffsetZeroRelease(int16_t dos_handle);
+
+// A write batch of the current file for the lifetime of the object; End() reports the status of the
+// writes, Abandon() undoes them.
+class WriteBatch {
+ public:
+  explicit WriteBatch(int16_t dos_handle) : dos_handle_(dos_handle) { BeginWriteBatch(dos_handle_); }
+  // A batch left without End() (an early return with a status of its own) is abandoned: the operation
+  // leaves the file as it found it.
+  ~WriteBatch() {
+    // The roll-back's status is lost with the early return's own.
+    if (!ended_) static_cast<void>(AbandonWriteBatch(dos_handle_));
+  }
+  WriteBatch(const WriteBatch&) = delete;
+  WriteBatch& operator=(const WriteBatch&) = delete;
+  [[nodiscard]] int16_t End() {
+    if (ended_) return 0;
+    ended_ = true;
+    return EndWriteBatch(dos_handle_);
+  }
+  void Abandon() {
+    if (ended_) return;
+    ended_ = true;
+    // A roll-back that fails leaves the tag in the file, and the next holder rolls back from the journal.
+    static_cast<void>(AbandonWriteBatch(dos_handle_));
+  }
+
+ private:
+  int16_t dos_handle_;
+  bool ended_ = false;
+};
+
+// The file's size as known under the current holding, else -1; and remembering it.
+int64_t CachedFileSize(int16_t dos_handle);
+void RememberFileSize(int16_t dos_handle, int64_t size);
+
+// Drops every copy of the file open on dos_handle and frees their room (the handle is being closed).
+void DropFileCache(int16_t dos_handle);
+// Frees the room of every file's copies (the library shuts down).
+void DropAllFileCaches();
+
+// Reads and hits of the copies since the start, for tests and the benchmark's profile.
+struct CacheCounts {
+  int64_t hits = 0;
+  int64_t misses = 0;
+  int64_t drops = 0;  // times the copies of a file were found out of date and dropped
+};
+CacheCounts CurrentCacheCounts();
+
+}  // namespace zolva

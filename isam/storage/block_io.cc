@@ -1,0 +1,467 @@
+#include "isam/storage/block_io.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "dosio/dosio.h"
+#include "isam/format/status.h"
+#include "isam/storage/file_io.h"
+#include "isam/storage/locking.h"
+#include "isam/storage/state.h"
+
+namespace zolva {
+
+namespace {
+
+constexpr int32_t kLinkBytes = 4;
+
+bool LocksBefore(int16_t lock_mode) {
+  return lock_mode >= kLockWaitUnlock && lock_mode <= kLockTimedKeep;
+}
+bool UnlocksAfter(int16_t lock_mode) {
+  return lock_mode == kLockWaitUnlock || lock_mode == kLockTimedUnlock || lock_mode == kUnlockOnly;
+}
+int32_t TimeoutFor(int16_t lock_mode) {
+  return lock_mode <= kLockWaitKeep ? kLockForever : Lib().LockTimeout;
+}
+
+// The current file as this module needs it.
+struct CurrentFile {
+  int16_t handle;
+  int32_t block_size;
+  int64_t BlockStart(int32_t block) const { return BlockFilePosition(block, block_size); }
+  int64_t LinkPos(int32_t block) const {
+    return BlockStart(block) + static_cast<int64_t>(block_header::kLink);
+  }
+  int64_t NextLinkPos(int32_t block) const {
+    return BlockStart(block) + static_cast<int64_t>(block_header::kNextLink);
+  }
+  int32_t Blocks() const { return FileBlockCount(handle, block_size); }
+};
+
+CurrentFile Current() {
+  return {Lib().File.DosHandle(), Lib().File.FileBlockSize()};
+}
+
+// A region this call locked, released when the call ends.
+class HeldRegion {
+ public:
+  HeldRegion() = default;
+  HeldRegion(const HeldRegion&) = delete;
+  HeldRegion& operator=(const HeldRegion&) = delete;
+  ~HeldRegion() { Release(); }
+  int16_t Take(int16_t handle, int64_t offset, int64_t length, int32_t timeout) {
+    int16_t rc = LockRegion(handle, offset, length, timeout);
+    if (rc == kZvOk) {
+      held_ = true;
+      handle_ = handle;
+      offset_ = offset;
+      length_ = length;
+    }
+    return rc;
+  }
+  void Release() {
+    if (held_) UnlockRegion(handle_, offset_, length_);
+    held_ = false;
+  }
+  // Keeps the lock for the caller.
+  void Keep() { held_ = false; }
+  bool held() const { return held_; }
+
+ private:
+  bool held_ = false;
+  int16_t handle_ = 0;
+  int64_t offset_ = 0;
+  int64_t length_ = 0;
+};
+
+[[nodiscard]] int16_t AddToCount(const CurrentFile& f, int64_t count_position, int32_t change) {
+  if (count_position < 0) return kZvOk;
+  int32_t count = 0;
+  int16_t rc = ReadFileLong(f.handle, count_position, count);
+  if (rc != kZvOk) return rc;
+  return WriteFileLong(f.handle, count_position, count + change);
+}
+
+[[nodiscard]] int16_t CheckType(const CurrentFile& f, int32_t block, int16_t type) {
+  int16_t found = 0;
+  int16_t rc = ReadFileWord(f.handle, f.BlockStart(block), found);
+  if (rc != kZvOk) return rc;
+  return found == type ? kZvOk : kZvBadBlockType;
+}
+
+// Head and count positions of the singly linked lists.
+bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
+  switch (type) {
+    case TypeCode(BlockType::kFree):
+      head = header::kFreeListHead;
+      count = header::kFreeListCount;
+      return true;
+    case TypeCode(BlockType::kDictionary):
+      head = header::kDictBlockHead;
+      count = header::kDictBlockCount;
+      return true;
+    case TypeCode(BlockType::kExtension):
+      head = header::kExtListHead;
+      count = header::kExtListCount;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Takes block off a singly linked list by walking it from the head. On success the block's region is
+// locked in `block_lock` when the lock mode asks for it.
+[[nodiscard]] int16_t UnlinkSingle(const CurrentFile& f, int32_t block, int16_t lock_mode, int64_t head_position,
+                     HeldRegion& block_lock) {
+  const int32_t blocks = f.Blocks();
+  int64_t position = head_position;
+  int32_t predecessor = 0;  // 0: the head field in the header
+  const int64_t own_start = f.BlockStart(block);
+  // Every step visits another block, so a walk of more steps than the file has blocks is a cycle.
+  for (int32_t steps = 0;; ++steps) {
+    if (steps > blocks) return kZvListLoop;
+    const bool inside_own = position >= own_start && position < own_start + f.block_size;
+    HeldRegion link_lock;
+    if (position != head_position && !inside_own) {
+      int16_t rc = link_lock.Take(f.handle, position, kLinkBytes, kLockForever);
+      if (rc != kZvOk) return rc;
+    }
+    int32_t link = 0;
+    int16_t rc = ReadFileLong(f.handle, position, link);
+    link_lock.Release();
+    if (rc != kZvOk) return rc;
+    if (link < 1 || link > kMaxBlockNumber) return kZvListInconsistent;
+    if (link >= blocks) return kZvBadBlock;
+    if (link == block) break;
+    if (link == predecessor) return kZvListLoop;
+    predecessor = link;
+    position = f.LinkPos(link);
+  }
+  // A block whose link leads back to itself would stay the head after the unlink.
+  int32_t own_link = 0;
+  int16_t rc = ReadFileLong(f.handle, f.LinkPos(block), own_link);
+  if (rc != kZvOk) return rc;
+  if (own_link == block) return kZvListLoop;
+
+  HeldRegion predecessor_lock;
+  rc = predecessor_lock.Take(f.handle, f.BlockStart(predecessor), f.block_size, kLockForever);
+  if (rc != kZvOk) return rc;
+  if (LocksBefore(lock_mode) && !block_lock.held()) {
+    if (block_lock.Take(f.handle, own_start, f.block_size, TimeoutFor(lock_mode)) != kZvOk)
+      return kZvLockFailed;
+  }
+  return CopyRegion(f.handle, position, f.LinkPos(block), kLinkBytes);
+}
+
+[[nodiscard]] int16_t LinkSingle(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode) {
+  const CurrentFile f = Current();
+  int64_t head = 0;
+  int64_t count = 0;
+  SingleListFields(type, head, count);
+  if (block < 1 || block > kMaxBlockNumber || block >= f.Blocks()) return kZvBadBlock;
+
+  HeldRegion block_lock;
+  int16_t rc = kZvOk;
+  if (link_flag != 0) {
+    if (LocksBefore(lock_mode) &&
+        block_lock.Take(f.handle, f.BlockStart(block), f.block_size, TimeoutFor(lock_mode)) != kZvOk) {
+      return kZvLockFailed;
+    }
+    // A block that is the head already would end up linked to itself.
+    int32_t old_head = 0;
+    rc = ReadFileLong(f.handle, head, old_head);
+    if (rc == kZvOk && old_head == block) rc = kZvListInconsistent;
+    // With its own number in its link, the swap makes the block the head and gives it the old head.
+    if (rc == kZvOk) rc = WriteFileLong(f.handle, f.LinkPos(block), block);
+    if (rc == kZvOk) rc = SwapRegions(f.handle, head, f.LinkPos(block), kLinkBytes);
+  } else {
+    rc = CheckType(f, block, type);
+    if (rc == kZvOk) rc = UnlinkSingle(f, block, lock_mode, head, block_lock);
+  }
+  if (rc == kZvOk) rc = AddToCount(f, count, link_flag != 0 ? 1 : -1);
+  if (rc == kZvOk) rc = WriteFileWord(f.handle, f.BlockStart(block), type);
+
+  if (rc == kZvOk && !UnlocksAfter(lock_mode)) block_lock.Keep();
+  if (lock_mode == kUnlockOnly) UnlockRegion(f.handle, f.BlockStart(block), f.block_size);
+  return rc;
+}
+
+[[nodiscard]] int16_t ReadLink(const CurrentFile& f, int64_t position, int32_t& value) {
+  return ReadFileLong(f.handle, position, value);
+}
+
+}  // namespace
+
+[[nodiscard]] int16_t TransferBlock(int32_t block, int16_t read_flag, int16_t lock_mode) {
+  const CurrentFile f = Current();
+  std::span<uint8_t> buffer = BlockBufferBytes();
+  if (f.block_size <= 0 || buffer.size() < static_cast<size_t>(f.block_size)) return kZvInvalid;
+  if (block < 0 || block > kMaxBlockNumber) return kZvBadBlock;
+  const int64_t position = f.BlockStart(block);
+  int16_t status = kZvOk;
+  bool lock_failed = false;
+  if (LocksBefore(lock_mode) &&
+      LockRegion(f.handle, position, f.block_size, TimeoutFor(lock_mode)) != kZvOk) {
+    status = kZvLockFailed;
+    lock_failed = true;
+  }
+  if (status == kZvOk) {
+    std::span<uint8_t> bytes = buffer.first(static_cast<size_t>(f.block_size));
+    status =
+        read_flag != 0 ? ReadFileBytes(f.handle, position, bytes) : WriteFileBytes(f.handle, position, bytes);
+  }
+  // A lock that was refused is not released: the region may be another lock of the caller's.
+  if (UnlocksAfter(lock_mode) && !lock_failed) UnlockRegion(f.handle, position, f.block_size);
+  return status;
+}
+
+[[nodiscard]] int16_t AllocateBlock(int32_t& block) {
+  const CurrentFile f = Current();
+  std::array<uint8_t, 8> free_list{};
+  int16_t rc = ReadFileBytes(f.handle, header::kFreeListHead, free_list);
+  if (rc != kZvOk) return rc;
+  const int32_t head = LoadLong(free_list, 0);
+  const int32_t count = LoadLong(free_list, header::kFreeListCount - header::kFreeListHead);
+
+  int32_t chosen = 0;
+  if (count > 0 && head != 0) {
+    // LinkBlock checks that the head lies in the file and is a free block, so a damaged list never
+    // hands out a block that is in use.
+    rc = LinkBlock(head, TypeCode(BlockType::kFree), 0, kLockTimedKeep);
+    if (rc != kZvOk) return rc;
+    chosen = head;
+  } else {
+    chosen = f.Blocks();
+    if (chosen > kMaxBlockNumber) return kZvBadBlock;
+    rc = LockRegion(f.handle, f.BlockStart(chosen), f.block_size, Lib().LockTimeout);
+    if (rc != kZvOk) return rc;
+  }
+  std::span<uint8_t> buffer = BlockBufferBytes();
+  if (buffer.size() < static_cast<size_t>(f.block_size)) {
+    rc = kZvInvalid;
+  } else {
+    FormatFreshBlock(buffer.first(static_cast<size_t>(f.block_size)), chosen);
+    rc = TransferBlock(chosen, 0, kNoLock);
+  }
+  UnlockRegion(f.handle, f.BlockStart(chosen), f.block_size);
+  if (rc == kZvOk) block = chosen;
+  return rc;
+}
+
+[[nodiscard]] int16_t ReleaseBlock(int32_t block) {
+  const CurrentFile f = Current();
+  if (block < 1 || block > kMaxBlockNumber) return kZvBadBlock;
+  const int32_t gap = block - f.Blocks();
+  if (gap > 1) return kZvBadBlock;
+  if (gap == 1) {
+    LibraryState& lib = Lib();
+    const std::string& name =
+        lib.ValidHandle(lib.CurrentHandle) ? lib.CurrentSlot().FileNameOf : std::string();
+    if (DiskFreeBytes(name) < static_cast<int64_t>(gap) * f.block_size) return kZvShortWrite;
+  }
+  // Releasing the head of the free list again would overwrite its link and tie it to itself.
+  int32_t head = 0;
+  int16_t rc = ReadFileLong(f.handle, header::kFreeListHead, head);
+  if (rc != kZvOk) return rc;
+  if (head == block) return kZvListInconsistent;
+  std::span<uint8_t> buffer = BlockBufferBytes();
+  if (buffer.size() < static_cast<size_t>(f.block_size)) return kZvInvalid;
+  FormatFreshBlock(buffer.first(static_cast<size_t>(f.block_size)), block);
+  rc = TransferBlock(block, 0, kNoLock);
+  if (rc != kZvOk) return rc;
+  return LinkBlock(block, TypeCode(BlockType::kFree), 1, kNoLock);
+}
+
+[[nodiscard]] int16_t LinkBlock(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode) {
+  if (type == TypeCode(BlockType::kData))
+    return LinkDoubleListBlock(block, type, link_flag, lock_mode, DataList());
+  int64_t head = 0;
+  int64_t count = 0;
+  if (!SingleListFields(type, head, count)) return kZvBadBlockType;
+  return LinkSingle(block, type, link_flag, lock_mode);
+}
+
+[[nodiscard]] int16_t LinkDoubleListBlock(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode,
+                            const DoubleList& list) {
+  const CurrentFile f = Current();
+  const int32_t blocks = f.Blocks();
+  if (block < 1 || block > kMaxBlockNumber || block >= blocks) return kZvBadBlock;
+  const bool put_on = link_flag != 0;
+  const int64_t last_field = list.ends_position;
+  const int64_t first_field = list.ends_position + kLinkBytes;
+
+  HeldRegion block_lock;
+  if (LocksBefore(lock_mode) &&
+      block_lock.Take(f.handle, f.BlockStart(block), f.block_size, TimeoutFor(lock_mode)) != kZvOk) {
+    return kZvLockFailed;
+  }
+
+  HeldRegion prev_lock;
+  HeldRegion next_lock;
+  auto body = [&]() -> int16_t {
+    int32_t prev = 0;
+    int32_t next = 0;
+    int16_t rc = kZvOk;
+    if (put_on) {
+      rc = ReadLink(f, last_field, prev);
+      if (rc != kZvOk) return rc;
+      if (prev < 0 || prev >= blocks) return kZvBadBlock;
+      if (prev == block) return kZvListInconsistent;  // already the last block
+    } else {
+      rc = CheckType(f, block, type);
+      if (rc != kZvOk) return rc;
+      if ((rc = ReadLink(f, f.LinkPos(block), prev)) != kZvOk) return rc;
+      if ((rc = ReadLink(f, f.NextLinkPos(block), next)) != kZvOk) return rc;
+      if (prev == block && next == block) return kZvListInconsistent;  // a fresh block, on no list
+      if (prev == block || next == block) return kZvListLoop;
+      if (prev < 0 || prev >= blocks || next < 0 || next >= blocks) return kZvBadBlock;
+      // The neighbours must point back at the block, or the relink would damage another list.
+      int32_t back = 0;
+      if ((rc = ReadLink(f, prev != 0 ? f.NextLinkPos(prev) : first_field, back)) != kZvOk) return rc;
+      if (back != block) return kZvListInconsistent;
+      if ((rc = ReadLink(f, next != 0 ? f.LinkPos(next) : last_field, back)) != kZvOk) return rc;
+      if (back != block) return kZvListInconsistent;
+    }
+    // Link pairs: the first long is the previous (or last) link, the next one 4 bytes further.
+    const int64_t prev_pair = prev != 0 ? f.LinkPos(prev) : last_field;
+    const int64_t next_pair = next != 0 ? f.LinkPos(next) : last_field;
+    if (prev != 0 && (rc = prev_lock.Take(f.handle, f.BlockStart(prev), f.block_size, kLockOnce)) != kZvOk) {
+      return rc;
+    }
+    if (next != 0 && (rc = next_lock.Take(f.handle, f.BlockStart(next), f.block_size, kLockOnce)) != kZvOk) {
+      return rc;
+    }
+    if (put_on) {
+      // Both links hold the block's own number, so the pair swap appends it after the last block.
+      if ((rc = WriteFileLong(f.handle, f.LinkPos(block), block)) != kZvOk) return rc;
+      if ((rc = WriteFileLong(f.handle, f.NextLinkPos(block), block)) != kZvOk) return rc;
+      rc = SwapRegionPairs(f.handle, next_pair, f.LinkPos(block), prev_pair, kLinkBytes);
+    } else {
+      rc = CopyRegionPairs(f.handle, next_pair, f.LinkPos(block), prev_pair, kLinkBytes);
+    }
+    if (rc != kZvOk) return rc;
+    if ((rc = AddToCount(f, list.count_position, put_on ? 1 : -1)) != kZvOk) return rc;
+    return WriteFileWord(f.handle, f.BlockStart(block), type);
+  };
+  const int16_t rc = body();
+  prev_lock.Release();
+  next_lock.Release();
+  if (rc == kZvOk && !UnlocksAfter(lock_mode)) block_lock.Keep();
+  if (lock_mode == kUnlockOnly) UnlockRegion(f.handle, f.BlockStart(block), f.block_size);
+  return rc;
+}
+
+[[nodiscard]] int16_t SwapRegions(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int32_t length) {
+  if (length <= 0) return kZvOk;
+  std::vector<uint8_t> bytes(static_cast<size_t>(length) * 2);
+  std::span<uint8_t> at_a = std::span(bytes).first(static_cast<size_t>(length));
+  std::span<uint8_t> at_b = std::span(bytes).last(static_cast<size_t>(length));
+  int16_t rc = ReadFileBytes(dos_handle, pos_a, at_a);
+  if (rc == kZvOk) rc = ReadFileBytes(dos_handle, pos_b, at_b);
+  if (rc == kZvOk) rc = WriteFileBytes(dos_handle, pos_b, at_a);
+  if (rc == kZvOk) rc = WriteFileBytes(dos_handle, pos_a, at_b);
+  return rc;
+}
+
+[[nodiscard]] int16_t CopyRegion(int16_t dos_handle, int64_t dest, int64_t src, int32_t length) {
+  if (length <= 0) return kZvOk;
+  std::vector<uint8_t> bytes(static_cast<size_t>(length));
+  int16_t rc = ReadFileBytes(dos_handle, src, bytes);
+  if (rc == kZvOk) rc = WriteFileBytes(dos_handle, dest, bytes);
+  return rc;
+}
+
+[[nodiscard]] int16_t SwapRegionPairs(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int64_t pos_c, int32_t length) {
+  int16_t rc = SwapRegions(dos_handle, pos_a, pos_b, length);
+  if (rc != kZvOk) return rc;
+  return SwapRegions(dos_handle, pos_c + length, pos_b + length, length);
+}
+
+[[nodiscard]] int16_t CopyRegionPairs(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int64_t pos_c, int32_t length) {
+  int16_t rc = CopyRegion(dos_handle, pos_a, pos_b, length);
+  if (rc != kZvOk) return rc;
+  return CopyRegion(dos_handle, pos_c + length, pos_b + length, length);
+}
+
+[[nodiscard]] int16_t ScanFreeSlots(int32_t& slots_per_block, int32_t& free_count, int32_t& remainder) {
+  return ScanFreeSlotsOf(BlockBufferBytes(), slots_per_block, free_count, remainder);
+}
+
+[[nodiscard]] int16_t ScanFreeSlotsOf(std::span<const uint8_t> block, int32_t& slots_per_block, int32_t& free_count,
+                        int32_t& remainder) {
+  const FileContext& file = Lib().File;
+  const int32_t block_size = file.FileBlockSize();
+  const int32_t record_length = file.FileRecordLength();
+  slots_per_block = 0;
+  free_count = 0;
+  remainder = 0;
+  if (record_length <= 0 || block.size() < static_cast<size_t>(block_size)) return kZvInvalid;
+  block = block.first(static_cast<size_t>(block_size));
+  slots_per_block = SlotsPerBlock(block_size, record_length);
+  remainder = SlotRemainder(block_size, record_length);
+
+  std::span<uint8_t> bitmap = WorkBufferBytes();
+  if (bitmap.size() < static_cast<size_t>(kMinBufferBytes)) return kZvInvalid;
+  bitmap = bitmap.first(static_cast<size_t>(kMinBufferBytes));
+  std::fill(bitmap.begin(), bitmap.end(), uint8_t{0});
+
+  int32_t offset = LoadLong(block, data_block::kFirstFreeSlot);
+  while (offset != kNoFreeSlot) {
+    if (!IsSlotOffset(offset, block_size, record_length)) return kZvListInconsistent;
+    const int32_t k = SlotNumber(offset, record_length);
+    uint8_t& cell = bitmap[static_cast<size_t>(k / 8)];
+    const auto bit = static_cast<uint8_t>(1u << (k % 8));
+    if ((cell & bit) != 0) return kZvListLoop;
+    cell |= bit;
+    ++free_count;
+    offset = LoadLong(block, static_cast<size_t>(offset) + slot::kLink);
+  }
+  return kZvOk;
+}
+
+[[nodiscard]] int16_t IsSlotFree(int32_t slot_offset) {
+  const int32_t record_length = Lib().File.FileRecordLength();
+  std::span<uint8_t> bitmap = WorkBufferBytes();
+  if (record_length <= 0 || slot_offset < static_cast<int32_t>(data_block::kSlots)) return 0;
+  const int32_t k = SlotNumber(slot_offset, record_length);
+  if (static_cast<size_t>(k / 8) >= std::min<size_t>(bitmap.size(), kMinBufferBytes)) return 0;
+  return (bitmap[static_cast<size_t>(k / 8)] & (1u << (k % 8))) != 0 ? -1 : 0;
+}
+
+[[nodiscard]] int16_t EnsureBuffer(int16_t& buffer_slot, int32_t size, int16_t memory_mode) {
+  if (buffer_slot != 0 && MemBlockSize(buffer_slot) >= size) return kZvOk;
+  if (buffer_slot != 0) {
+    if (MemFree(buffer_slot) != kDosOk) return kZvBufferNotReturned;
+    buffer_slot = 0;
+  }
+  int32_t wanted = size;
+  const int16_t block = MemAlloc(wanted, memory_mode);
+  if (block == 0) {
+    const int16_t rc = DosLastError();
+    return rc != kDosOk ? rc : kDosTableFull;
+  }
+  buffer_slot = block;
+  return kZvOk;
+}
+
+int64_t DiskFreeBytes(std::string_view file_name) {
+  std::string directory(file_name);
+  if (directory.size() >= 2 && directory[1] == ':') {
+    const char drive = directory[0];
+    if (!((drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z'))) return -1;
+  }
+  const size_t cut = directory.find_last_of("/\\");
+  if (cut == std::string::npos) {
+    directory = (directory.size() >= 2 && directory[1] == ':') ? directory.substr(0, 2) : ".";
+  } else {
+    // Keep the separator of a root directory ("/", "C:\").
+    const bool root = cut == 0 || (cut == 2 && directory[1] == ':');
+    directory.resize(root ? cut + 1 : cut);
+  }
+  return DosDiskFreeAt(directory);
+}
+
+}  // namespace zolva

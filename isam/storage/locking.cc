@@ -1,0 +1,197 @@
+#include "isam/storage/locking.h"
+
+#include <algorithm>
+
+#include "dosio/dosio.h"
+#include "isam/format/status.h"
+#include "isam/storage/block_cache.h"
+#include "isam/storage/file_io.h"
+#include "isam/storage/state.h"
+#include "platform/clock.h"
+#include "platform/console_keyboard.h"
+
+namespace zolva {
+
+namespace {
+
+constexpr int16_t kShellInvalidHandle = 136;
+constexpr int kEscKey = 27;
+
+int32_t DosLength(int64_t length) {
+  return static_cast<int32_t>(static_cast<uint32_t>(length));
+}
+
+}  // namespace
+
+namespace {
+
+// The longest a single kernel wait lasts before the time-out and the keyboard are looked at again: a
+// little less than one BIOS tick.
+constexpr int32_t kWaitSliceMs = 50;
+
+// One lock request with the library's time-out rules (see LockRegion), without the turnstile.
+[[nodiscard]] int16_t WaitForRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
+                                    int16_t kind, bool& started, uint32_t& start) {
+  for (;;) {
+    const int32_t slice = timeout == 0 ? 0 : kWaitSliceMs;
+    const uint64_t before = slice > 0 ? platform::MonotonicNanoseconds() : 0;
+    const int16_t rc = DosLockRegionWait(dos_handle, DosPosition(offset), DosLength(length), kind, slice);
+    if (rc == kDosOk || rc < 0 || rc == kShellInvalidHandle) return rc;
+    if (timeout == 0) return rc;
+    // The deadline is measured as ticks elapsed since the first refusal, so a wait across midnight (the
+    // tick count starts again near 0) still lasts the requested number of ticks. The clock is read only
+    // once a lock is refused: most locks are granted at once.
+    if (!started) {
+      started = true;
+      start = platform::BiosTicks();
+    }
+    // A clock that does not follow the host's (a virtual one) is moved on by the time the slice took.
+    const uint64_t waited = platform::MonotonicNanoseconds() - before;
+    if (waited < uint64_t{kWaitSliceMs} * 1'000'000 / 2) platform::PauseBriefly(kWaitSliceMs * 1000);
+    if (timeout > 0) {
+      if (platform::TicksBetween(start, platform::BiosTicks()) > static_cast<uint32_t>(timeout)) {
+        return kZvLockTimeout;
+      }
+    } else if (platform::ConsoleKeyWaiting()) {
+      // Any key is taken out of the keyboard buffer; only Esc ends the wait.
+      if (platform::ConsoleReadKey() == kEscKey) return kZvLockTimeout;
+    }
+  }
+}
+
+}  // namespace
+
+[[nodiscard]] int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
+                                 int16_t kind) {
+  timeout = std::min(timeout, kMaxLockTimeout);
+  bool started = false;
+  uint32_t start = 0;
+  // A first lock at offset 0 queues through the turnstile (locking.h); one nested in a holding does not.
+  const bool queue = offset == 0 && length > 0 && DosOffsetZeroLocks(dos_handle) == 0;
+  if (queue) {
+    const int16_t rc =
+        WaitForRegion(dos_handle, kTurnstileOffset, kTurnstileLength, timeout, kind, started, start);
+    if (rc != kDosOk) return rc;
+  }
+  const int16_t rc = WaitForRegion(dos_handle, offset, length, timeout, kind, started, start);
+  if (queue) DosUnlockRegion(dos_handle, static_cast<int32_t>(kTurnstileOffset), kTurnstileLength);
+  // A lock at offset 0 (the header, open or whole-file lock) may begin a holding in which the file's
+  // block copies are checked again (isam/storage/block_cache.h).
+  if (rc == kDosOk && offset == 0 && length > 0) OffsetZeroLockTaken(dos_handle, length);
+  return rc;
+}
+
+void UnlockRegion(int16_t dos_handle, int64_t offset, int64_t length) {
+  if (offset == 0) BeforeOffsetZeroRelease(dos_handle);
+  DosUnlockRegion(dos_handle, DosPosition(offset), DosLength(length));
+  if (offset == 0) OffsetZeroLockReleased(dos_handle);
+}
+
+int32_t ZvGetLockTimeout() {
+  return Lib().LockTimeout;
+}
+
+int32_t ZvSetLockTimeout(int32_t ticks) {
+  Lib().LockTimeout = std::clamp(ticks, kMinLockTimeout, kMaxLockTimeout);
+  return Lib().LockTimeout;
+}
+
+[[nodiscard]] int16_t RememberLock(BlockPos record_pos) {
+  LibraryState& lib = Lib();
+  if (!lib.ValidHandle(lib.CurrentHandle)) return kZvBadHandle;
+  HandleSlot& slot = lib.CurrentSlot();
+  if (slot.LockListCount > kLockListLastCell) return kZvLockListOverflow;
+  auto cell = std::find(slot.LockList.begin(), slot.LockList.end(), 0);
+  if (cell == slot.LockList.end()) return kZvLockListFull;
+  *cell = record_pos;
+  ++slot.LockListCount;
+  return kZvOk;
+}
+
+[[nodiscard]] int16_t ForgetLock(BlockPos record_pos) {
+  LibraryState& lib = Lib();
+  if (!lib.ValidHandle(lib.CurrentHandle)) return kZvBadHandle;
+  HandleSlot& slot = lib.CurrentSlot();
+  auto cell = std::find(slot.LockList.begin(), slot.LockList.end(), record_pos);
+  if (record_pos == 0 || cell == slot.LockList.end()) return kZvNotInLockList;
+  *cell = 0;
+  slot.LockListCount = static_cast<int16_t>(std::max(0, slot.LockListCount - 1));
+  return kZvOk;
+}
+
+namespace {
+
+int64_t LockWordPosition(BlockPos record_pos) {
+  return FilePositionOf(record_pos, Lib().File.FileBlockSize()) + static_cast<int64_t>(slot::kLockWord);
+}
+
+// Takes one lock away from the record's lock word: a value below 1 counts as 1, the result is never
+// below 0.
+[[nodiscard]] int16_t DecrementLockWord(int16_t dos_handle, BlockPos record_pos) {
+  int16_t word = 0;
+  int16_t rc = ReadFileWord(dos_handle, LockWordPosition(record_pos), word);
+  if (rc != kZvOk) return rc;
+  word = static_cast<int16_t>(std::max<int16_t>(word, 1) - 1);
+  return WriteFileWord(dos_handle, LockWordPosition(record_pos), word);
+}
+
+}  // namespace
+
+[[nodiscard]] int16_t LockRecord(BlockPos record_pos) {
+  if (record_pos == 0) return kZvInvalid;
+  int16_t rc = RememberLock(record_pos);
+  if (rc != kZvOk) return rc;
+  const int16_t dos_handle = Lib().File.DosHandle();
+  int16_t word = 0;
+  rc = ReadFileWord(dos_handle, LockWordPosition(record_pos), word);
+  if (rc == kZvOk) {
+    // A free slot holds -1 here; it counts as unlocked.
+    word = static_cast<int16_t>(std::max<int16_t>(word, 0) + 1);
+    rc = WriteFileWord(dos_handle, LockWordPosition(record_pos), word);
+  }
+  // The list must not claim a lock that the file does not hold (the position was remembered just above,
+  // so forgetting it cannot fail).
+  if (rc != kZvOk) static_cast<void>(ForgetLock(record_pos));
+  return rc;
+}
+
+[[nodiscard]] int16_t UnlockRecord(BlockPos record_pos) {
+  if (record_pos == 0) return kZvInvalid;
+  // Only a lock that this handle holds is taken away from the lock word; otherwise another handle's
+  // lock would be released.
+  int16_t rc = ForgetLock(record_pos);
+  if (rc != kZvOk) return rc;
+  return DecrementLockWord(Lib().File.DosHandle(), record_pos);
+}
+
+[[nodiscard]] int16_t UnlockAllRecords() {
+  LibraryState& lib = Lib();
+  if (!lib.ValidHandle(lib.CurrentHandle)) return kZvBadHandle;
+  HandleSlot& slot = lib.CurrentSlot();
+  const int16_t dos_handle = lib.File.DosHandle();
+  const int32_t block_size = lib.File.FileBlockSize();
+  if (slot.LockListCount == 0 &&
+      std::all_of(slot.LockList.begin(), slot.LockList.end(), [](int32_t cell) { return cell == 0; })) {
+    return kZvOk;
+  }
+  // Like every write of the file, the lock words change under the header lock (isam/storage/block_cache.h);
+  // it is taken before the record-word locks, in the order every operation takes them.
+  int16_t rc = LockRegion(dos_handle, 0, block_size, kLockForever);
+  if (rc != kZvOk) return rc;
+  slot.LockListCount = 0;
+  for (int32_t& cell : slot.LockList) {
+    if (cell == 0) continue;
+    const BlockPos record_pos = cell;
+    cell = 0;
+    const int64_t word_pos = LockWordPosition(record_pos);
+    rc = LockRegion(dos_handle, word_pos, block_size, kLockForever);
+    if (rc != kZvOk) break;
+    rc = DecrementLockWord(dos_handle, record_pos);
+    UnlockRegion(dos_handle, word_pos, block_size);
+    if (rc != kZvOk) break;
+  }
+  UnlockRegion(dos_handle, 0, block_size);
+  return rc;
+}
+
+}  // namespace zolva

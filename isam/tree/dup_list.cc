@@ -1,0 +1,418 @@
+#include "isam/tree/dup_list.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "dosio/dosio.h"
+#include "isam/format/status.h"
+#include "isam/storage/block_cache.h"
+#include "isam/storage/block_io.h"
+#include "isam/storage/file_io.h"
+#include "isam/storage/state.h"
+#include "isam/tree/index_blocks.h"
+#include "isam/tree/index_select.h"
+#include "isam/tree/tree_node.h"
+
+namespace zolva {
+
+namespace {
+
+constexpr int32_t kPositionBytes = 4;
+
+[[nodiscard]] int16_t Dos() {
+  return Lib().File.DosHandle();
+}
+int32_t BlockSize() {
+  return Lib().File.FileBlockSize();
+}
+int64_t PosInFile(BlockPos pos, size_t field) {
+  return FilePositionOf(pos, BlockSize()) + static_cast<int64_t>(field);
+}
+
+int32_t ElementCrc(const uint8_t* data, int32_t bytes) {
+  int32_t crc = 0;
+  CrcUpdate(data, bytes, crc);
+  return crc;
+}
+
+// Data offsets of the in-use descriptors above `data` move by delta when the bytes above it move.
+void AdjustDataOffsets(std::span<uint8_t> block, int32_t descriptors, int32_t data, int32_t delta) {
+  for (int32_t k = 0; k < descriptors; ++k) {
+    const auto at = static_cast<size_t>(DescriptorOffset(k));
+    if (LoadLong(block, at + element::kPrev) == 0) continue;
+    const int32_t other = LoadLong(block, at + element::kData);
+    if (other > data) StoreLong(block, at + element::kData, other + delta);
+  }
+}
+
+void StoreDescriptor(std::span<uint8_t> block, int32_t offset, const DupElement& e) {
+  const auto at = static_cast<size_t>(offset);
+  std::fill(block.begin() + offset, block.begin() + offset + static_cast<int32_t>(element::kSize),
+            uint8_t{0});
+  StoreLong(block, at + element::kPrev, e.prev);
+  StoreLong(block, at + element::kNext, e.next);
+  StoreLong(block, at + element::kData, e.data);
+  StoreLong(block, at + element::kBytes, e.bytes);
+  StoreLong(block, at + element::kCrc, e.crc);
+  StoreLong(block, at + element::kTotal, e.total);
+  StoreWord(block, at + element::kSeq, e.seq);
+}
+
+// Writes ElemSeq = first_seq, first_seq + 1, ... into the elements from `from` to the end of the list.
+[[nodiscard]] int16_t RenumberFrom(BlockPos from, int16_t first_seq) {
+  BlockPos at = from;
+  int16_t seq = first_seq;
+  for (int32_t n = 0; at != 0; ++n) {
+    if (n > MaxListElements()) return kZvBadBlock;
+    DupElement e;
+    int16_t rc = ReadDupElement(at, e);
+    if (rc != kZvOk) return rc;
+    if (e.seq != seq) {
+      rc = WriteFileWord(Dos(), PosInFile(at, element::kSeq), seq);
+      if (rc != kZvOk) return rc;
+    }
+    ++seq;
+    at = e.next;
+  }
+  return kZvOk;
+}
+
+// True when the pool block can take a new list: a free descriptor and room for one position.
+bool TakesNewList(std::span<const uint8_t> block, int32_t descriptors) {
+  if (LoadLong(block, pool_block::kUnusedBytes) < kPositionBytes) return false;
+  for (int32_t k = 0; k < descriptors; ++k) {
+    const auto at = static_cast<size_t>(DescriptorOffset(k)) + element::kPrev;
+    if (at + 4 <= block.size() && LoadLong(block, at) == 0) return true;
+  }
+  return false;
+}
+
+// Keeps the order of the index's block list (isam/tree/index_blocks.h) after positions left a pool
+// block: one that could not take a new list and now can goes to the end.
+int16_t KeepPoolOrder(int32_t block, bool could_before, bool can_now) {
+  if (could_before || !can_now) return kZvOk;
+  return MoveIndexBlock(block, TypeCode(BlockType::kDupPool), true);
+}
+
+// Pool blocks at the end of the list that cannot take a new list are moved to the front when the search
+// meets them, at most this many in one search (each search fills at most one).
+constexpr int kFullBlocksMovedPerSearch = 4;
+
+}  // namespace
+
+[[nodiscard]] int16_t PoolGeometry(int32_t& descriptors, int32_t& data_start) {
+  descriptors = Lib().File.FileDescriptors();
+  data_start = 0;
+  if (descriptors < 1 || descriptors > BlockSize() / static_cast<int32_t>(element::kSize)) return kZvBadBlock;
+  data_start = PoolDataStart(descriptors);
+  if (data_start + kPositionBytes > BlockSize()) return kZvBadBlock;
+  return kZvOk;
+}
+
+int32_t MaxListElements() {
+  return CurrentFileBlocks();
+}
+
+[[nodiscard]] int16_t ReadDupElement(BlockPos pos, DupElement& e) {
+  e = DupElement{};
+  int32_t descriptors = 0;
+  int32_t data_start = 0;
+  int16_t rc = PoolGeometry(descriptors, data_start);
+  if (rc != kZvOk) return rc;
+  const int32_t block = BlockOfPos(pos);
+  const int32_t offset = OffsetOfPos(pos);
+  const int32_t rel = offset - static_cast<int32_t>(pool_block::kDescriptors);
+  if (!BlockInFile(block) || rel < 0 || rel % static_cast<int32_t>(element::kSize) != 0 ||
+      rel / static_cast<int32_t>(element::kSize) >= descriptors) {
+    return kZvBadBlock;
+  }
+  std::array<uint8_t, pool_block::kDescriptors> head{};
+  rc = ReadFileBytes(Dos(), BlockFilePosition(block, BlockSize()), head);
+  if (rc != kZvOk) return rc;
+  std::array<uint8_t, element::kSize> d{};
+  rc = ReadFileBytes(Dos(), PosInFile(pos, 0), d);
+  if (rc != kZvOk) return rc;
+  e.pos = pos;
+  e.block_unused = LoadLong(head, pool_block::kUnusedBytes);
+  e.prev = LoadLong(d, element::kPrev);
+  e.next = LoadLong(d, element::kNext);
+  e.data = LoadLong(d, element::kData);
+  e.bytes = LoadLong(d, element::kBytes);
+  e.crc = LoadLong(d, element::kCrc);
+  e.total = LoadLong(d, element::kTotal);
+  e.seq = LoadWord(d, element::kSeq);
+  const int64_t used_end = static_cast<int64_t>(BlockSize()) - e.block_unused;
+  if (LoadWord(head, block_header::kType) != TypeCode(BlockType::kDupPool) || e.prev == 0 ||
+      e.block_unused < 0 || used_end < data_start || e.data < data_start || e.bytes < 0 ||
+      e.bytes % kPositionBytes != 0 || e.data > used_end - e.bytes) {
+    return kZvBadBlock;
+  }
+  return kZvOk;
+}
+
+[[nodiscard]] int16_t FindInDupList(BlockPos head, BlockPos& elem_pos, int32_t& byte_offset) {
+  elem_pos = 0;
+  byte_offset = 0;
+  if (head == 0) return kZvInvalid;
+  const BlockPos target = Lib().Current.TargetRecord;
+  std::vector<uint8_t> data;
+  BlockPos at = head;
+  for (int32_t n = 0; at != 0; ++n) {
+    if (n > MaxListElements()) return kZvBadBlock;
+    DupElement e;
+    int16_t rc = ReadDupElement(at, e);
+    if (rc != kZvOk) return rc;
+    data.resize(static_cast<size_t>(e.bytes));
+    rc = ReadFileBytes(Dos(), BlockFilePosition(BlockOfPos(at), BlockSize()) + e.data, data);
+    if (rc != kZvOk) return rc;
+    for (int32_t i = 0; i < e.bytes; i += kPositionBytes) {
+      const int32_t pos = LoadLong(data, static_cast<size_t>(i));
+      if (pos == 0) return kZvBadBlock;
+      if (pos == target) {
+        elem_pos = at;
+        byte_offset = i;
+        return kZvOk;
+      }
+    }
+    at = e.next;
+  }
+  return kZvInvalid;
+}
+
+[[nodiscard]] int16_t FindFreeDescriptor(int32_t block, int32_t& number, int32_t& offset) {
+  number = -1;
+  offset = 0;
+  int32_t descriptors = 0;
+  int32_t data_start = 0;
+  int16_t rc = PoolGeometry(descriptors, data_start);
+  if (rc != kZvOk) return rc;
+  if (!BlockInFile(block)) return kZvBadBlock;
+  // The descriptors are scanned in the block's copy when there is one; the block is read into BlockBuffer
+  // when one is free (its caller starts the new list there) or when there is no copy.
+  std::span<const uint8_t> b = CachedBlockView(Dos(), block);
+  const bool in_copy = b.size() == static_cast<size_t>(BlockSize());
+  if (!in_copy) {
+    if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
+    b = NodeBuffer();
+  }
+  if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kDupPool)) return kZvBadBlock;
+  for (int32_t k = 0; k < descriptors; ++k) {
+    if (static_cast<size_t>(DescriptorOffset(k)) + element::kPrev + 4 > b.size()) return kZvBadBlock;
+    if (LoadLong(b, static_cast<size_t>(DescriptorOffset(k)) + element::kPrev) == 0) {
+      number = k;
+      offset = DescriptorOffset(k);
+      return in_copy ? TransferBlock(block, 1, kNoLock) : kZvOk;
+    }
+  }
+  return kZvOk;
+}
+
+[[nodiscard]] int16_t NewPoolBlock(int32_t& block) {
+  block = 0;
+  int32_t descriptors = 0;
+  int32_t data_start = 0;
+  int16_t rc = PoolGeometry(descriptors, data_start);
+  if (rc != kZvOk) return rc;
+  rc = LockHeader();
+  if (rc != kZvOk) return rc;
+  int32_t fresh = 0;
+  rc = AllocateIndexBlock(TypeCode(BlockType::kDupPool), fresh);
+  if (rc == kZvOk) rc = TransferBlock(fresh, 1, kNoLock);
+  if (rc == kZvOk) {
+    StoreLong(NodeBuffer(), pool_block::kUnusedBytes, FreshPoolUnused(BlockSize(), descriptors));
+    rc = TransferBlock(fresh, 0, kNoLock);
+  }
+  UnlockHeader();
+  if (rc == kZvOk) block = fresh;
+  return rc;
+}
+
+[[nodiscard]] int16_t FindPoolSpace(int32_t needed, int32_t& block, int32_t& number, int32_t& offset) {
+  block = 0;
+  number = -1;
+  offset = 0;
+  // The pool blocks that can take a new list are kept at the end of the index's block list
+  // (isam/tree/index_blocks.h): only the last block is looked at. One that has filled up since it came
+  // there goes to the front, and the block before it is looked at next.
+  for (int moved = 0;; ++moved) {
+    int16_t rc = ReadIndexListEnds();
+    if (rc != kZvOk) return rc;
+    const BlockPos last = Lib().Current.CurLastBlock;
+    if (last == 0) break;
+    if (!BlockInFile(last)) return kZvBadBlock;
+    std::array<uint8_t, pool_block::kDescriptors> head{};
+    rc = ReadFileBytes(Dos(), BlockFilePosition(last, BlockSize()), head);
+    if (rc != kZvOk) return rc;
+    const int16_t type = LoadWord(head, block_header::kType);
+    if (type != TypeCode(BlockType::kInnerNode) && type != TypeCode(BlockType::kLeafNode) &&
+        type != TypeCode(BlockType::kDupPool)) {
+      return kZvBadBlock;
+    }
+    // A node last: a program that keeps no order of the list put it there.
+    if (type != TypeCode(BlockType::kDupPool)) break;
+    if (LoadLong(head, pool_block::kUnusedBytes) >= needed) {
+      rc = FindFreeDescriptor(last, number, offset);
+      if (rc != kZvOk) return rc;
+      if (number >= 0) {
+        block = last;
+        return kZvOk;
+      }
+    }
+    if (moved == kFullBlocksMovedPerSearch || last == Lib().Current.CurFirstBlock) break;
+    if ((rc = MoveIndexBlock(last, type, false)) != kZvOk) return rc;
+  }
+  int16_t rc = NewPoolBlock(block);
+  if (rc != kZvOk) return rc;
+  return FindFreeDescriptor(block, number, offset);
+}
+
+[[nodiscard]] int16_t AddToDupList(BlockPos& head) {
+  const CurrentIndexValues& cur = Lib().Current;
+  const BlockPos target = cur.TargetRecord;
+  if (target == 0) return kZvInvalid;
+  int32_t descriptors = 0;
+  int32_t data_start = 0;
+  int16_t rc = PoolGeometry(descriptors, data_start);
+  if (rc != kZvOk) return rc;
+  const int32_t block_size = BlockSize();
+
+  DupElement e;              // the element that receives the position (as it is before)
+  BlockPos link_behind = 0;  // a new element goes behind this one
+  if (head == 0) {
+    int32_t block = 0;
+    int32_t number = -1;
+    int32_t offset = 0;
+    // The pool block stays in BlockBuffer from the search for its free descriptor.
+    rc = FindPoolSpace(kPositionBytes, block, number, offset);
+    if (rc != kZvOk) return rc;
+    if (number < 0) return kZvBadBlock;
+    e.pos = MakeBlockPos(block, offset);
+    e.prev = cur.IndexEntryPos;
+    const int32_t unused = LoadLong(NodeBuffer(), pool_block::kUnusedBytes);
+    if (unused < kPositionBytes || unused > block_size - data_start) return kZvBadBlock;
+    e.data = block_size - unused;
+  } else {
+    BlockPos at = head;
+    BlockPos last = 0;
+    int16_t count = 0;
+    bool found = false;
+    for (int32_t n = 0; at != 0 && !found; ++n) {
+      if (n > MaxListElements()) return kZvBadBlock;
+      rc = ReadDupElement(at, e);
+      if (rc != kZvOk) return rc;
+      if (e.block_unused >= kPositionBytes) {
+        found = true;
+      } else {
+        ++count;
+        last = at;
+        at = e.next;
+      }
+    }
+    if (!found) {
+      int32_t block = 0;
+      rc = NewPoolBlock(block);
+      if (rc != kZvOk) return rc;
+      e = DupElement{};
+      e.pos = MakeBlockPos(block, DescriptorOffset(0));
+      e.prev = last;
+      e.data = data_start;
+      e.seq = count;
+      link_behind = last;
+    }
+    rc = TransferBlock(BlockOfPos(e.pos), 1, kNoLock);
+    if (rc != kZvOk) return rc;
+  }
+
+  std::span<uint8_t> b = NodeBuffer();
+  const int32_t unused = LoadLong(b, pool_block::kUnusedBytes);
+  if (unused < kPositionBytes || unused > block_size - data_start) return kZvBadBlock;
+  const int32_t used_end = block_size - unused;
+  if (e.data < data_start || e.data > used_end - e.bytes) return kZvBadBlock;
+  // Room at the front of the element: everything from its data up moves by one position.
+  std::memmove(b.data() + e.data + kPositionBytes, b.data() + e.data, static_cast<size_t>(used_end - e.data));
+  AdjustDataOffsets(b, descriptors, e.data, kPositionBytes);
+  StoreLong(b, static_cast<size_t>(e.data), target);
+  e.bytes += kPositionBytes;
+  e.total += kPositionBytes;
+  e.crc = ElementCrc(b.data() + e.data, e.bytes);
+  StoreDescriptor(b, OffsetOfPos(e.pos), e);
+  StoreLong(b, pool_block::kUnusedBytes, unused - kPositionBytes);
+  rc = TransferBlock(BlockOfPos(e.pos), 0, kNoLock);
+  if (rc != kZvOk) return rc;
+  if (link_behind != 0) {
+    rc = WriteFileLong(Dos(), PosInFile(link_behind, element::kNext), e.pos);
+    if (rc != kZvOk) return rc;
+  }
+  if (head == 0) head = e.pos;
+  return kZvOk;
+}
+
+[[nodiscard]] int16_t RemoveFromDupList(BlockPos& head) {
+  const CurrentIndexValues& cur = Lib().Current;
+  BlockPos elem = 0;
+  int32_t offset = 0;
+  int16_t rc = FindInDupList(head, elem, offset);
+  if (rc != kZvOk) return rc;
+  int32_t descriptors = 0;
+  int32_t data_start = 0;
+  rc = PoolGeometry(descriptors, data_start);
+  if (rc != kZvOk) return rc;
+  DupElement e;
+  rc = ReadDupElement(elem, e);
+  if (rc != kZvOk) return rc;
+  rc = TransferBlock(BlockOfPos(elem), 1, kNoLock);
+  if (rc != kZvOk) return rc;
+
+  std::span<uint8_t> b = NodeBuffer();
+  const int32_t block_size = BlockSize();
+  const int32_t unused = LoadLong(b, pool_block::kUnusedBytes);
+  if (unused < 0 || unused > block_size - data_start) return kZvBadBlock;
+  const bool could_before = TakesNewList(b, descriptors);
+  const int32_t used_end = block_size - unused;
+  const int32_t at = e.data + offset;
+  if (at + kPositionBytes > used_end) return kZvBadBlock;
+  std::memmove(b.data() + at, b.data() + at + kPositionBytes,
+               static_cast<size_t>(used_end - at - kPositionBytes));
+  std::memset(b.data() + used_end - kPositionBytes, 0, kPositionBytes);
+  AdjustDataOffsets(b, descriptors, e.data, -kPositionBytes);
+  StoreLong(b, pool_block::kUnusedBytes, unused + kPositionBytes);
+  e.bytes -= kPositionBytes;
+  if (e.bytes > 0) {
+    e.crc = ElementCrc(b.data() + e.data, e.bytes);
+    StoreDescriptor(b, OffsetOfPos(elem), e);
+    const bool can_now = TakesNewList(b, descriptors);
+    if ((rc = TransferBlock(BlockOfPos(elem), 0, kNoLock)) != kZvOk) return rc;
+    return KeepPoolOrder(BlockOfPos(elem), could_before, can_now);
+  }
+
+  // The element is empty: free its descriptor and unlink it.
+  std::memset(b.data() + OffsetOfPos(elem), 0, element::kSize);
+  const bool can_now = TakesNewList(b, descriptors);
+  rc = TransferBlock(BlockOfPos(elem), 0, kNoLock);
+  if (rc != kZvOk) return rc;
+  if ((rc = KeepPoolOrder(BlockOfPos(elem), could_before, can_now)) != kZvOk) return rc;
+  const bool first = elem == head;
+  int16_t next_seq = 0;
+  if (!first) {
+    DupElement before;
+    rc = ReadDupElement(e.prev, before);
+    if (rc != kZvOk) return rc;
+    rc = WriteFileLong(Dos(), PosInFile(e.prev, element::kNext), e.next);
+    if (rc != kZvOk) return rc;
+    next_seq = static_cast<int16_t>(before.seq + 1);
+  }
+  if (e.next != 0) {
+    DupElement after;
+    rc = ReadDupElement(e.next, after);
+    if (rc != kZvOk) return rc;
+    rc = WriteFileLong(Dos(), PosInFile(e.next, element::kPrev), first ? cur.IndexEntryPos : e.prev);
+    if (rc != kZvOk) return rc;
+  }
+  if (first) head = e.next;
+  // ElemSeq stays the element's number in its list (0 for the first), which movement relies on to know
+  // whether an element has a predecessor.
+  return RenumberFrom(e.next, next_seq);
+}
+
+}  // namespace zolva

@@ -1,0 +1,183 @@
+#include "isam/tree/index_select.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "dosio/dosio.h"
+#include "isam/format/status.h"
+#include "isam/storage/block_io.h"
+#include "isam/storage/state.h"
+#include "isam/testing/index_fixture.h"
+
+namespace zolva {
+namespace {
+
+using testing::IndexDefinition;
+using testing::IndexTest;
+using testing::Segment;
+
+class IndexSelectTest : public IndexTest {
+ protected:
+  void SetUp() override {
+    Create(2048, std::vector<IndexDefinition>{
+                     {"Name", {Segment(15, 30)}, false},
+                     {"CustomerNumber", {Segment(5, 4), Segment(14, 10, true)}, true},
+                 });
+  }
+  // A second, independent open of the file: its region locks conflict with the library's.
+  bool LockedByLibrary(int32_t offset, int32_t length) {
+    int16_t other = 0;
+    EXPECT_EQ(DosOpenFile(path_, kShareDenyNone, other), kDosOk);
+    const int16_t rc = DosLockRegion(other, offset, length);
+    if (rc == kDosOk) DosUnlockRegion(other, offset, length);
+    DosCloseFile(other);
+    return rc != kDosOk;
+  }
+  bool HeaderLockedByLibrary() { return LockedByLibrary(0, block_size_); }
+  // A write through a second, independent open, as another process makes it: under the header lock, with
+  // the file's change count raised before it.
+  void ForeignWrite(int64_t position, const std::vector<uint8_t>& bytes) {
+    int16_t other = 0;
+    ASSERT_EQ(DosOpenFile(path_, kShareDenyNone, other), kDosOk);
+    ASSERT_EQ(DosLockRegion(other, 0, block_size_), kDosOk);
+    std::array<uint8_t, header::kChangeCountWidth> count{};
+    auto n = static_cast<int32_t>(count.size());
+    EXPECT_EQ(DosReadAt(other, header::kChangeCount, count.data(), n), kDosOk);
+    StoreLong(count, 0, LoadLong(count, 0) + 1);
+    EXPECT_EQ(DosWriteAt(other, header::kChangeCount, count.data(), n), kDosOk);
+    n = static_cast<int32_t>(bytes.size());
+    EXPECT_EQ(DosWriteAt(other, static_cast<int32_t>(position), bytes.data(), n), kDosOk);
+    DosUnlockRegion(other, 0, block_size_);
+    DosCloseFile(other);
+  }
+};
+
+TEST_F(IndexSelectTest, NamesMatchWithoutCaseOrTrailingBlanksAndFillTheDerivedValues) {
+  ASSERT_EQ(SelectIndex("customernumber  "), kZvOk);
+  const CurrentIndexValues& cur = Lib().Current;
+  // The second entry follows the first one's 64 + 16 bytes.
+  EXPECT_EQ(cur.IndexEntryPos, MakeBlockPos(1, 10 + 80));
+  EXPECT_EQ(cur.CurKeyLength, 14);
+  EXPECT_EQ(cur.CurUnique, -1);
+  ASSERT_EQ(cur.CurSegments.size(), 2u);
+  EXPECT_EQ(cur.CurSegments[1].SegOffset, 4);
+  EXPECT_EQ(cur.CurSegments[1].SegDescending, 1);
+  EXPECT_EQ(cur.CurChangeCount, INT32_MIN);
+  EXPECT_EQ(cur.InnerCapacity, (2048 - 36) / 18);
+  EXPECT_EQ(cur.LeafCapacity, (2048 - 32) / 22);
+  EXPECT_EQ(cur.LeafPtrStart, 32 + cur.LeafCapacity * 14);
+  EXPECT_EQ(cur.LeafDupStart, cur.LeafPtrStart + 4 * cur.LeafCapacity);
+  EXPECT_EQ(cur.InnerPtrStart, 32 + cur.InnerCapacity * 14);
+
+  ASSERT_EQ(SelectIndex("NAME"), kZvOk);
+  EXPECT_EQ(Lib().Current.IndexEntryPos, MakeBlockPos(1, 10));
+  EXPECT_EQ(Lib().Current.CurUnique, 0);
+  // The 2048-byte block with a 30-byte key: 59 keys an inner node, 53 a leaf.
+  EXPECT_EQ(Lib().Current.InnerCapacity, 59);
+  EXPECT_EQ(Lib().Current.LeafCapacity, 53);
+}
+
+TEST_F(IndexSelectTest, BadNamesAreRefused) {
+  struct Case {
+    std::string name;
+    int16_t find;
+    int16_t select;
+  };
+  const Case cases[] = {
+      {"", kZvNoSuchIndex, kZvNoSuchIndex},
+      {"   ", kZvNoSuchIndex, kZvNoSuchIndex},
+      {std::string(31, 'x'), kZvNoSuchIndex, kZvNoSuchIndex},
+      {"Address", 1, kZvNoSuchIndex},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FindIndexByName(c.name), c.find) << "'" << c.name << "'";
+    EXPECT_EQ(SelectIndex(c.name), c.select) << "'" << c.name << "'";
+    EXPECT_FALSE(HeaderLockedByLibrary()) << "'" << c.name << "'";
+  }
+}
+
+TEST_F(IndexSelectTest, FindKeepsTheHeaderAndDirectoryLocksAndSelectReleasesThem) {
+  ASSERT_EQ(FindIndexByName("Name"), kZvOk);
+  EXPECT_EQ(Lib().Current.CurSegments.size(), 1u);
+  EXPECT_TRUE(HeaderLockedByLibrary());
+  ReleaseFindLocks();
+  EXPECT_FALSE(HeaderLockedByLibrary());
+  ASSERT_EQ(SelectIndex("Name"), kZvOk);
+  EXPECT_FALSE(HeaderLockedByLibrary());
+}
+
+TEST_F(IndexSelectTest, TheEntryLockCoversTheEntryAndReadsItAgain) {
+  ASSERT_EQ(SelectIndex("CustomerNumber"), kZvOk);
+  const int32_t entry = 1 * 2048 + 10 + 80;
+  const int32_t size = 64 + 2 * 16;
+  // Another process changes the root after the selection.
+  PokeLong(1, 10 + 80 + index_entry::kRootNode, 1234);
+  ASSERT_EQ(LockIndexEntry(), kZvOk);
+  EXPECT_EQ(Lib().Current.CurRoot, 1234);
+  EXPECT_TRUE(LockedByLibrary(entry, size));
+  EXPECT_FALSE(LockedByLibrary(2048, 10));  // the directory lock is held only while the entry lock is taken
+  EXPECT_FALSE(HeaderLockedByLibrary());
+  UnlockIndexEntry();
+  EXPECT_FALSE(LockedByLibrary(entry, size));
+}
+
+TEST_F(IndexSelectTest, AFileWithoutIndexesOrWithADamagedDirectoryIsReported) {
+  PokeWord(0, header::kIndexCount, 0);
+  EXPECT_EQ(SelectIndex("Name"), kZvNoSuchIndex);
+  PokeWord(0, header::kIndexCount, 2);
+  PokeWord(1, block_header::kType, TypeCode(BlockType::kData));
+  EXPECT_EQ(SelectIndex("Name"), kZvBadBlockType);
+  PokeWord(1, block_header::kType, TypeCode(BlockType::kIndexDirectory));
+  PokeWord(1, 10 + index_entry::kSegmentCount, 5000);  // the entry would run past the block
+  EXPECT_EQ(SelectIndex("CustomerNumber"), kZvListInconsistent);
+  PokeLong(0, header::kIndexDirBlock, 77);
+  EXPECT_EQ(SelectIndex("Name"), kZvBadBlock);
+  EXPECT_FALSE(HeaderLockedByLibrary());
+}
+
+// Under the header lock the directory and the file size are read once and kept; the copies follow this
+// program's own writes and never outlive the lock: another process's change made between two holdings
+// of the lock is seen by the second.
+TEST_F(IndexSelectTest, BlockCopiesFollowOwnWritesAndSeeAnotherProgramsChanges) {
+  const size_t name_root = 10 + index_entry::kRootNode;
+  const int32_t blocks = CurrentFileBlocks();
+  ASSERT_EQ(LockHeader(), kZvOk);
+  ASSERT_EQ(SelectIndex("Name"), kZvOk);
+  EXPECT_TRUE(HeaderLockedByLibrary());  // the caller's lock stays
+  ASSERT_EQ(WriteRootNode(77), kZvOk);
+  ASSERT_EQ(SelectIndex("CustomerNumber"), kZvOk);
+  ASSERT_EQ(SelectIndex("Name"), kZvOk);
+  EXPECT_EQ(Lib().Current.CurRoot, 77);
+  // A block written past the end, as an allocation does, is counted at once.
+  ASSERT_EQ(TransferBlock(blocks, 0, kNoLock), kZvOk);
+  EXPECT_EQ(CurrentFileBlocks(), blocks + 1);
+  UnlockHeader();
+  EXPECT_FALSE(HeaderLockedByLibrary());
+
+  // Another process, holding the header lock in its turn, changes the directory and grows the file.
+  std::vector<uint8_t> root(4);
+  StoreLong(root, 0, 99);
+  ForeignWrite(block_size_ + static_cast<int64_t>(name_root), root);
+  ForeignWrite(int64_t{block_size_} * (blocks + 2), std::vector<uint8_t>(static_cast<size_t>(block_size_)));
+  for (const bool held : {false, true}) {
+    if (held) {
+      ASSERT_EQ(LockHeader(), kZvOk);
+    }
+    ASSERT_EQ(SelectIndex("Name"), kZvOk);
+    EXPECT_EQ(Lib().Current.CurRoot, 99) << "header lock held: " << held;
+    EXPECT_EQ(CurrentFileBlocks(), blocks + 3) << "header lock held: " << held;
+    if (held) UnlockHeader();
+  }
+}
+
+TEST_F(IndexSelectTest, IndexNameOfReadsTheHandlesSavedContext) {
+  Lib().Slot(2).SavedIndexContext.SetCurrentIndexName("Name");
+  EXPECT_EQ(IndexNameOf(2), "Name");
+  EXPECT_EQ(IndexNameOf(1), "");
+  EXPECT_EQ(IndexNameOf(static_cast<int16_t>(Lib().MaxHandles + 1)), "");
+  EXPECT_EQ(IndexNameOf(0), "");
+}
+
+}  // namespace
+}  // namespace zolva

@@ -1,0 +1,292 @@
+#include "isam/tree/tree_insert.h"
+
+#include <cstring>
+#include <vector>
+
+#include "isam/format/status.h"
+#include "isam/storage/block_io.h"
+#include "isam/storage/file_io.h"
+#include "isam/storage/state.h"
+#include "isam/tree/dup_list.h"
+#include "isam/tree/index_blocks.h"
+#include "isam/tree/index_select.h"
+#include "isam/tree/tree_node.h"
+#include "isam/tree/tree_search.h"
+
+namespace zolva {
+
+namespace {
+
+[[nodiscard]] int16_t Dos() {
+  return Lib().File.DosHandle();
+}
+int64_t At(int32_t block, size_t offset) {
+  return BlockFilePosition(block, Lib().File.FileBlockSize()) + static_cast<int64_t>(offset);
+}
+// Cells [from, to) of the buffer, written straight to the same kind of cells of another block.
+[[nodiscard]] int16_t WriteCells(std::span<const uint8_t> b, size_t from, size_t to, int32_t block, size_t dest) {
+  if (to <= from) return kZvOk;
+  return WriteFileBytes(Dos(), At(block, dest), b.subspan(from, to - from));
+}
+
+[[nodiscard]] int16_t CheckHasParentUnlessRoot(int32_t node) {
+  int16_t inner = 0;
+  int32_t parent = 0;
+  int16_t keys = 0;
+  int16_t ptrs = 0;
+  int32_t prev = 0;
+  int32_t next = 0;
+  const int16_t rc = ReadNodeHeader(node, inner, parent, keys, ptrs, prev, next);
+  if (rc != kZvOk) return rc;
+  const bool is_root = node == Lib().Current.CurRoot;
+  return (parent == 0) == is_root ? kZvOk : kZvBadBlock;
+}
+
+// Splits full nodes from the leaf upwards along the search path of the last descent.
+[[nodiscard]] int16_t SplitUpwards(int32_t leaf) {
+  CurrentIndexValues& cur = Lib().Current;
+  int32_t node = leaf;
+  int level = cur.SearchDepth;
+  bool root_split = level == 0;
+  for (int steps = 0; steps <= kMaxTreeLevels; ++steps) {
+    int16_t point = 0;
+    if (level > 0) {
+      --level;
+      const int16_t p = cur.SearchPath[static_cast<size_t>(level)];
+      point = static_cast<int16_t>(p < 1 ? -p : p + 1);
+    }
+    int32_t parent = 0;
+    int16_t keys = 0;
+    int16_t ptrs = 0;
+    // Only the root may be without a parent: a split would otherwise hang a new root above a subtree.
+    int16_t rc = CheckHasParentUnlessRoot(node);
+    if (rc == kZvOk) rc = SplitNode(node, point, parent, keys, ptrs);
+    if (rc != kZvOk || parent == 0) return rc;
+    if (root_split) return WriteRootNode(parent);
+    if (parent == cur.CurRoot) root_split = true;
+    if (keys < cur.InnerCapacity) return kZvOk;
+    node = parent;
+  }
+  return kZvBadBlock;
+}
+
+// `changed` is set as soon as the tree or a list may have been written.
+[[nodiscard]] int16_t InsertLocked(const uint8_t* key, bool& changed) {
+  CurrentIndexValues& cur = Lib().Current;
+  const BlockPos target = cur.TargetRecord;
+  int16_t rc = kZvOk;
+  if (cur.CurRoot == 0) {
+    int32_t root = 0;
+    changed = true;
+    rc = AllocateIndexBlock(TypeCode(BlockType::kLeafNode), root);
+    if (rc == kZvOk) rc = TransferBlock(root, 1, kNoLock);
+    if (rc != kZvOk) return rc;
+    NodeCells node(NodeBuffer());
+    std::memcpy(node.Key(0), key, static_cast<size_t>(cur.CurKeyLength));
+    node.SetPtr(0, target);
+    node.SetCounts(1, 1);
+    rc = TransferBlock(root, 0, kNoLock);
+    if (rc != kZvOk) return rc;
+    return WriteRootNode(root);
+  }
+
+  int32_t leaf = cur.CurRoot;
+  int cmp = 0;
+  rc = DescendToLeaf(leaf, key, kSearchFirstNotSmaller, cmp);
+  if (rc != kZvOk) return rc;
+  const int16_t key_no = cur.SearchPath[static_cast<size_t>(cur.SearchDepth)];
+  if (cmp == 0) {
+    if (cur.CurUnique != 0) return kZvDuplicateKey;
+    BlockPos head = NodeCells(NodeBuffer()).Dup(key_no - 1);
+    changed = true;
+    rc = AddToDupList(head);
+    if (rc == kZvOk) rc = TransferBlock(leaf, 1, kNoLock);
+    if (rc != kZvOk) return rc;
+    NodeCells node(NodeBuffer());
+    rc = node.Validate();
+    if (rc != kZvOk) return rc;
+    if (key_no > node.KeyCount()) return kZvBadBlock;
+    node.SetDup(key_no - 1, head);
+    return TransferBlock(leaf, 0, kNoLock);
+  }
+  if (NodeCells(NodeBuffer()).KeyCount() >= cur.LeafCapacity) {
+    // A split that could not get a block earlier left the leaf full: split it now, then find the place
+    // for the key again.
+    changed = true;
+    if ((rc = SplitUpwards(leaf)) != kZvOk) return rc;
+    leaf = cur.CurRoot;
+    if ((rc = DescendToLeaf(leaf, key, kSearchFirstNotSmaller, cmp)) != kZvOk) return rc;
+    if (cmp == 0 || NodeCells(NodeBuffer()).KeyCount() >= cur.LeafCapacity) return kZvBadBlock;
+  }
+  const int16_t found = cur.SearchPath[static_cast<size_t>(cur.SearchDepth)];
+  const int32_t point = cmp > 0 ? found + 1 : found;
+  int16_t keys = 0;
+  int16_t ptrs = 0;
+  changed = true;
+  rc = NodeInsertAt(key, target, point, keys, ptrs);
+  if (rc == kZvOk) rc = TransferBlock(leaf, 0, kNoLock);
+  if (rc != kZvOk) return rc;
+  if (keys >= cur.LeafCapacity) return SplitUpwards(leaf);
+  return kZvOk;
+}
+
+}  // namespace
+
+[[nodiscard]] int16_t ReparentChildren(int32_t node) {
+  const NodeCells cells(NodeBuffer());
+  if (!cells.Inner()) return kZvInvalid;
+  const int16_t rc = cells.Validate();
+  if (rc != kZvOk) return rc;
+  for (int32_t i = 0; i < cells.PtrCount(); ++i) {
+    const int32_t child = cells.Ptr(i);
+    int16_t wrc = ExpectNodeBlock(child, 0);
+    if (wrc == kZvOk) wrc = WriteFileLong(Dos(), At(child, node::kParentNode), node);
+    if (wrc != kZvOk) return wrc;
+  }
+  return kZvOk;
+}
+
+[[nodiscard]] int16_t SplitNode(int32_t node, int16_t& key_no, int32_t& parent, int16_t& key_count, int16_t& ptr_count) {
+  const CurrentIndexValues& cur = Lib().Current;
+  parent = 0;
+  key_count = 0;
+  ptr_count = 0;
+  const auto kl = static_cast<size_t>(cur.CurKeyLength);
+  std::vector<uint8_t> separator(kl);
+  int16_t is_inner = 0;
+  int32_t node_parent = 0;
+  int16_t keys = 0;
+  int16_t ptrs = 0;
+  int32_t prev_leaf = 0;
+  int32_t next_leaf = 0;
+  int16_t rc = ReadNodeHeader(node, is_inner, node_parent, keys, ptrs, prev_leaf, next_leaf);
+  if (rc != kZvOk) return rc;
+  const bool inner = is_inner != 0;
+  const int32_t capacity = inner ? cur.InnerCapacity : cur.LeafCapacity;
+  if (keys < 0 || keys > capacity) return kZvBadBlock;
+  if (keys < capacity) return kZvOk;
+  if (ptrs != (inner ? keys + 1 : keys)) return kZvInvalid;
+  const int32_t keep = inner ? cur.CurInnerSplit : cur.LeafCapacity / 2;
+  const int32_t moved = keys - keep;
+  const int16_t type = TypeCode(inner ? BlockType::kInnerNode : BlockType::kLeafNode);
+  if (node_parent != 0) {
+    // The parent must have room for the separator before anything is allocated or moved (it is full only
+    // when a split of it failed earlier).
+    int16_t parent_inner = 0;
+    int32_t grand = 0;
+    int16_t parent_keys = 0;
+    int16_t parent_ptrs = 0;
+    int32_t unused_prev = 0;
+    int32_t unused_next = 0;
+    rc = ReadNodeHeader(node_parent, parent_inner, grand, parent_keys, parent_ptrs, unused_prev, unused_next);
+    if (rc != kZvOk) return rc;
+    if (parent_inner == 0 || parent_keys < 0 || parent_keys >= cur.InnerCapacity) return kZvBadBlock;
+  }
+
+  int32_t fresh = 0;
+  rc = AllocateIndexBlock(type, fresh);
+  if (rc != kZvOk) return rc;
+  // A root split needs a second block for the new root: both are had before anything moves, so that a
+  // file that cannot grow leaves the tree as it was.
+  int32_t into = node_parent;
+  if (into == 0) {
+    rc = AllocateIndexBlock(TypeCode(BlockType::kInnerNode), into);
+    if (rc != kZvOk) {
+      // The allocation's status is the one reported; the first block is given back as best it can.
+      static_cast<void>(ReleaseIndexBlock(fresh, type));
+      return rc;
+    }
+  }
+  if (!inner) {
+    rc = WriteFileLong(Dos(), At(fresh, node::kPrevLeaf), fresh);
+    if (rc == kZvOk) rc = WriteFileLong(Dos(), At(fresh, node::kNextLeaf), fresh);
+    if (rc != kZvOk) return rc;
+  }
+
+  rc = TransferBlock(node, 1, kNoLock);
+  if (rc != kZvOk) return rc;
+  std::span<uint8_t> b = NodeBuffer();
+  NodeCells cells(b);
+  if ((rc = cells.Validate()) != kZvOk) return rc;
+  // The upper cells go to the new node, and are cleared here.
+  const int32_t moved_ptrs = inner ? moved + 1 : moved;
+  rc = WriteCells(b, cells.KeyOffset(keep), cells.KeyOffset(keys), fresh, cells.KeyOffset(0));
+  if (rc == kZvOk)
+    rc = WriteCells(b, cells.PtrOffset(keep), cells.PtrOffset(keep + moved_ptrs), fresh, cells.PtrOffset(0));
+  if (rc == kZvOk && !inner)
+    rc = WriteCells(b, cells.DupOffset(keep), cells.DupOffset(keys), fresh, cells.DupOffset(0));
+  if (rc != kZvOk) return rc;
+  std::memset(b.data() + cells.KeyOffset(keep), 0, static_cast<size_t>(moved) * kl);
+  std::memset(b.data() + cells.PtrOffset(keep), 0, static_cast<size_t>(moved_ptrs) * 4);
+  if (!inner) std::memset(b.data() + cells.DupOffset(keep), 0, static_cast<size_t>(moved) * 4);
+  std::memcpy(separator.data(), cells.Key(keep - 1), kl);
+  if (inner) std::memset(cells.Key(keep - 1), 0, kl);  // an inner separator moves up
+  cells.SetCounts(inner ? keep - 1 : keep, keep);
+  rc = WriteFileWord(Dos(), At(fresh, node::kKeyCount), static_cast<int16_t>(moved));
+  if (rc == kZvOk) rc = WriteFileWord(Dos(), At(fresh, node::kPtrCount), static_cast<int16_t>(moved_ptrs));
+  if (rc != kZvOk) return rc;
+
+  if (inner) {
+    rc = ReparentChildren(node);
+    if (rc == kZvOk) rc = TransferBlock(node, 0, kNoLock);
+    if (rc == kZvOk) rc = TransferBlock(fresh, 1, kNoLock);
+    if (rc == kZvOk) rc = ReparentChildren(fresh);
+    if (rc == kZvOk) rc = TransferBlock(fresh, 0, kNoLock);
+  } else if (next_leaf == 0) {
+    cells.SetNextLeaf(fresh);
+    rc = TransferBlock(node, 0, kNoLock);
+    if (rc == kZvOk) rc = WriteFileLong(Dos(), At(fresh, node::kPrevLeaf), node);
+    if (rc == kZvOk) rc = WriteFileLong(Dos(), At(fresh, node::kNextLeaf), 0);
+  } else {
+    rc = TransferBlock(node, 0, kNoLock);
+    if (rc == kZvOk) rc = ExpectNodeBlock(next_leaf, TypeCode(BlockType::kLeafNode));
+    // With the new node's two leaf links holding its own number, the pair swap makes the old next leaf's
+    // PrevLeaf the new node, the new node's PrevLeaf the node, the node's NextLeaf the new node and the
+    // new node's NextLeaf the old next leaf.
+    if (rc == kZvOk)
+      rc = SwapRegionPairs(Dos(), At(next_leaf, node::kPrevLeaf), At(fresh, node::kPrevLeaf),
+                           At(node, node::kPrevLeaf), 4);
+  }
+  if (rc != kZvOk) return rc;
+
+  if (node_parent == 0) {
+    // The root splits: the new inner node above it becomes the parent (the caller makes it the root).
+    rc = WriteFileWord(Dos(), At(into, node::kPtrCount), 1);
+    if (rc == kZvOk) rc = WriteFileLong(Dos(), At(into, static_cast<size_t>(cur.InnerPtrStart)), node);
+    if (rc == kZvOk) rc = WriteFileLong(Dos(), At(node, node::kParentNode), into);
+    if (rc != kZvOk) return rc;
+    key_no = 1;
+  }
+  if (!BlockInFile(into)) return kZvBadBlock;
+  rc = TransferBlock(into, 1, kNoLock);
+  if (rc != kZvOk) return rc;
+  NodeCells up(NodeBuffer());
+  if (!up.Inner()) return kZvBadBlock;
+  if ((rc = up.Validate()) != kZvOk) return rc;
+  // The node must be the child left of the insertion point, or the path does not describe this tree.
+  if (key_no < 1 || key_no > up.KeyCount() + 1 || up.Ptr(key_no - 1) != node) return kZvInvalid;
+  rc = NodeInsertAt(separator.data(), fresh, key_no, key_count, ptr_count);
+  if (rc == kZvOk) rc = TransferBlock(into, 0, kNoLock);
+  if (rc == kZvOk) rc = WriteFileLong(Dos(), At(fresh, node::kParentNode), into);
+  if (rc == kZvOk) parent = into;
+  return rc;
+}
+
+[[nodiscard]] int16_t InsertKey(const uint8_t* key) {
+  int16_t rc = CheckIndexGeometry();
+  if (rc != kZvOk) return rc;
+  if (Lib().Current.TargetRecord == 0) return kZvInvalid;
+  rc = LockIndexEntry();
+  if (rc != kZvOk) return rc;
+  bool changed = false;
+  rc = InsertLocked(key, changed);
+  // A change that failed half-way still changed the index: cursors must not trust it any more.
+  if (changed) {
+    const int16_t counted = CountIndexChange();
+    if (rc == kZvOk) rc = counted;
+  }
+  UnlockIndexEntry();
+  return rc;
+}
+
+}  // namespace zolva

@@ -1,0 +1,172 @@
+#include "isam/tree/tree_node.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "isam/format/status.h"
+#include "isam/keys/key_compare.h"
+#include "isam/storage/file_io.h"
+#include "isam/storage/state.h"
+#include "isam/tree/index_select.h"
+
+namespace zolva {
+
+std::span<uint8_t> NodeBuffer() {
+  const auto size = static_cast<size_t>(std::max(Lib().File.FileBlockSize(), 0));
+  std::span<uint8_t> buffer = BlockBufferBytes();
+  if (size == 0 || buffer.size() < size) return {};
+  return buffer.first(size);
+}
+
+int32_t NodeCells::Capacity() const {
+  const CurrentIndexValues& cur = Lib().Current;
+  return Inner() ? cur.InnerCapacity : cur.LeafCapacity;
+}
+
+int32_t NodeCells::PtrCells() const {
+  return Inner() ? Capacity() + 1 : Capacity();
+}
+
+size_t NodeCells::KeyOffset(int32_t i) const {
+  return static_cast<size_t>(KeyOffsetInNode(i, Lib().Current.CurKeyLength));
+}
+
+size_t NodeCells::PtrOffset(int32_t i) const {
+  const CurrentIndexValues& cur = Lib().Current;
+  return static_cast<size_t>((Inner() ? cur.InnerPtrStart : cur.LeafPtrStart) + 4 * i);
+}
+
+size_t NodeCells::DupOffset(int32_t i) const {
+  return static_cast<size_t>(Lib().Current.LeafDupStart + 4 * i);
+}
+
+int16_t NodeCells::Validate() const {
+  if (!IsNode()) return kZvBadBlock;
+  const int32_t keys = KeyCount();
+  if (keys < 0 || keys > Capacity()) return kZvBadBlock;
+  if (PtrCount() != (Inner() ? keys + 1 : keys)) return kZvBadBlock;
+  return kZvOk;
+}
+
+void NodeCells::ClearCells() {
+  std::fill(b_.begin() + static_cast<std::ptrdiff_t>(node::kKeys), b_.end(), uint8_t{0});
+}
+
+[[nodiscard]] int16_t ReadNodeHeader(int32_t block, int16_t& is_inner, int32_t& parent, int16_t& key_count,
+                       int16_t& ptr_count, int32_t& prev_leaf, int32_t& next_leaf) {
+  is_inner = 0;
+  parent = 0;
+  key_count = 0;
+  ptr_count = 0;
+  prev_leaf = 0;
+  next_leaf = 0;
+  if (!BlockInFile(block)) return kZvBadBlock;
+  std::array<uint8_t, node::kNextLeaf + 4> head{};
+  const int16_t rc =
+      ReadFileBytes(Lib().File.DosHandle(), BlockFilePosition(block, Lib().File.FileBlockSize()), head);
+  if (rc != kZvOk) return rc;
+  const int16_t type = LoadWord(head, block_header::kType);
+  if (type != TypeCode(BlockType::kInnerNode) && type != TypeCode(BlockType::kLeafNode)) {
+    is_inner = type;
+    return kZvBadBlockType;
+  }
+  is_inner = type == TypeCode(BlockType::kInnerNode) ? -1 : 0;
+  parent = LoadLong(head, node::kParentNode);
+  key_count = LoadWord(head, node::kKeyCount);
+  ptr_count = LoadWord(head, node::kPtrCount);
+  if (is_inner == 0) {
+    prev_leaf = LoadLong(head, node::kPrevLeaf);
+    next_leaf = LoadLong(head, node::kNextLeaf);
+  }
+  return kZvOk;
+}
+
+[[nodiscard]] int16_t ExpectNodeBlock(int32_t block, int16_t type) {
+  if (!BlockInFile(block)) return kZvBadBlock;
+  int16_t found = 0;
+  const int16_t rc =
+      ReadFileWord(Lib().File.DosHandle(), BlockFilePosition(block, Lib().File.FileBlockSize()), found);
+  if (rc != kZvOk) return rc;
+  const bool node = found == TypeCode(BlockType::kInnerNode) || found == TypeCode(BlockType::kLeafNode);
+  return (type == 0 ? node : found == type) ? kZvOk : kZvBadBlock;
+}
+
+namespace {
+
+// Moves cells [from, to) of width `width` starting at `base` by one cell (up when delta is 1, down when
+// it is -1).
+void ShiftCells(std::span<uint8_t> b, size_t base, int32_t width, int32_t from, int32_t to, int delta) {
+  if (to <= from) return;
+  uint8_t* start = b.data() + base + static_cast<size_t>(from) * static_cast<size_t>(width);
+  std::memmove(start + delta * width, start, static_cast<size_t>(to - from) * static_cast<size_t>(width));
+}
+
+}  // namespace
+
+[[nodiscard]] int16_t NodeInsertAt(const uint8_t* key, int32_t pointer, int32_t key_no, int16_t& key_count,
+                     int16_t& ptr_count) {
+  std::span<uint8_t> buffer = NodeBuffer();
+  if (buffer.empty()) return kZvInvalid;
+  NodeCells node(buffer);
+  int16_t rc = node.Validate();
+  if (rc != kZvOk) return rc;
+  const int32_t keys = node.KeyCount();
+  if (key_no < 1 || key_no > keys + 1 || keys >= node.Capacity()) return kZvInvalid;
+  const int32_t kl = Lib().Current.CurKeyLength;
+
+  ShiftCells(buffer, node.KeyOffset(0), kl, key_no - 1, keys, 1);
+  std::memcpy(node.Key(key_no - 1), key, static_cast<size_t>(kl));
+  if (node.Inner()) {
+    ShiftCells(buffer, node.PtrOffset(0), 4, key_no, keys + 1, 1);
+    node.SetPtr(key_no, pointer);
+  } else {
+    ShiftCells(buffer, node.PtrOffset(0), 4, key_no - 1, keys, 1);
+    ShiftCells(buffer, node.DupOffset(0), 4, key_no - 1, keys, 1);
+    node.SetPtr(key_no - 1, pointer);
+    node.SetDup(key_no - 1, 0);
+  }
+  node.SetCounts(keys + 1, node.PtrCount() + 1);
+  key_count = node.KeyCount();
+  ptr_count = node.PtrCount();
+  return kZvOk;
+}
+
+[[nodiscard]] int16_t NodeRemoveAt(int32_t key_no, uint8_t* key_out, int32_t& pointer, int16_t& key_count,
+                     int16_t& ptr_count) {
+  pointer = 0;
+  std::span<uint8_t> buffer = NodeBuffer();
+  if (buffer.empty()) return kZvInvalid;
+  NodeCells node(buffer);
+  int16_t rc = node.Validate();
+  if (rc != kZvOk) return rc;
+  const int32_t keys = node.KeyCount();
+  if (key_no < 1 || key_no > keys) return kZvInvalid;
+  const int32_t kl = Lib().Current.CurKeyLength;
+
+  if (key_out != nullptr) std::memcpy(key_out, node.Key(key_no - 1), static_cast<size_t>(kl));
+  ShiftCells(buffer, node.KeyOffset(0), kl, key_no, keys, -1);
+  std::memset(node.Key(keys - 1), 0, static_cast<size_t>(kl));
+  if (node.Inner()) {
+    pointer = node.Ptr(key_no);
+    ShiftCells(buffer, node.PtrOffset(0), 4, key_no + 1, keys + 1, -1);
+    node.SetPtr(keys, 0);
+  } else {
+    pointer = node.Ptr(key_no - 1);
+    ShiftCells(buffer, node.PtrOffset(0), 4, key_no, keys, -1);
+    ShiftCells(buffer, node.DupOffset(0), 4, key_no, keys, -1);
+    node.SetPtr(keys - 1, 0);
+    node.SetDup(keys - 1, 0);
+  }
+  node.SetCounts(keys - 1, node.PtrCount() - 1);
+  key_count = node.KeyCount();
+  ptr_count = node.PtrCount();
+  return kZvOk;
+}
+
+int CompareIndexKeys(const uint8_t* a, const uint8_t* b) {
+  const CurrentIndexValues& cur = Lib().Current;
+  return CompareKeys(a, b, cur.CurSegments.data(), static_cast<int>(cur.CurSegments.size()));
+}
+
+}  // namespace zolva

@@ -1,0 +1,97 @@
+// One node of the current index's B+-tree, as an image of its block (in BlockBuffer or a copy), and the
+// cell operations on the node in BlockBuffer.
+//
+// With KL = KeyLength (cells are 0-based; "key number" in the interfaces is 1-based):
+//   OFFSET                       CELLS
+//   32 + i * KL                  key i, i < capacity
+//   inner: InnerPtrStart + 4i    child block i, i <= InnerCapacity; KeyCount + 1 of them are used
+//   leaf:  LeafPtrStart + 4i     record position of key i, i < LeafCapacity
+//   leaf:  LeafDupStart + 4i     duplicate-list head of key i (BlockPos of the first element, 0 = none)
+// Child i holds the keys greater than key i - 1 and not greater than key i. Unused cells are zero.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "isam/format/format.h"
+
+namespace zolva {
+
+// The current file's block buffer, cut to the block size (empty when it is too small).
+std::span<uint8_t> NodeBuffer();
+
+class NodeCells {
+ public:
+  explicit NodeCells(std::span<uint8_t> block) : b_(block) {}
+
+  [[nodiscard]] int16_t Type() const { return LoadWord(b_, block_header::kType); }
+  bool Inner() const { return Type() == TypeCode(BlockType::kInnerNode); }
+  bool IsNode() const { return Inner() || Type() == TypeCode(BlockType::kLeafNode); }
+  int32_t Parent() const { return LoadLong(b_, node::kParentNode); }
+  [[nodiscard]] int16_t KeyCount() const { return LoadWord(b_, node::kKeyCount); }
+  [[nodiscard]] int16_t PtrCount() const { return LoadWord(b_, node::kPtrCount); }
+  int32_t PrevLeaf() const { return LoadLong(b_, node::kPrevLeaf); }
+  int32_t NextLeaf() const { return LoadLong(b_, node::kNextLeaf); }
+  void SetParent(int32_t v) { StoreLong(b_, node::kParentNode, v); }
+  void SetCounts(int32_t keys, int32_t ptrs) {
+    StoreWord(b_, node::kKeyCount, static_cast<int16_t>(keys));
+    StoreWord(b_, node::kPtrCount, static_cast<int16_t>(ptrs));
+  }
+  void SetPrevLeaf(int32_t v) { StoreLong(b_, node::kPrevLeaf, v); }
+  void SetNextLeaf(int32_t v) { StoreLong(b_, node::kNextLeaf, v); }
+
+  // Key cells of this node's type for the current index.
+  int32_t Capacity() const;
+  // Pointer cells: InnerCapacity + 1 for an inner node, LeafCapacity for a leaf.
+  int32_t PtrCells() const;
+
+  uint8_t* Key(int32_t i) { return b_.data() + KeyOffset(i); }
+  const uint8_t* Key(int32_t i) const { return b_.data() + KeyOffset(i); }
+  int32_t Ptr(int32_t i) const { return LoadLong(b_, PtrOffset(i)); }
+  void SetPtr(int32_t i, int32_t v) { StoreLong(b_, PtrOffset(i), v); }
+  int32_t Dup(int32_t i) const { return LoadLong(b_, DupOffset(i)); }
+  void SetDup(int32_t i, int32_t v) { StoreLong(b_, DupOffset(i), v); }
+
+  size_t KeyOffset(int32_t i) const;
+  size_t PtrOffset(int32_t i) const;
+  size_t DupOffset(int32_t i) const;
+
+  // -16 unless the block is a node (type 6 or 7) whose counts fit its capacity, with PtrCount = KeyCount
+  // in a leaf and KeyCount + 1 in an inner node.
+  [[nodiscard]] int16_t Validate() const;
+
+  // Zeroes every key, pointer and duplicate-head cell (the header stays).
+  void ClearCells();
+
+  std::span<uint8_t> bytes() { return b_; }
+
+ private:
+  std::span<uint8_t> b_;
+};
+
+// Reads a node header straight from the file. isInner is -1 for an inner node and 0 for a leaf; for any
+// other type it receives the type and the status is -11. A block outside the file is -16. PrevLeaf and
+// NextLeaf are 0 for an inner node.
+[[nodiscard]] int16_t ReadNodeHeader(int32_t block, int16_t& is_inner, int32_t& parent, int16_t& key_count,
+                       int16_t& ptr_count, int32_t& prev_leaf, int32_t& next_leaf);
+
+// -16 unless block is a block of the file holding a node: of the given type (6 or 7), or either when type
+// is 0. Checked before a link is written into a block that was named by another block.
+[[nodiscard]] int16_t ExpectNodeBlock(int32_t block, int16_t type);
+
+// Inserts key (KeyLength bytes) as key number keyNo (1-based) into the node in BlockBuffer with its
+// pointer: child cell keyNo of an inner node (the child right of the new key), record cell keyNo - 1 of a
+// leaf (whose new duplicate head is 0). -254 for a key number outside 1..KeyCount + 1 or a full node.
+[[nodiscard]] int16_t NodeInsertAt(const uint8_t* key, int32_t pointer, int32_t key_no, int16_t& key_count,
+                     int16_t& ptr_count);
+
+// Removes key number keyNo from the node in BlockBuffer (copying it to key_out when not null) with its
+// pointer (child cell keyNo of an inner node, record cell keyNo - 1 of a leaf), returned in pointer; the
+// cells above move down and the freed cells become zero. -254 for a key number outside 1..KeyCount.
+[[nodiscard]] int16_t NodeRemoveAt(int32_t key_no, uint8_t* key_out, int32_t& pointer, int16_t& key_count,
+                     int16_t& ptr_count);
+
+// Compares two keys of the current index.
+int CompareIndexKeys(const uint8_t* a, const uint8_t* b);
+
+}  // namespace zolva

@@ -1,0 +1,209 @@
+#include "isam/tree/tree_search.h"
+
+#include "isam/format/status.h"
+#include "isam/storage/block_cache.h"
+#include "isam/storage/block_io.h"
+#include "isam/storage/file_io.h"
+#include "isam/storage/state.h"
+#include "isam/tree/dup_list.h"
+#include "isam/tree/index_select.h"
+#include "isam/tree/tree_node.h"
+
+namespace zolva {
+
+namespace {
+
+// SearchNode over the node held in `node`.
+[[nodiscard]] int16_t SearchIn(const NodeCells& node, const uint8_t* key, int16_t mode, int16_t& key_no, int& cmp) {
+  key_no = 1;
+  cmp = -1;
+  const int16_t rc = node.Validate();
+  if (rc != kZvOk) return rc;
+  const int32_t count = node.KeyCount();
+  if (count == 0) return kZvOk;
+  // The keys of a node ascend, so "the search key goes before key i" is false up to some key and true
+  // from there on: a binary search finds that key (the first not smaller, in mode 2 the first greater).
+  auto goes_before = [&](int result) { return result < 0 || (result == 0 && mode != kSearchFirstGreater); };
+  int32_t low = 0, high = count;
+  while (low < high) {
+    const int32_t mid = low + (high - low) / 2;
+    if (goes_before(CompareIndexKeys(key, node.Key(mid)))) {
+      high = mid;
+    } else {
+      low = mid + 1;
+    }
+  }
+  // Every key smaller (mode 2: not greater): the last key, with cmp > 0 (mode 2: >= 0).
+  const int32_t found = low < count ? low : count - 1;
+  cmp = CompareIndexKeys(key, node.Key(found));
+  key_no = static_cast<int16_t>(found + 1);
+  return kZvOk;
+}
+
+// The node of `block` for a descent: an inner node is searched in place in its block copy (the view is
+// only read, and only until the next access to the file); a leaf, or any block without a copy, is read
+// into BlockBuffer.
+[[nodiscard]] int16_t NodeForDescent(int32_t block, std::span<uint8_t>& bytes) {
+  const int32_t block_size = Lib().File.FileBlockSize();
+  std::span<const uint8_t> view = CachedBlockView(Lib().File.DosHandle(), block);
+  if (view.size() == static_cast<size_t>(block_size) &&
+      LoadWord(view, block_header::kType) == TypeCode(BlockType::kInnerNode)) {
+    bytes = std::span<uint8_t>(const_cast<uint8_t*>(view.data()), view.size());
+    return kZvOk;
+  }
+  const int16_t rc = TransferBlock(block, 1, kNoLock);
+  bytes = NodeBuffer();
+  return rc;
+}
+
+}  // namespace
+
+[[nodiscard]] int16_t SearchNode(const uint8_t* key, int16_t mode, int16_t& key_no, int& cmp) {
+  key_no = 1;
+  cmp = -1;
+  std::span<uint8_t> buffer = NodeBuffer();
+  if (buffer.empty()) return kZvInvalid;
+  return SearchIn(NodeCells(buffer), key, mode, key_no, cmp);
+}
+
+[[nodiscard]] int16_t DescendToLeaf(int32_t& block, const uint8_t* key, int16_t mode, int& cmp) {
+  CurrentIndexValues& cur = Lib().Current;
+  cmp = 0;
+  int16_t rc = CheckIndexGeometry();
+  if (rc != kZvOk) return rc;
+  cur.SearchDepth = 0;
+  for (int level = 0; level < kMaxTreeLevels; ++level) {
+    if (!BlockInFile(block)) return kZvBadBlock;
+    std::span<uint8_t> bytes;
+    if ((rc = NodeForDescent(block, bytes)) != kZvOk) return rc;
+    if (bytes.empty()) return kZvInvalid;
+    const NodeCells node(bytes);
+    int16_t key_no = 0;
+    rc = SearchIn(node, key, mode, key_no, cmp);
+    if (rc != kZvOk) return rc;
+    cur.SearchPath[static_cast<size_t>(level)] = key_no;
+    cur.SearchDepth = static_cast<int16_t>(level);
+    if (!node.Inner()) return kZvOk;  // a leaf: in BlockBuffer
+    int32_t child = key_no;
+    if (cmp <= 0) {
+      child = key_no - 1;
+      cur.SearchPath[static_cast<size_t>(level)] = static_cast<int16_t>(-key_no);
+    }
+    block = node.Ptr(child);
+  }
+  return kZvBadBlock;  // deeper than any tree of this file can be: a cycle of child pointers
+}
+
+namespace {
+
+// Loads the element into the cursor of the current index state.
+void LoadCursorElement(const DupElement& e, int32_t offset) {
+  IndexContext& ix = Lib().Index;
+  ix.SetCurElem(e.pos);
+  ix.SetCurElemPrev(e.prev);
+  ix.SetCurElemNext(e.next);
+  ix.SetCurElemData(e.data);
+  ix.SetCurElemBytes(e.bytes);
+  ix.SetCurElemSeq(e.seq);
+  ix.SetCurElemOffset(offset);
+}
+
+// The descent of GoToEnd, under the index-entry lock.
+[[nodiscard]] int16_t WalkToEnd(bool last, int32_t& record_pos) {
+  const CurrentIndexValues& cur = Lib().Current;
+  IndexContext& ix = Lib().Index;
+  const int16_t dos = Lib().File.DosHandle();
+  const int32_t block_size = Lib().File.FileBlockSize();
+  int32_t block = cur.CurRoot;
+  for (int level = 0; level < kMaxTreeLevels; ++level) {
+    int16_t inner = 0;
+    int32_t parent = 0;
+    int16_t keys = 0;
+    int16_t ptrs = 0;
+    int32_t prev = 0;
+    int32_t next = 0;
+    ix.SetCurLeaf(block);
+    int16_t rc = ReadNodeHeader(block, inner, parent, keys, ptrs, prev, next);
+    if (rc == kZvBadBlockType) return kZvBadBlock;
+    if (rc != kZvOk) return rc;
+    const int32_t capacity = inner != 0 ? cur.InnerCapacity : cur.LeafCapacity;
+    if (keys < 0 || keys > capacity || ptrs != (inner != 0 ? keys + 1 : keys) || ptrs < 1) return kZvBadBlock;
+    ix.SetInDupList(inner);
+    ix.SetCurKeyNo(keys);
+    ix.SetCurKeyCount(keys);
+    ix.SetCurPrevLeaf(prev);
+    ix.SetCurNextLeaf(next);
+    const int32_t cell = last ? ptrs - 1 : 0;
+    const int64_t block_start = BlockFilePosition(block, block_size);
+    const int32_t ptr_start = inner != 0 ? cur.InnerPtrStart : cur.LeafPtrStart;
+    int32_t pointer = 0;
+    rc = ReadFileLong(dos, block_start + ptr_start + 4 * cell, pointer);
+    if (rc != kZvOk) return rc;
+    if (inner != 0) {
+      block = pointer;
+      continue;
+    }
+    int32_t head = 0;
+    rc = ReadFileLong(dos, block_start + cur.LeafDupStart + 4 * cell, head);
+    if (rc != kZvOk) return rc;
+    ix.SetCurElem(head);
+    if (!last) {
+      ix.SetCurKeyNo(1);
+      record_pos = pointer;
+      return kZvOk;
+    }
+    if (head == 0) {
+      record_pos = pointer;
+      return kZvOk;
+    }
+    // The last entry of the greatest key: the last position of its list's last element.
+    ix.SetInDupList(1);
+    DupElement e;
+    BlockPos at = head;
+    for (int32_t n = 0;; ++n) {
+      if (n > MaxListElements()) return kZvBadBlock;
+      rc = ReadDupElement(at, e);
+      if (rc != kZvOk) return rc;
+      if (e.next == 0) break;
+      at = e.next;
+    }
+    if (e.bytes < 4) return kZvBadBlock;
+    LoadCursorElement(e, e.bytes - 4);
+    return ReadFileLong(dos, BlockFilePosition(BlockOfPos(e.pos), block_size) + e.data + e.bytes - 4,
+                        record_pos);
+  }
+  return kZvBadBlock;
+}
+
+}  // namespace
+
+[[nodiscard]] int16_t GoToEnd(int16_t last_flag, int32_t& record_pos) {
+  LibraryState& lib = Lib();
+  record_pos = 0;
+  lib.Index.ClearCursor();
+  if (lib.Current.CurRoot == 0) {
+    if (last_flag != 0)
+      lib.File.SetAtEof(-1);
+    else
+      lib.File.SetAtBof(-1);
+    return kZvOk;
+  }
+  int16_t rc = CheckIndexGeometry();
+  if (rc != kZvOk) return rc;
+  rc = LockIndexEntry();
+  if (rc != kZvOk) return rc;
+  // The root is read again under the lock: the index may have become empty meanwhile.
+  if (lib.Current.CurRoot != 0) {
+    rc = WalkToEnd(last_flag != 0, record_pos);
+  } else if (last_flag != 0) {
+    lib.File.SetAtEof(-1);
+  } else {
+    lib.File.SetAtBof(-1);
+  }
+  if (rc != kZvOk) record_pos = 0;
+  if (lib.ValidHandle(lib.CurrentHandle)) lib.CurrentSlot().SavedIndexContext = lib.Index;
+  UnlockIndexEntry();
+  return rc;
+}
+
+}  // namespace zolva
