@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,7 @@ class ListView {
   void SettleRows();
   int32_t RowColour(int k, bool highlight) const;
 
+  std::unique_ptr<ListFileReader> file_;  // file-backed: open for the call
   ThumbSpan vthumb_, hthumb_;
   bool thumbs_drawn_ = false;
   std::string empty_;

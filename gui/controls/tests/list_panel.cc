@@ -1,7 +1,7 @@
 // list_panel: one window with every kind of list, run under the focus protocol as an application runs
 // its forms:
 //   1 Names   100 items (apple, Banana, berry, Item 004 ...), a header and both bars, X = 13 (text at 16)
-//   2 Files   FileList of the working directory
+//   2 Files   FileList of the working directory, no vertical bar, a drop shadow, sorted descending
 //   3 Dirs    DirList of the working directory (a subdirectory: ".." first, the drives last)
 //   4 Marks   3 items in 6 rows, MarkMode -1 (the last character is the mark)
 //   5 Notes   edit mode, X = 12 (text at 8), 5 lines of 16 characters
@@ -87,6 +87,9 @@ void FillList(ListRec& rec, int n, const ListState& s) {
       break;
     case kFiles:
       rec.X = 160;
+      rec.NoVScroll = -1;
+      rec.Edge3D = -3;  // a drop shadow
+      rec.Sort = -2;    // descending, over FileList's ascending order
       break;
     case kDirs:
       rec.X = 304;
@@ -238,7 +241,8 @@ void PrintTurn(int n, int16_t result, const Form& form) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = host::Start(argc, argv, {"list_panel", "usage: list_panel [options] [WORKDIR]", true});
+  if (const int status =
+          host::Start(argc, argv, {"list_panel", "usage: list_panel [options] [WORKDIR]", true});
       status != host::kRun) {
     return status;
   }

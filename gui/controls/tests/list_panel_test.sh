@@ -3,7 +3,7 @@
 # the turns the program prints with the expected ones, line for line; some compare two snapshots.
 #   list_panel_test.sh PROGRAM DATA_DIR SCENARIO
 # The panel (font 8 x 16, rows of 16 pixels from Y + 4): Names X 13 -> 16, Y 64, 12 x 6, header and both
-# bars (x2 135, y2 168); Files X 160; Dirs X 304; Marks X 448 (3 items in 6 rows: y2 120, x2 567); Notes
+# bars (x2 135, y2 168); Files X 160 (no vertical bar, a drop shadow, Sort -2); Dirs X 304; Marks X 448 (3 items in 6 rows: y2 120, x2 567); Notes
 # X 12 -> 8, Y 250, edit mode; Big X 192, Y 250, 20 x 8, file-backed (1000 records, 40 in memory); the
 # Colour field at column 52 (x 408), y 420, its drop button (532, 417)-(551, 437); Info at (440, 360).
 # The working directory holds a.txt, b.pcx and the subdirectories ALPHA and BETA.
@@ -97,12 +97,13 @@ key Esc
 wait 2
 quit'
     expected='turn 1 result 9 focus 2 key 9 current 1 row 1 column 1 loaded 1+101 [apple] [Green]
-turn 2 result 9 focus 3 key 9 current 1 row 1 column 1 loaded 1+4 [A.TXT] [Green]
+turn 2 result 9 focus 3 key 9 current 1 row 1 column 1 loaded 1+4 [LISTPANL.LST] [Green]
 turn 3 result 9 focus 4 key 9 current 1 row 1 column 1 loaded 1+5 [..] [Green]
 turn 4 result -3 focus 4 key 27 current 1 row 1 column 1 loaded 1+4 [Tea\xfb] [Green]
 turn 4 result -3 focus 4 key 27 current 1 row 1 column 1 loaded 1+4 [Tea] [Green]
 turn 4 result -3 focus 4 key 27 current 2 row 2 column 1 loaded 1+4 [Coffee\xfb] [Green]' ;;
-  dirs)  # DirList in a subdirectory: ".." first, the directories sorted, the drives last; FileList sorted
+  dirs)  # DirList in a subdirectory: ".." first, the directories sorted, the drives last; the file list sorted
+         # descending (Sort -2)
     script='key Tab
 wait 2
 key Down
@@ -124,8 +125,8 @@ key Esc
 wait 2
 quit'
     expected='turn 1 result 9 focus 2 key 9 current 1 row 1 column 1 loaded 1+101 [apple] [Green]
-turn 2 result -3 focus 2 key 27 current 3 row 3 column 1 loaded 1+4 [LISTPANL.LST] [Green]
-turn 2 result 9 focus 3 key 9 current 3 row 3 column 1 loaded 1+4 [LISTPANL.LST] [Green]
+turn 2 result -3 focus 2 key 27 current 3 row 3 column 1 loaded 1+4 [A.TXT] [Green]
+turn 2 result 9 focus 3 key 9 current 3 row 3 column 1 loaded 1+4 [A.TXT] [Green]
 turn 3 result -3 focus 3 key 27 current 4 row 4 column 1 loaded 1+5 [C:] [Green]
 turn 3 result -3 focus 3 key 27 current 1 row 1 column 1 loaded 1+5 [..] [Green]' ;;
   filebacked)  # End and Home on the 1000 records, never more than 40 in memory; PgDn in two steps
