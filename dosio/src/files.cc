@@ -257,6 +257,18 @@ int32_t DosFileSize(int16_t handle) {
   return static_cast<int32_t>(static_cast<uint32_t>(info.st_size));
 }
 
+int16_t DosSetFileSize(int16_t handle, int32_t size) {
+  int fd = handle == 0 ? -1 : dosio::DescriptorOf(handle);
+  if (fd < 0) return SetStatus(dosio::DosErrorStatus(dosio::kDosErrorInvalidHandle));
+  const auto bytes = static_cast<off_t>(static_cast<uint32_t>(size));
+  int rc;
+  do {
+    rc = ftruncate(fd, bytes);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return SetStatus(dosio::HostErrorStatus(errno, HostCall::kWrite));
+  return SetStatus(kDosOk);
+}
+
 int16_t DosCommit(int16_t handle) {
   int fd = handle == 0 ? -1 : dosio::DescriptorOf(handle);
   if (fd < 0) return SetStatus(dosio::DosErrorStatus(dosio::kDosErrorInvalidHandle));

@@ -15,6 +15,7 @@
 #include "dosio/dosio.h"
 #include "dosio_state.h"
 #include "host_errors.h"
+#include "lock_wait.h"
 
 namespace dosio {
 namespace {
@@ -25,7 +26,8 @@ struct LockEntry {
   int16_t handle = 0;
   uint32_t offset = 0;
   uint32_t length = 0;
-  uint8_t count = 0;  // 0 = free entry
+  uint8_t count = 0;    // 0 = free entry
+  bool shared = false;  // held as a shared (read) lock
 };
 
 LockEntry lock_table[kLockEntries];
@@ -54,29 +56,22 @@ void CountOffsetZero(int16_t handle, uint32_t start, uint32_t size, int32_t chan
 int16_t sharing_mode = kSharingDos;
 bool first_lock_taken = false;
 
-// Takes or releases the kernel lock over [begin, end). Returns 0 or errno.
+// Takes or releases the kernel lock over [begin, end) at once. Returns 0 or errno.
 int HostLock(int fd, short type, uint64_t begin, uint64_t end) {
-  if (end <= begin) return 0;  // zero bytes: nothing for the kernel to hold
-  struct flock request {};
-  request.l_type = type;
-  request.l_whence = SEEK_SET;
-  request.l_start = static_cast<off_t>(begin);
-  request.l_len = static_cast<off_t>(end - begin);
-  request.l_pid = 0;  // required 0 for OFD locks
-  while (fcntl(fd, F_OFD_SETLK, &request) != 0) {
-    if (errno != EINTR) return errno;
-  }
-  return 0;
+  return HostLockWithin(fd, type, begin, end, 0);
 }
 
 uint64_t EndOf(const LockEntry& entry) {
   return uint64_t{entry.offset} + entry.length;
 }
 
-// Releases the bytes of [begin, end) that no held entry of the handle covers.
-void ReleaseUncovered(int16_t handle, int fd, uint64_t begin, uint64_t end) {
+// Releases the bytes of [begin, end) that no held entry of the handle covers. When the released region
+// was exclusive, bytes that only shared entries still cover go back to a shared lock (the kernel keeps
+// one lock type per byte of a descriptor).
+void ReleaseUncovered(int16_t handle, int fd, uint64_t begin, uint64_t end, bool released_shared) {
   struct Span {
     uint64_t begin, end;
+    bool shared;
   };
   Span covered[kLockEntries];
   int spans = 0;
@@ -84,7 +79,7 @@ void ReleaseUncovered(int16_t handle, int fd, uint64_t begin, uint64_t end) {
     if (entry.count == 0 || entry.handle != handle) continue;
     uint64_t b = std::max<uint64_t>(entry.offset, begin);
     uint64_t e = std::min<uint64_t>(EndOf(entry), end);
-    if (b < e) covered[spans++] = {b, e};
+    if (b < e) covered[spans++] = {b, e, entry.shared};
   }
   std::sort(covered, covered + spans, [](const Span& a, const Span& b) { return a.begin < b.begin; });
   uint64_t cursor = begin;
@@ -93,6 +88,27 @@ void ReleaseUncovered(int16_t handle, int fd, uint64_t begin, uint64_t end) {
     cursor = std::max(cursor, covered[i].end);
   }
   if (cursor < end) HostLock(fd, F_UNLCK, cursor, end);
+  if (released_shared) return;
+  for (int i = 0; i < spans; ++i) {
+    if (!covered[i].shared) continue;
+    bool under_exclusive = false;
+    for (int j = 0; j < spans; ++j) {
+      if (!covered[j].shared && covered[j].begin < covered[i].end && covered[i].begin < covered[j].end) {
+        under_exclusive = true;
+      }
+    }
+    // Turning a held exclusive lock into a shared one is never refused.
+    if (!under_exclusive) HostLock(fd, F_RDLCK, covered[i].begin, covered[i].end);
+  }
+}
+
+// True when another held exclusive entry of the handle overlaps [begin, end).
+bool OverlapsExclusive(int16_t handle, uint64_t begin, uint64_t end) {
+  for (const LockEntry& entry : UsedEntries()) {
+    if (entry.count == 0 || entry.handle != handle || entry.shared) continue;
+    if (entry.offset < end && begin < EndOf(entry)) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -129,6 +145,10 @@ bool SetSharingModeIfAllowed(int16_t mode) {
 using dosio::SetStatus;
 
 int16_t DosLockRegion(int16_t handle, int32_t offset, int32_t length) {
+  return DosLockRegionWait(handle, offset, length, kLockExclusive, 0);
+}
+
+int16_t DosLockRegionWait(int16_t handle, int32_t offset, int32_t length, int16_t kind, int32_t wait_ms) {
   if (!dosio::first_lock_taken) {
     dosio::first_lock_taken = true;
     dosio::RegisterUnlockAll();
@@ -160,10 +180,13 @@ int16_t DosLockRegion(int16_t handle, int32_t offset, int32_t length) {
   if (free_entry == nullptr) return SetStatus(kDosTableFull);
 
   // Locking bytes this descriptor already holds never conflicts with itself, and a refused request
-  // changes nothing in the kernel.
-  int error = dosio::HostLock(fd, F_WRLCK, start, uint64_t{start} + size);
+  // changes nothing in the kernel. A shared request over bytes that this handle holds exclusive is taken
+  // exclusive: a shared kernel lock there would weaken the other holding.
+  const uint64_t end = uint64_t{start} + size;
+  const bool shared = kind == kLockShared && !dosio::OverlapsExclusive(handle, start, end);
+  int error = dosio::HostLockWithin(fd, shared ? F_RDLCK : F_WRLCK, start, end, wait_ms);
   if (error != 0) return SetStatus(dosio::HostErrorStatus(error, dosio::HostCall::kLock));
-  *free_entry = dosio::LockEntry{handle, start, size, 1};
+  *free_entry = dosio::LockEntry{handle, start, size, 1, shared};
   dosio::lock_table_top =
       std::max(dosio::lock_table_top, static_cast<int>(free_entry - dosio::lock_table) + 1);
   dosio::CountOffsetZero(handle, start, size, +1);
@@ -180,10 +203,11 @@ int16_t DosUnlockRegion(int16_t handle, int32_t offset, int32_t length) {
     }
     dosio::CountOffsetZero(handle, start, size, -1);
     if (--entry.count > 0) return SetStatus(kDosOk);
+    const bool was_shared = entry.shared;
     entry = dosio::LockEntry{};
     dosio::LowerTop();
     int fd = dosio::DescriptorOf(handle);
-    if (fd >= 0) dosio::ReleaseUncovered(handle, fd, start, uint64_t{start} + size);
+    if (fd >= 0) dosio::ReleaseUncovered(handle, fd, start, uint64_t{start} + size, was_shared);
     return SetStatus(kDosOk);
   }
   return SetStatus(kDosOk);  // a region not in the table is ignored
@@ -200,6 +224,17 @@ int32_t DosRegionLockCount(int16_t handle, int32_t offset, int32_t length) {
   return 0;
 }
 
+bool DosRegionLockShared(int16_t handle, int32_t offset, int32_t length) {
+  auto start = static_cast<uint32_t>(offset);
+  auto size = static_cast<uint32_t>(length);
+  for (const dosio::LockEntry& entry : dosio::UsedEntries()) {
+    if (entry.count != 0 && entry.handle == handle && entry.offset == start && entry.length == size) {
+      return entry.shared;
+    }
+  }
+  return false;
+}
+
 int32_t DosOffsetZeroLocks(int16_t handle) {
   const int cell = handle - dosio::kFirstFileHandle;
   return cell >= 0 && cell < dosio::kOpenFileCells ? dosio::offset_zero_locks[cell] : 0;
@@ -211,7 +246,7 @@ void DosUnlockAll() {
     dosio::LockEntry held = entry;
     entry = dosio::LockEntry{};
     int fd = dosio::DescriptorOf(held.handle);
-    if (fd >= 0) dosio::ReleaseUncovered(held.handle, fd, held.offset, dosio::EndOf(held));
+    if (fd >= 0) dosio::ReleaseUncovered(held.handle, fd, held.offset, dosio::EndOf(held), held.shared);
   }
   dosio::LowerTop();
   std::fill(std::begin(dosio::offset_zero_locks), std::end(dosio::offset_zero_locks), 0);

@@ -1,13 +1,16 @@
 // Test helper: another program that shares a file through the DOS services layer's region locks.
-//   dosio_lock_tool try FILE OFFSET LENGTH
-//       opens FILE, asks once for the region and prints the status (0 granted, 33 refused)
-//   dosio_lock_tool hold FILE OFFSET LENGTH [keeper] [exclusive]
+//   dosio_lock_tool try FILE OFFSET LENGTH [shared]
+//       opens FILE, asks once for the region (a shared lock with "shared") and prints the status (0
+//       granted, 33 refused)
+//   dosio_lock_tool hold FILE OFFSET LENGTH [keeper] [exclusive] [shared]
 //       opens FILE, locks the region and prints "held STATUS". With "exclusive" it first sets sharing mode 0
-//       and prints "mode STATUS MODE"; with "keeper" it forks a process that keeps a copy of the open file
-//       (and so of its locks) and prints "keeper PID". Then it reads commands from standard input:
+//       and prints "mode STATUS MODE"; with "shared" the region is held as a shared lock; with "keeper" it
+//       forks a process that keeps a copy of the open file (and so of its locks) and prints "keeper PID".
+//       Then it reads commands from standard input:
 //         unlock          release the region; prints "released STATUS"
 //         lock OFF LEN    lock another region; prints "lock STATUS"
 //         mode M          DosSetSharingMode(M); prints "mode STATUS MODE"
+//         unlock-after MS prints "later", then sleeps MS milliseconds and releases the region
 //         exit            return from main (a normal exit), as the end of input does
 //       SIGTERM / SIGKILL from the test end it otherwise.
 #include <unistd.h>
@@ -33,8 +36,13 @@ int main(int argc, char** argv) {
     std::printf("open %d\n", status);
     return 3;
   }
+  bool shared = false;
+  for (int i = 5; i < argc; ++i) {
+    if (std::strcmp(argv[i], "shared") == 0) shared = true;
+  }
+  const int16_t kind = shared ? kLockShared : kLockExclusive;
   if (command == "try") {
-    std::printf("%d\n", DosLockRegion(handle, offset, length));
+    std::printf("%d\n", DosLockRegionWait(handle, offset, length, kind, 0));
     return 0;
   }
   if (command != "hold") return 2;
@@ -59,7 +67,7 @@ int main(int argc, char** argv) {
     }
     std::printf("keeper %d\n", static_cast<int>(keeper));
   }
-  std::printf("held %d\n", DosLockRegion(handle, offset, length));
+  std::printf("held %d\n", DosLockRegionWait(handle, offset, length, kind, 0));
   std::fflush(stdout);
   std::string line;
   while (std::getline(std::cin, line)) {
@@ -73,6 +81,11 @@ int main(int argc, char** argv) {
     } else if (line.rfind("mode ", 0) == 0) {
       DosSetSharingMode(static_cast<int16_t>(std::atoi(line.c_str() + 5)));
       std::printf("mode %d %d\n", DosLastError(), DosSharingMode());
+    } else if (line.rfind("unlock-after ", 0) == 0) {
+      std::printf("later\n");
+      std::fflush(stdout);
+      usleep(static_cast<useconds_t>(std::atoi(line.c_str() + 13)) * 1000);
+      DosUnlockRegion(handle, offset, length);
     } else if (line == "exit") {
       break;
     }

@@ -23,15 +23,29 @@ class RegionLocksTest : public ::testing::Test {
     DosCloseFile(handle_);
   }
 
-  // What another process gets when it asks once for the region.
-  std::string OtherProcessTries(uint32_t offset, uint32_t length) {
+  // What another process gets when it asks once for the region (as a shared lock with kind "shared").
+  std::string OtherProcessTries(uint32_t offset, uint32_t length, const char* kind = "exclusive-try") {
     test_support::Child child =
         test_support::StartChild({test_support::HelperPath("dosio_lock_tool"), "try", file_,
-                                  std::to_string(offset), std::to_string(length)});
+                                  std::to_string(offset), std::to_string(length), kind});
     std::string answer = ReadLine(child.from_child).value_or("no answer");
     test_support::WaitChild(child.pid);
     test_support::CloseChildPipes(child);
     return answer;
+  }
+
+  // Another process that holds the region (shared with kind "shared") until told otherwise.
+  test_support::Child OtherProcessHolds(uint32_t offset, uint32_t length, const char* kind) {
+    test_support::Child child =
+        test_support::StartChild({test_support::HelperPath("dosio_lock_tool"), "hold", file_,
+                                  std::to_string(offset), std::to_string(length), kind});
+    EXPECT_EQ(ReadLine(child.from_child), "held 0");
+    return child;
+  }
+  static void EndHolder(test_support::Child& child) {
+    test_support::WriteText(child.to_child, "exit\n");
+    test_support::WaitChild(child.pid);
+    test_support::CloseChildPipes(child);
   }
 
   test_support::TempDir dir_;
@@ -111,6 +125,55 @@ TEST_F(RegionLocksTest, TableRulesAndTheFullUnsignedRange) {
   DosUnlockAll();
   EXPECT_EQ(OtherProcessTries(0, 60000), "0");
   EXPECT_EQ(DosLockRegion(handle_, 50000, 10), 0) << "the entries are free again";
+}
+
+TEST_F(RegionLocksTest, SharedLocksAreHeldTogetherAndKeepExclusiveOnesOut) {
+  ASSERT_EQ(DosLockRegionWait(handle_, 0, 512, kLockShared, 0), 0);
+  EXPECT_TRUE(DosRegionLockShared(handle_, 0, 512));
+  EXPECT_EQ(OtherProcessTries(0, 512, "shared"), "0") << "readers share";
+  EXPECT_EQ(OtherProcessTries(100, 10), "33") << "a writer is kept out";
+  test_support::Child reader = OtherProcessHolds(0, 512, "shared");
+  EXPECT_EQ(DosLockRegionWait(handle_, 0, 512, kLockExclusive, 0), 0) << "nests in the shared holding";
+  EXPECT_TRUE(DosRegionLockShared(handle_, 0, 512)) << "the first holding's kind stays";
+  ASSERT_EQ(DosUnlockRegion(handle_, 0, 512), 0);
+  ASSERT_EQ(DosUnlockRegion(handle_, 0, 512), 0);
+  EXPECT_EQ(OtherProcessTries(0, 512), "33") << "the other reader still holds it";
+  EndHolder(reader);
+  EXPECT_EQ(OtherProcessTries(0, 512), "0");
+}
+
+TEST_F(RegionLocksTest, ReleasingAnExclusiveRegionLeavesOverlappingSharedBytesShared) {
+  ASSERT_EQ(DosLockRegionWait(handle_, 0, 1024, kLockShared, 0), 0);
+  ASSERT_EQ(DosLockRegionWait(handle_, 512, 1024, kLockExclusive, 0), 0);
+  EXPECT_EQ(OtherProcessTries(0, 100, "shared"), "0");
+  EXPECT_EQ(OtherProcessTries(600, 100, "shared"), "33") << "exclusive bytes";
+  ASSERT_EQ(DosUnlockRegion(handle_, 512, 1024), 0);
+  EXPECT_EQ(OtherProcessTries(600, 100, "shared"), "0") << "shared again";
+  EXPECT_EQ(OtherProcessTries(600, 100), "33") << "and still held";
+  EXPECT_EQ(OtherProcessTries(1024, 512), "0") << "released where only the exclusive region was";
+  // A shared request over bytes held exclusive stays exclusive.
+  ASSERT_EQ(DosLockRegionWait(handle_, 2048, 512, kLockExclusive, 0), 0);
+  ASSERT_EQ(DosLockRegionWait(handle_, 2100, 100, kLockShared, 0), 0);
+  EXPECT_FALSE(DosRegionLockShared(handle_, 2100, 100));
+  EXPECT_EQ(OtherProcessTries(2100, 10, "shared"), "33");
+}
+
+TEST_F(RegionLocksTest, AWaitEndsWhenTheHolderReleasesOrWhenItsTimeIsUp) {
+  struct Case {
+    const char* holder_kind;
+    int16_t wanted;
+  } cases[] = {{"writer", kLockShared}, {"shared", kLockExclusive}, {"writer", kLockExclusive}};
+  for (const Case& c : cases) {
+    test_support::Child holder = OtherProcessHolds(4096, 512, c.holder_kind);
+    EXPECT_EQ(DosLockRegionWait(handle_, 4096, 512, c.wanted, 30), kDosLockViolation) << c.holder_kind;
+    EXPECT_EQ(DosRegionLockCount(handle_, 4096, 512), 0) << "a refused wait leaves nothing in the table";
+    test_support::WriteText(holder.to_child, "unlock-after 200\n");
+    EXPECT_EQ(ReadLine(holder.from_child), "later");
+    // Granted when the holder lets go, long before the wait's limit.
+    EXPECT_EQ(DosLockRegionWait(handle_, 4096, 512, c.wanted, 60000), 0) << c.holder_kind;
+    ASSERT_EQ(DosUnlockRegion(handle_, 4096, 512), 0);
+    EndHolder(holder);
+  }
 }
 
 }  // namespace

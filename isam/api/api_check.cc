@@ -23,7 +23,8 @@ constexpr uint64_t kHeaderLockPatienceNs = 30'000'000'000ull;
 
 // The file's own structures, read through a DOS handle of its own under the header lock (so that no
 // other program changes them meanwhile; the wait is bounded).
-int16_t ReadStructure(std::string_view file, std::vector<std::string>& violations, FileCheckResult& result) {
+[[nodiscard]] int16_t ReadStructure(std::string_view file, std::vector<std::string>& violations,
+                                    FileCheckResult& result) {
   DosInit();
   int16_t handle = 0;
   if (int16_t status = DosOpenFile(std::string(file), kShareDenyNone, handle); status != 0) return status;

@@ -44,7 +44,7 @@ struct FieldLayout {
 };
 
 // Lengths and offsets of the field list (written back into it).
-int16_t LayOutFields(std::span<FieldDesc> fields, FieldLayout& layout) {
+[[nodiscard]] int16_t LayOutFields(std::span<FieldDesc> fields, FieldLayout& layout) {
   int64_t total = 0;
   for (FieldDesc& field : fields) {
     if (static_cast<unsigned char>(field.Name[0]) <= 32) break;
@@ -106,7 +106,7 @@ int32_t DosHandleNow() {
 
 // Block 0 grows to the chosen size: the block size and the descriptor count in the header, zeros after the
 // first 512 bytes.
-int16_t WriteSizedHeader(int32_t block_size) {
+[[nodiscard]] int16_t WriteSizedHeader(int32_t block_size) {
   LibraryState& lib = Lib();
   int16_t rc = EnsureBuffer(lib.BlockBuffer, block_size, lib.BufferMemoryMode);
   if (rc != kZvOk) return rc;
@@ -125,7 +125,7 @@ int16_t WriteSizedHeader(int32_t block_size) {
 
 // The file grows to initial_size bytes, and its blocks initial_size / block_size down to 2 go to the free
 // list.
-int16_t PreExtend(int32_t initial_size, int32_t block_size) {
+[[nodiscard]] int16_t PreExtend(int32_t initial_size, int32_t block_size) {
   const uint8_t zero = 0;
   int16_t rc = WriteFileBytes(DosHandleNow(), int64_t{initial_size} - 1, std::span<const uint8_t>(&zero, 1));
   if (rc != kZvOk) return rc;
@@ -148,7 +148,7 @@ void PutFieldEntry(std::span<uint8_t> b, int32_t at, const FieldDesc& field) {
 
 // Writes the field dictionary (in block 0 when it fits, else in continuation blocks chained in order)
 // and the record layout in the header.
-int16_t WriteDictionary(std::span<const FieldDesc> fields, const FieldLayout& layout) {
+[[nodiscard]] int16_t WriteDictionary(std::span<const FieldDesc> fields, const FieldLayout& layout) {
   LibraryState& lib = Lib();
   const int32_t block_size = lib.File.FileBlockSize();
   const int16_t dos = lib.File.DosHandle();
@@ -202,8 +202,8 @@ int16_t WriteDictionary(std::span<const FieldDesc> fields, const FieldLayout& la
                       kMemConventionalOnly);
 }
 
-int16_t Create(std::string_view file_name, int32_t& block_size, int32_t& initial_size,
-               std::span<FieldDesc> fields, int16_t index_room, int16_t& handle) {
+[[nodiscard]] int16_t Create(std::string_view file_name, int32_t& block_size, int32_t& initial_size,
+                             std::span<FieldDesc> fields, int16_t index_room, int16_t& handle) {
   ForgetCorruption();
   if (block_size > 0 && block_size % kSizeStep != 0) {
     block_size = static_cast<int32_t>(std::min<int64_t>(RoundUp(block_size, kSizeStep), INT32_MAX / 2));
@@ -254,7 +254,8 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
-int16_t KeySegments(std::span<const std::string> key_fields, std::vector<KeySegment>& segments) {
+[[nodiscard]] int16_t KeySegments(std::span<const std::string> key_fields,
+                                  std::vector<KeySegment>& segments) {
   for (const std::string& element : key_fields) {
     const std::string_view name = StripTrailing(element);
     if (name.empty()) break;
@@ -271,7 +272,7 @@ int16_t KeySegments(std::span<const std::string> key_fields, std::vector<KeySegm
   return segments.empty() ? kZvBadField : kZvOk;
 }
 
-int16_t CheckSegments(const std::vector<KeySegment>& segments, int32_t& key_length) {
+[[nodiscard]] int16_t CheckSegments(const std::vector<KeySegment>& segments, int32_t& key_length) {
   const int32_t record_length = Lib().File.FileRecordLength();
   for (const KeySegment& s : segments) {
     if (!IsValidKeyType(s.SegType)) return kZvBadField;
@@ -286,8 +287,8 @@ int16_t CheckSegments(const std::vector<KeySegment>& segments, int32_t& key_leng
 
 // Writes the descriptor into the directory (created when the file has none), under the header lock the
 // caller holds and the directory lock.
-int16_t AddDescriptor(std::string_view name, int16_t unique, const std::vector<KeySegment>& segments,
-                      int32_t key_length) {
+[[nodiscard]] int16_t AddDescriptor(std::string_view name, int16_t unique,
+                                    const std::vector<KeySegment>& segments, int32_t key_length) {
   LibraryState& lib = Lib();
   const int16_t dos = lib.File.DosHandle();
   const int32_t block_size = lib.File.FileBlockSize();
@@ -357,8 +358,8 @@ int16_t AddDescriptor(std::string_view name, int16_t unique, const std::vector<K
   return rc;
 }
 
-int16_t CreateIndex(int16_t handle, std::string_view index_name, int16_t unique,
-                    std::span<const std::string> key_fields) {
+[[nodiscard]] int16_t CreateIndex(int16_t handle, std::string_view index_name, int16_t unique,
+                                  std::span<const std::string> key_fields) {
   // The key field list is checked before the handle is selected: no name, or one that begins with a
   // blank or control character, is -7.
   bool any = false;
@@ -390,7 +391,7 @@ int16_t CreateIndex(int16_t handle, std::string_view index_name, int16_t unique,
 
 }  // namespace
 
-int16_t RebuildIndex(int16_t handle, std::string_view index_name) {
+[[nodiscard]] int16_t RebuildIndex(int16_t handle, std::string_view index_name) {
   int16_t rc = SelectHandle(handle, index_name, true, false);
   if (rc != kZvOk) return rc;
   LibraryState& lib = Lib();
@@ -425,7 +426,7 @@ int16_t RebuildIndex(int16_t handle, std::string_view index_name) {
   }
   slot.SavedFileContext = kept_file;
   slot.SavedIndexContext = kept_index;
-  SelectHandleContext(handle);
+  RestoreHandle(handle);
   return rc;
 }
 

@@ -12,29 +12,29 @@
 namespace zolva {
 
 // --- opening and closing (api_open.cc) ---
-int16_t OpenDatabase(std::string_view file_name, int16_t& handle);
+[[nodiscard]] int16_t OpenDatabase(std::string_view file_name, int16_t& handle);
 // ZvClose: reports nothing; a handle whose open lock cannot be had stays open.
 void CloseHandle(int16_t handle);
-int16_t SetIndex(int16_t handle, std::string_view index_name);
+[[nodiscard]] int16_t SetIndex(int16_t handle, std::string_view index_name);
 
 // --- records (api_records.cc) ---
 // Reads the record at pos of the current file into record (RecordLength bytes) under the header lock and
 // the record's block lock, with the lock checks and the locking of `option`.
-int16_t ReadRecordAt(BlockPos pos, std::span<uint8_t> record, int16_t option);
+[[nodiscard]] int16_t ReadRecordAt(BlockPos pos, std::span<uint8_t> record, int16_t option);
 // Frees the record's slot and removes its keys from every index; -12 while the record is locked.
-int16_t DeleteRecordAt(BlockPos pos);
+[[nodiscard]] int16_t DeleteRecordAt(BlockPos pos);
 // The auto-increment counter of a type-3 field of the current file (found by name without regard to
 // case): NextAutoValue advances it (to 0 after 2147483647) and writes it; SetAutoValue sets it.
-int16_t NextAutoValue(std::string_view field_name, int32_t& value);
-int16_t SetAutoValue(std::string_view field_name, int32_t value);
-int16_t RetrieveCurrent(int16_t handle, std::span<uint8_t> record, int16_t option);
+[[nodiscard]] int16_t NextAutoValue(std::string_view field_name, int32_t& value);
+[[nodiscard]] int16_t SetAutoValue(std::string_view field_name, int32_t value);
+[[nodiscard]] int16_t RetrieveCurrent(int16_t handle, std::span<uint8_t> record, int16_t option);
 
 // --- movement (api_navigate.cc) ---
 enum class Move { kFirst, kLast, kNext, kPrevious };
 // A move in physical order of the current state (the handle already selected), under the header lock.
-int16_t MovePhysicalOrder(Move move);
+[[nodiscard]] int16_t MovePhysicalOrder(Move move);
 // A move of the handle in its current order; selects the handle itself.
-int16_t MoveHandle(int16_t handle, Move move);
+[[nodiscard]] int16_t MoveHandle(int16_t handle, Move move);
 
 // Modes of NavigateIndex.
 enum NavigateMode : int16_t {
@@ -48,11 +48,11 @@ enum NavigateMode : int16_t {
 };
 // Key-order navigation of the current handle in its current index (selected): moves the cursor and sets
 // CurrentRecord, the flags and SeenChangeCount, and saves the handle. key is the search key of modes 0..4.
-int16_t NavigateIndex(int16_t mode, const uint8_t* key);
-int16_t SeekHandle(int16_t handle, int16_t mode, std::span<const uint8_t> key);
+[[nodiscard]] int16_t NavigateIndex(int16_t mode, const uint8_t* key);
+[[nodiscard]] int16_t SeekHandle(int16_t handle, int16_t mode, std::span<const uint8_t> key);
 
 // --- creation (api_create.cc) ---
 // Empties the named index and inserts the key of every record of the file.
-int16_t RebuildIndex(int16_t handle, std::string_view index_name);
+[[nodiscard]] int16_t RebuildIndex(int16_t handle, std::string_view index_name);
 
 }  // namespace zolva

@@ -25,7 +25,7 @@ namespace {
 int32_t BlockSize() {
   return Lib().File.FileBlockSize();
 }
-int16_t DosHandle() {
+[[nodiscard]] int16_t DosHandle() {
   return Lib().File.DosHandle();
 }
 std::span<uint8_t> Block() {
@@ -53,7 +53,7 @@ void RepairSlot(std::span<uint8_t> b, size_t at) {
   StoreLong(b, at + slot::kCrc, CrcOf(b.data() + at + slot::kRecord, length));
 }
 
-int16_t ResetHeader() {
+[[nodiscard]] int16_t ResetHeader() {
   int16_t rc = SelectHandleContext(Lib().CurrentHandle);
   if (rc != kZvOk) return rc;
   WholeFileLock lock;
@@ -67,7 +67,7 @@ int16_t ResetHeader() {
   return TransferBlock(0, 0, kNoLock);
 }
 
-int16_t ResetDatabase() {
+[[nodiscard]] int16_t ResetDatabase() {
   int16_t rc = SelectHandleContext(Lib().CurrentHandle);
   if (rc != kZvOk) return rc;
   if (Lib().File.FileRecordLength() <= 0) return ResetHeader();
@@ -94,7 +94,7 @@ int16_t ResetDatabase() {
   return kZvOk;
 }
 
-int16_t ClearRecordLock(BlockPos pos) {
+[[nodiscard]] int16_t ClearRecordLock(BlockPos pos) {
   int16_t rc = SelectHandleContext(Lib().CurrentHandle);
   if (rc != kZvOk) return rc;
   const int32_t length = Lib().File.FileRecordLength();
@@ -114,7 +114,8 @@ int16_t ClearRecordLock(BlockPos pos) {
   return TransferBlock(block, 0, kNoLock);
 }
 
-int16_t HeaderInfo(std::string_view file_name, std::span<int32_t> values, std::span<std::string> texts) {
+[[nodiscard]] int16_t HeaderInfo(std::string_view file_name, std::span<int32_t> values,
+                                 std::span<std::string> texts) {
   if (values.size() < static_cast<size_t>(zv::kHeaderInfoValues) ||
       texts.size() < static_cast<size_t>(zv::kHeaderInfoTexts)) {
     return kZvArrayTooSmall;
@@ -153,7 +154,7 @@ int16_t HeaderInfo(std::string_view file_name, std::span<int32_t> values, std::s
   return rc;
 }
 
-int16_t GoToRecord(int16_t handle, BlockPos pos) {
+[[nodiscard]] int16_t GoToRecord(int16_t handle, BlockPos pos) {
   int16_t rc = SelectHandleWithIndex(handle);
   if (rc != kZvOk) return rc;
   LibraryState& lib = Lib();
@@ -183,14 +184,14 @@ int16_t GoToRecord(int16_t handle, BlockPos pos) {
     rc = MoveHandle(handle, Move::kNext);
   }
   if (rc != kZvOk) {
-    SelectHandleContext(handle);
+    RestoreHandle(handle);
     lib.File = kept;
     SaveHandle();
   }
   return rc;
 }
 
-int16_t ExtensionOfCurrent(int16_t handle) {
+[[nodiscard]] int16_t ExtensionOfCurrent(int16_t handle) {
   int16_t rc = SelectHandle(handle, "", false, false);
   if (rc != kZvOk) return rc;
   FileContext& file = Lib().File;

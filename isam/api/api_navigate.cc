@@ -50,7 +50,8 @@ void SetFlags(int16_t at_bof, int16_t at_eof) {
 
 // Reads data block `block` and finds its used slot nearest to `from` in the direction asked (from = -1:
 // the first or last slot). pos = 0 when the block has none.
-int16_t ScanBlock(int32_t block, bool forward, int32_t from_slot, BlockPos& pos, int32_t& next_block) {
+[[nodiscard]] int16_t ScanBlock(int32_t block, bool forward, int32_t from_slot, BlockPos& pos,
+                                int32_t& next_block) {
   pos = 0;
   // Read without the block lock: the caller holds the header lock, as every writer of a data block does.
   // The block is scanned in place in its copy when there is one (nothing reads the file meanwhile).
@@ -78,7 +79,7 @@ int16_t ScanBlock(int32_t block, bool forward, int32_t from_slot, BlockPos& pos,
 
 }  // namespace
 
-int16_t MovePhysicalOrder(Move move) {
+[[nodiscard]] int16_t MovePhysicalOrder(Move move) {
   HeaderLock header_lock;
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   const int16_t dos = Lib().File.DosHandle();
@@ -325,7 +326,7 @@ class Cursor {
   bool at_end_ = false;
 };
 
-int16_t NavigateLocked(int16_t mode, const uint8_t* key, BlockPos& found, bool& at_end) {
+[[nodiscard]] int16_t NavigateLocked(int16_t mode, const uint8_t* key, BlockPos& found, bool& at_end) {
   found = 0;
   at_end = false;
   Cursor cursor;
@@ -371,7 +372,7 @@ int16_t NavigateLocked(int16_t mode, const uint8_t* key, BlockPos& found, bool& 
   }
 }
 
-int16_t MoveKeyOrderEnd(bool last) {
+[[nodiscard]] int16_t MoveKeyOrderEnd(bool last) {
   HeaderLock header_lock;
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   BlockPos pos = 0;
@@ -388,7 +389,7 @@ int16_t MoveKeyOrderEnd(bool last) {
 
 }  // namespace
 
-int16_t NavigateIndex(int16_t mode, const uint8_t* key) {
+[[nodiscard]] int16_t NavigateIndex(int16_t mode, const uint8_t* key) {
   LibraryState& lib = Lib();
   BlockPos found = 0;
   bool at_end = false;
@@ -414,12 +415,13 @@ int16_t NavigateIndex(int16_t mode, const uint8_t* key) {
   return rc;
 }
 
-int16_t MoveHandle(int16_t handle, Move move) {
+[[nodiscard]] int16_t MoveHandle(int16_t handle, Move move) {
   int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
   // One header lock for the whole move: the selection's and the movement's own locks nest inside it, and
-  // they read the header and the directory once between them.
-  HeaderLock header_lock;
+  // they read the header and the directory once between them. A move only reads, so other readers run
+  // beside it.
+  HeaderLock header_lock(HeaderAccess::kRead);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   if ((rc = SelectHandleWithIndex(handle)) != kZvOk) return rc;
   LibraryState& lib = Lib();
@@ -429,14 +431,15 @@ int16_t MoveHandle(int16_t handle, Move move) {
   return NavigateIndex(move == Move::kNext ? kNavNext : kNavPrevious, nullptr);
 }
 
-int16_t SeekHandle(int16_t handle, int16_t mode, std::span<const uint8_t> key) {
+[[nodiscard]] int16_t SeekHandle(int16_t handle, int16_t mode, std::span<const uint8_t> key) {
   int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
   // Seeks hold the header lock too, across the selection as moves do. Every holder of an index-entry
   // lock must: taking it (directory lock, then entry lock) and giving it back (directory lock, then
   // release) would otherwise deadlock between two processes working on one index, one waiting for the
-  // entry with the directory lock held and the other for the directory with the entry lock held.
-  HeaderLock header_lock;
+  // entry with the directory lock held and the other for the directory with the entry lock held. Shared,
+  // as for moves.
+  HeaderLock header_lock(HeaderAccess::kRead);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   if ((rc = SelectHandleWithIndex(handle)) != kZvOk) return rc;
   LibraryState& lib = Lib();

@@ -27,7 +27,7 @@ namespace {
 constexpr int32_t kOpenLockLength = 512;
 
 // Writes the header of a new file: block size 512, the signature, zeros elsewhere.
-int16_t WriteNewHeader(int16_t dos_handle, std::span<uint8_t> header_bytes) {
+[[nodiscard]] int16_t WriteNewHeader(int16_t dos_handle, std::span<uint8_t> header_bytes) {
   std::fill(header_bytes.begin(), header_bytes.end(), uint8_t{0});
   StoreLong(header_bytes, header::kBlockSize, kMinBlockSize);
   const std::string_view signature = std::string_view(Lib().SignatureText).substr(0, header::kSignatureWidth);
@@ -37,7 +37,7 @@ int16_t WriteNewHeader(int16_t dos_handle, std::span<uint8_t> header_bytes) {
   return rc;
 }
 
-int16_t CheckHeader(std::span<const uint8_t> header_bytes) {
+[[nodiscard]] int16_t CheckHeader(std::span<const uint8_t> header_bytes) {
   if (LoadWord(header_bytes, header::kBlockType) != 0 || LoadLong(header_bytes, header::kBlockLink) != 0) {
     return kZvBadBlockType;
   }
@@ -47,7 +47,7 @@ int16_t CheckHeader(std::span<const uint8_t> header_bytes) {
   return stored == std::string_view(wanted).substr(0, header::kSignatureWidth) ? kZvOk : kZvBadSignature;
 }
 
-int16_t LowestFreeSlot() {
+[[nodiscard]] int16_t LowestFreeSlot() {
   LibraryState& lib = Lib();
   for (int16_t h = 1; h <= static_cast<int16_t>(lib.Handles.size()); ++h) {
     if (!lib.Slot(h).InUse()) return h;
@@ -56,7 +56,8 @@ int16_t LowestFreeSlot() {
 }
 
 // The body of the open once the file is open and its first 512 bytes locked.
-int16_t OpenLocked(std::string_view file_name, bool existed, int16_t dos_handle, int16_t& handle) {
+[[nodiscard]] int16_t OpenLocked(std::string_view file_name, bool existed, int16_t dos_handle,
+                                 int16_t& handle) {
   LibraryState& lib = Lib();
   bool is_new = !existed;
   if (existed) {
@@ -102,8 +103,10 @@ void ForgetFailedOpen(int16_t handle, int16_t dos_handle) {
   LibraryState& lib = Lib();
   if (handle < 1 || !lib.ValidHandle(handle) || !lib.Slot(handle).InUse()) return;
   int16_t open_count = 0;
+  // The open's own status is the one reported; the count is taken back as best it can be.
   if (ReadFileWord(dos_handle, header::kOpenCount, open_count) == kZvOk) {
-    WriteFileWord(dos_handle, header::kOpenCount, static_cast<int16_t>(std::max(open_count - 1, 0)));
+    static_cast<void>(
+        WriteFileWord(dos_handle, header::kOpenCount, static_cast<int16_t>(std::max(open_count - 1, 0))));
   }
   lib.Slot(handle).Free();
   --lib.OpenHandles;
@@ -112,7 +115,7 @@ void ForgetFailedOpen(int16_t handle, int16_t dos_handle) {
 
 // IndexUsers of the named index + delta (not below 0), under the header and directory locks that
 // FindIndexByName holds and a lock of the entry's bytes. Not found is -23.
-int16_t ChangeIndexUsers(std::string_view name, int delta) {
+[[nodiscard]] int16_t ChangeIndexUsers(std::string_view name, int delta) {
   int16_t rc = FindIndexByName(name);
   if (rc == 1) return kZvNoSuchIndex;
   if (rc != kZvOk) return rc;
@@ -155,7 +158,7 @@ FileContext SavedFile(const HandleSlot& slot) {
 
 }  // namespace
 
-int16_t OpenDatabase(std::string_view file_name, int16_t& handle) {
+[[nodiscard]] int16_t OpenDatabase(std::string_view file_name, int16_t& handle) {
   ForgetCorruption();
   LibraryState& lib = Lib();
   int16_t rc = kZvOk;
@@ -175,6 +178,9 @@ int16_t OpenDatabase(std::string_view file_name, int16_t& handle) {
   rc = DosOpenFile(file_name, share, dos_handle);
   if (rc == kDosBadArgument) return kZvFileNotOpenable;
   if (rc != kDosOk) return rc;
+  // The undo journal beside the file; an operation another program left cut short is rolled back in the
+  // first holding below, before the header is read.
+  NameJournal(dos_handle, file_name);
 
   if (LockRegion(dos_handle, 0, kOpenLockLength, kLockForever) != kZvOk) {
     DosCloseFile(dos_handle);
@@ -195,14 +201,16 @@ int16_t OpenDatabase(std::string_view file_name, int16_t& handle) {
 
 void CloseHandle(int16_t handle) {
   if (SelectHandle(handle, "", false, false) != kZvOk) return;
-  SetIndex(handle, "");
-  UnlockAllRecords();
+  // ZvClose reports nothing: leaving the index and the record locks goes as far as it can.
+  static_cast<void>(SetIndex(handle, ""));
+  static_cast<void>(UnlockAllRecords());
   LibraryState& lib = Lib();
   const int16_t dos_handle = lib.File.DosHandle();
   if (LockRegion(dos_handle, 0, kOpenLockLength, kLockForever) != kZvOk) return;
   int16_t open_count = 0;
   if (ReadFileWord(dos_handle, header::kOpenCount, open_count) == kZvOk) {
-    WriteFileWord(dos_handle, header::kOpenCount, static_cast<int16_t>(std::max(open_count - 1, 0)));
+    static_cast<void>(
+        WriteFileWord(dos_handle, header::kOpenCount, static_cast<int16_t>(std::max(open_count - 1, 0))));
   }
   UnlockRegion(dos_handle, 0, kOpenLockLength);
   DropFileCache(dos_handle);
@@ -217,7 +225,7 @@ void CloseHandle(int16_t handle) {
 
 // The handle's index becomes index_name (empty: physical order); the user counts of the old and the new
 // index follow. Without a move: callers decide where the handle then stands.
-int16_t ReplaceIndex(int16_t handle, std::string_view index_name) {
+[[nodiscard]] int16_t ReplaceIndex(int16_t handle, std::string_view index_name) {
   int16_t rc = SelectHandle(handle, "", false, false);
   if (rc != kZvOk) return rc;
   LibraryState& lib = Lib();
@@ -244,7 +252,7 @@ int16_t ReplaceIndex(int16_t handle, std::string_view index_name) {
   return rc;
 }
 
-int16_t SetIndex(int16_t handle, std::string_view index_name) {
+[[nodiscard]] int16_t SetIndex(int16_t handle, std::string_view index_name) {
   int16_t rc = ReplaceIndex(handle, index_name);
   if (rc != kZvOk) return rc;
   return MoveHandle(handle, Move::kFirst);

@@ -31,7 +31,7 @@ int32_t RecordLength() {
 int32_t BlockSize() {
   return Lib().File.FileBlockSize();
 }
-int16_t DosHandle() {
+[[nodiscard]] int16_t DosHandle() {
   return Lib().File.DosHandle();
 }
 std::span<uint8_t> Block() {
@@ -53,7 +53,7 @@ bool EscPressed() {
 }
 
 // -254 unless pos names a slot of a data block inside the file.
-int16_t CheckRecordPos(BlockPos pos) {
+[[nodiscard]] int16_t CheckRecordPos(BlockPos pos) {
   const int32_t block = BlockOfPos(pos);
   if (pos == 0 || block < 1 || block >= FileBlockCount(DosHandle(), BlockSize())) return kZvInvalid;
   if (!IsSlotOffset(OffsetOfPos(pos), BlockSize(), RecordLength())) return kZvInvalid;
@@ -62,17 +62,17 @@ int16_t CheckRecordPos(BlockPos pos) {
 
 // Checks of the data block of pos in b (BlockBuffer unless given): a data block (-34) whose slot holds a
 // live record (a free slot is -254: nothing to read, update or delete there).
-int16_t CheckLiveSlot(BlockPos pos, std::span<const uint8_t> b) {
+[[nodiscard]] int16_t CheckLiveSlot(BlockPos pos, std::span<const uint8_t> b) {
   if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kData)) return kZvNotDataBlock;
   const auto at = static_cast<size_t>(OffsetOfPos(pos));
   if (LoadLong(b, at + slot::kLockWord) == -1) return kZvInvalid;
   return kZvOk;
 }
-int16_t CheckLiveSlot(BlockPos pos) {
+[[nodiscard]] int16_t CheckLiveSlot(BlockPos pos) {
   return CheckLiveSlot(pos, Block());
 }
 
-int16_t FileLockWordSet() {
+[[nodiscard]] int16_t FileLockWordSet() {
   int16_t word = 0;
   const int16_t rc = ReadFileWord(DosHandle(), header::kFileLockWord, word);
   if (rc != kZvOk) return rc;
@@ -116,7 +116,7 @@ bool ChangesLockWord(int16_t option) {
   return option == zv::kOptionWaitAndLock || option == zv::kOptionLockNoWait || option == zv::kOptionUnlock;
 }
 
-int16_t AfterOption(BlockPos pos, int16_t option) {
+[[nodiscard]] int16_t AfterOption(BlockPos pos, int16_t option) {
   if (option == zv::kOptionWaitAndLock || option == zv::kOptionLockNoWait) return LockRecord(pos);
   if (option == zv::kOptionUnlock) return UnlockRecord(pos);
   return kZvOk;
@@ -135,7 +135,7 @@ const FieldInfo* FindField(std::string_view name) {
   return nullptr;
 }
 
-int16_t AutoField(std::string_view name, const FieldInfo*& field) {
+[[nodiscard]] int16_t AutoField(std::string_view name, const FieldInfo*& field) {
   field = nullptr;
   if (RecordLength() <= 0 || Lib().Fields.empty()) return kZvBadField;
   field = FindField(name);
@@ -144,7 +144,7 @@ int16_t AutoField(std::string_view name, const FieldInfo*& field) {
 }
 
 // True when block is on the data list (walked from FirstDataBlock, bounded by the file's blocks).
-int16_t OnDataList(int32_t block, bool& on_list) {
+[[nodiscard]] int16_t OnDataList(int32_t block, bool& on_list) {
   on_list = false;
   int32_t at = 0;
   int16_t rc = ReadFileLong(DosHandle(), header::kFirstDataBlock, at);
@@ -177,7 +177,7 @@ void FormatDataSlots(std::span<uint8_t> b) {
 
 // Takes the first free slot of the block in BlockBuffer off its chain. `was_empty`: the block held no
 // record before; `now_full`: no free slot is left.
-int16_t TakeFreeSlot(int32_t& slot_offset, bool& was_empty, bool& now_full) {
+[[nodiscard]] int16_t TakeFreeSlot(int32_t& slot_offset, bool& was_empty, bool& now_full) {
   std::span<uint8_t> b = Block();
   int32_t slots = 0, free_count = 0, remainder = 0;
   int16_t rc = ScanFreeSlots(slots, free_count, remainder);
@@ -195,7 +195,7 @@ int16_t TakeFreeSlot(int32_t& slot_offset, bool& was_empty, bool& now_full) {
 
 // Finds a slot for a new record (the header lock is held): the first block of the free-slot chain, or a
 // new data block. On success BlockBuffer holds the block (its region locked) with the slot taken.
-int16_t FindSlot(int32_t& block, int32_t& slot_offset) {
+[[nodiscard]] int16_t FindSlot(int32_t& block, int32_t& slot_offset) {
   const int16_t dos = DosHandle();
   int32_t chain_head = 0, chain_count = 0;
   int16_t rc = ReadFileLong(dos, header::kSpaceChainHead, chain_head);
@@ -260,7 +260,7 @@ int16_t FindSlot(int32_t& block, int32_t& slot_offset) {
 
 }  // namespace
 
-int16_t NextAutoValue(std::string_view field_name, int32_t& value) {
+[[nodiscard]] int16_t NextAutoValue(std::string_view field_name, int32_t& value) {
   const FieldInfo* field = nullptr;
   int16_t rc = AutoField(field_name, field);
   if (rc != kZvOk) return rc;
@@ -276,7 +276,7 @@ int16_t NextAutoValue(std::string_view field_name, int32_t& value) {
   return rc;
 }
 
-int16_t SetAutoValue(std::string_view field_name, int32_t value) {
+[[nodiscard]] int16_t SetAutoValue(std::string_view field_name, int32_t value) {
   const FieldInfo* field = nullptr;
   int16_t rc = AutoField(field_name, field);
   if (rc != kZvOk) return rc;
@@ -285,14 +285,15 @@ int16_t SetAutoValue(std::string_view field_name, int32_t value) {
   return rc;
 }
 
-int16_t ReadRecordAt(BlockPos pos, std::span<uint8_t> record, int16_t option) {
+[[nodiscard]] int16_t ReadRecordAt(BlockPos pos, std::span<uint8_t> record, int16_t option) {
   const int32_t length = RecordLength();
   if (length <= 0 || record.size() < static_cast<size_t>(length)) return kZvInvalid;
   const auto at = static_cast<size_t>(OffsetOfPos(pos));
   const bool changes_lock_word = ChangesLockWord(option);
   int16_t rc = kZvOk;
   for (;;) {
-    HeaderLock header_lock;
+    // A plain read shares the header lock with other readers; one that changes the lock word writes.
+    HeaderLock header_lock(changes_lock_word ? HeaderAccess::kWrite : HeaderAccess::kRead);
     if (header_lock.Status() != kZvOk) return header_lock.Status();
     if ((rc = CheckRecordPos(pos)) != kZvOk) return rc;
     BlockLock block_lock(BlockOfPos(pos));
@@ -318,7 +319,7 @@ int16_t ReadRecordAt(BlockPos pos, std::span<uint8_t> record, int16_t option) {
   }
 }
 
-int16_t RetrieveCurrent(int16_t handle, std::span<uint8_t> record, int16_t option) {
+[[nodiscard]] int16_t RetrieveCurrent(int16_t handle, std::span<uint8_t> record, int16_t option) {
   int16_t rc = SelectHandle(handle, "", false, false);
   if (rc != kZvOk) return rc;
   FileContext& file = Lib().File;
@@ -332,7 +333,7 @@ int16_t RetrieveCurrent(int16_t handle, std::span<uint8_t> record, int16_t optio
   return kZvOk;
 }
 
-int16_t DeleteRecordAt(BlockPos pos) {
+[[nodiscard]] int16_t DeleteRecordAt(BlockPos pos) {
   const int32_t length = RecordLength();
   if (length <= 0) return kZvInvalid;
   const int16_t dos = DosHandle();
@@ -396,7 +397,7 @@ int16_t DeleteRecordAt(BlockPos pos) {
 
 namespace {
 
-int16_t Insert(int16_t handle, std::span<uint8_t> record, int16_t option) {
+[[nodiscard]] int16_t Insert(int16_t handle, std::span<uint8_t> record, int16_t option) {
   int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
   // The header lock is taken before the reloads of the selection, which then run under it.
@@ -428,11 +429,13 @@ int16_t Insert(int16_t handle, std::span<uint8_t> record, int16_t option) {
     if ((rc = NextAutoValue(field.Name, value)) != kZvOk) break;
     StoreLong(record, static_cast<size_t>(field.Offset), value);
   }
+  // The insert's own status is the one reported; the counters go back as best they can.
   auto give_back = [&] {
     for (size_t i = 0; i < drawn_until; ++i) {
       if (!draws(fields[i])) continue;
       int32_t value = 0;
-      if (NextAutoValue(fields[i].Name, value) == kZvOk) SetAutoValue(fields[i].Name, value - 2);
+      if (NextAutoValue(fields[i].Name, value) == kZvOk)
+        static_cast<void>(SetAutoValue(fields[i].Name, value - 2));
     }
   };
   if (rc != kZvOk) {
@@ -467,14 +470,15 @@ int16_t Insert(int16_t handle, std::span<uint8_t> record, int16_t option) {
 
   rc = AddRecordKeys(record.data(), pos);
   if (rc != kZvOk) {
-    // The record goes again (which removes the keys already added) and the counters are given back.
-    SelectHandleContext(handle);
-    DeleteRecordAt(pos);
+    // The record goes again (which removes the keys already added) and the counters are given back; the
+    // status of the keys is the one reported.
+    RestoreHandle(handle);
+    static_cast<void>(DeleteRecordAt(pos));
     give_back();
     return rc;
   }
   if ((rc = batch.End()) != kZvOk) return rc;
-  SelectHandleContext(handle);
+  RestoreHandle(handle);
   FileContext& file = Lib().File;
   file.SetCurrentRecord(pos);
   file.SetCurrentCrc(crc);
@@ -489,7 +493,8 @@ int16_t Insert(int16_t handle, std::span<uint8_t> record, int16_t option) {
   return rc;
 }
 
-int16_t UpdateAt(int16_t handle, BlockPos pos, std::span<const uint8_t> record, int16_t option) {
+[[nodiscard]] int16_t UpdateAt(int16_t handle, BlockPos pos, std::span<const uint8_t> record,
+                               int16_t option) {
   int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
   const auto at = static_cast<size_t>(OffsetOfPos(pos));
@@ -524,7 +529,7 @@ int16_t UpdateAt(int16_t handle, BlockPos pos, std::span<const uint8_t> record, 
     if (old_record.size() < static_cast<size_t>(length)) return kZvInvalid;
     std::memcpy(old_record.data(), b.data() + at + slot::kRecord, static_cast<size_t>(length));
     rc = ReplaceRecordKeys(old_record.data(), record.data(), pos);
-    SelectHandleContext(handle);
+    RestoreHandle(handle);
     if (rc != kZvOk) return rc;
     if ((rc = TransferBlock(BlockOfPos(pos), 1, kNoLock)) != kZvOk) return rc;
     b = Block();
@@ -542,7 +547,7 @@ int16_t UpdateAt(int16_t handle, BlockPos pos, std::span<const uint8_t> record, 
   }
 }
 
-int16_t Delete(int16_t handle) {
+[[nodiscard]] int16_t Delete(int16_t handle) {
   int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
   // One header lock across the move to the next record, the reloads and the deletion.
@@ -553,7 +558,7 @@ int16_t Delete(int16_t handle) {
   const FileContext before_file = lib.File;
   const IndexContext before_index = lib.Index;
   const int16_t move_rc = MoveHandle(handle, Move::kNext);
-  SelectHandleContext(handle);
+  RestoreHandle(handle);
   const FileContext after_file = lib.File;
   const IndexContext after_index = lib.Index;
   lib.File = before_file;
@@ -562,7 +567,7 @@ int16_t Delete(int16_t handle) {
 
   rc = SelectHandle(handle, "", true, true);
   if (rc == kZvOk) rc = DeleteRecordAt(before_file.CurrentRecord());
-  SelectHandleContext(handle);
+  RestoreHandle(handle);
   if (rc == kZvOk) rc = move_rc;
   if (rc != kZvOk) {
     lib.File.SetCurrentRecord(0);
@@ -626,13 +631,14 @@ void ZvUnlockRecord(const int16_t& Handle) {
   if (header_lock.Status() != kZvOk) return;
   const int64_t block_at = BlockFilePosition(BlockOfPos(current), BlockSize());
   if (LockRegion(DosHandle(), block_at, BlockSize(), kLockForever) != kZvOk) return;
-  UnlockRecord(current);
+  // ZvUnlockRecord reports nothing.
+  static_cast<void>(UnlockRecord(current));
   UnlockRegion(DosHandle(), block_at, BlockSize());
 }
 
 void ZvReleaseLocks(const int16_t& Handle) {
   if (SelectHandle(Handle, "", false, false) != kZvOk) return;
-  UnlockAllRecords();
+  static_cast<void>(UnlockAllRecords());  // ZvReleaseLocks reports nothing
 }
 
 int16_t ZvCompareText(std::string_view A, std::string_view B) {

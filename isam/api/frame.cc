@@ -14,8 +14,8 @@
 
 namespace zolva {
 
-int16_t SelectHandle(int16_t handle, std::string_view index_name, bool reload_index_names,
-                     bool reload_fields) {
+[[nodiscard]] int16_t SelectHandle(int16_t handle, std::string_view index_name, bool reload_index_names,
+                                   bool reload_fields) {
   int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
   // Each step takes the header lock itself; holding it across all of them makes them see one state of
@@ -32,7 +32,7 @@ int16_t SelectHandle(int16_t handle, std::string_view index_name, bool reload_in
   return rc;
 }
 
-int16_t SelectHandleWithIndex(int16_t handle) {
+[[nodiscard]] int16_t SelectHandleWithIndex(int16_t handle) {
   int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk || !Lib().Index.HasIndex()) return rc;
   // The name is copied out of the current state, which the selection must not read from while it runs.
@@ -74,9 +74,9 @@ Scratch CurrentScratch() {
 
 // --- region locks ----------------------------------------------------------------------------------------
 
-RegionLock::RegionLock(int64_t offset, int64_t length, int32_t timeout)
+RegionLock::RegionLock(int64_t offset, int64_t length, int32_t timeout, int16_t kind)
     : dos_handle_(Lib().File.DosHandle()), offset_(offset), length_(length) {
-  status_ = LockRegion(dos_handle_, offset_, length_, timeout);
+  status_ = LockRegion(dos_handle_, offset_, length_, timeout, kind);
 }
 
 RegionLock::~RegionLock() {
@@ -88,6 +88,8 @@ void RegionLock::Release() {
   status_ = kZvLockFailed;
 }
 
-HeaderLock::HeaderLock() : RegionLock(0, Lib().File.FileBlockSize(), kLockForever) {}
+HeaderLock::HeaderLock(HeaderAccess access)
+    : RegionLock(0, Lib().File.FileBlockSize(), kLockForever,
+                 access == HeaderAccess::kRead ? kLockShared : kLockExclusive) {}
 
 }  // namespace zolva

@@ -13,11 +13,11 @@ namespace zolva {
 // in this order and stopping at the first failure: reloads the index-name list, reloads the field
 // dictionary, and selects the named index (its values into Lib().Current; the handle's saved index name
 // is not changed by this).
-int16_t SelectHandle(int16_t handle, std::string_view index_name, bool reload_index_names,
-                     bool reload_fields);
+[[nodiscard]] int16_t SelectHandle(int16_t handle, std::string_view index_name, bool reload_index_names,
+                                   bool reload_fields);
 
 // SelectHandle with the handle's own index (no reloads): what the moves and seeks need.
-int16_t SelectHandleWithIndex(int16_t handle);
+[[nodiscard]] int16_t SelectHandleWithIndex(int16_t handle);
 
 // Scratch areas of the current file inside WorkBuffer, after its first 512 bytes (the free-slot bitmap):
 // two records and two keys. ZvOpen and ZvCreate size WorkBuffer for them (WorkBufferBytesFor), so no
@@ -35,11 +35,12 @@ Scratch CurrentScratch();
 // lock status, and the region is released only when it was obtained.
 class RegionLock {
  public:
-  RegionLock(int64_t offset, int64_t length, int32_t timeout);
+  // kind: kLockExclusive or kLockShared of the DOS layer.
+  RegionLock(int64_t offset, int64_t length, int32_t timeout, int16_t kind = 0);
   ~RegionLock();
   RegionLock(const RegionLock&) = delete;
   RegionLock& operator=(const RegionLock&) = delete;
-  int16_t Status() const { return status_; }
+  [[nodiscard]] int16_t Status() const { return status_; }
   // Releases the region now (once).
   void Release();
 
@@ -50,10 +51,13 @@ class RegionLock {
   int16_t status_;
 };
 
-// The header lock (0, BlockSize) of the current file, waiting without limit.
+// The header lock (0, BlockSize) of the current file, waiting without limit: exclusive for the
+// operations that write, shared (HeaderAccess::kRead) for those that only read, which run side by side.
+// Nothing is written under a shared holding (the block copies refuse it, isam/storage/block_cache.h).
+enum class HeaderAccess { kWrite, kRead };
 class HeaderLock : public RegionLock {
  public:
-  HeaderLock();
+  explicit HeaderLock(HeaderAccess access = HeaderAccess::kWrite);
 };
 
 }  // namespace zolva

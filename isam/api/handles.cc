@@ -1,5 +1,7 @@
 #include "isam/api/handles.h"
 
+#include <cassert>
+
 #include <algorithm>
 #include <span>
 #include <string>
@@ -17,7 +19,7 @@
 
 namespace zolva {
 
-int16_t SelectHandleContext(int16_t handle) {
+[[nodiscard]] int16_t SelectHandleContext(int16_t handle) {
   ForgetCorruption();
   LibraryState& lib = Lib();
   if (lib.InitState != kReady) return kZvNotInitialised;
@@ -27,6 +29,11 @@ int16_t SelectHandleContext(int16_t handle) {
   lib.Index = slot.SavedIndexContext;
   lib.CurrentHandle = handle;
   return kZvOk;
+}
+
+void RestoreHandle(int16_t handle) {
+  [[maybe_unused]] const int16_t rc = SelectHandleContext(handle);
+  assert(rc == kZvOk && "the operation's own handle stays open while it runs");
 }
 
 void SaveHandle() {
@@ -64,7 +71,7 @@ class HeaderLoad {
   bool locked_ = false;
 };
 
-int16_t ReadIndexNames(int32_t dir_block, int16_t count) {
+[[nodiscard]] int16_t ReadIndexNames(int32_t dir_block, int16_t count) {
   const FileContext& file = Lib().File;
   const int32_t block_size = file.FileBlockSize();
   const int64_t dir_lock = BlockFilePosition(dir_block, block_size);
@@ -117,7 +124,7 @@ void AddField(std::span<const uint8_t> block, int32_t at, int64_t entry_position
 
 }  // namespace
 
-int16_t LoadIndexNames() {
+[[nodiscard]] int16_t LoadIndexNames() {
   HeaderLoad header_lock;
   int16_t rc = header_lock.BeginLockOnly();
   if (rc != kZvOk) return rc;
@@ -135,7 +142,7 @@ int16_t LoadIndexNames() {
   return ReadIndexNames(dir_block, count);
 }
 
-int16_t LoadFieldDictionary() {
+[[nodiscard]] int16_t LoadFieldDictionary() {
   HeaderLoad header_lock;
   int16_t rc = header_lock.Begin();
   if (rc != kZvOk) return rc;

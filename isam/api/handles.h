@@ -11,20 +11,24 @@ namespace zolva {
 // -13 unless the library is ready, -14 unless 1 <= handle <= MaxHandles and the slot is in use.
 // Otherwise copies the handle's saved FileContext and IndexContext into the current state and remembers
 // the handle as the current one.
-int16_t SelectHandleContext(int16_t handle);
+[[nodiscard]] int16_t SelectHandleContext(int16_t handle);
 
 // Copies the current state back into the current handle's saved contexts (nothing without one).
 void SaveHandle();
 
+// Copies the saved contexts of `handle`, which this operation selected, into the current state again
+// (discarding what the operation left there).
+void RestoreHandle(int16_t handle);
+
 // Reloads the index-name list (IndexNames) from the index directory, under the header lock (kept for the
 // load) and the directory lock. A directory block of another type is -11; an entry that does not fit in
 // the block is -19.
-int16_t LoadIndexNames();
+[[nodiscard]] int16_t LoadIndexNames();
 
 // Reloads the field cache (Fields) from the dictionary in block 0 or in its continuation blocks, under
 // the header lock. A continuation chain that ends early, or is longer than DictBlockCount, ends the load
 // with the fields read so far; a chain link outside the file is -16, a link back to a block of the chain
 // -28 and a link to a block that is not a continuation block -11.
-int16_t LoadFieldDictionary();
+[[nodiscard]] int16_t LoadFieldDictionary();
 
 }  // namespace zolva

@@ -21,7 +21,7 @@ void ReturnBuffers() {
 
 }  // namespace
 
-int16_t InitLibrary(int16_t max_handles) {
+[[nodiscard]] int16_t InitLibrary(int16_t max_handles) {
   DosInit();
   LibraryState& lib = Lib();
   if (lib.InitState != kNeverInitialised) ReturnBuffers();
@@ -38,7 +38,7 @@ int16_t InitLibrary(int16_t max_handles) {
   return kZvOk;
 }
 
-int16_t InitDefault() {
+[[nodiscard]] int16_t InitDefault() {
   const LibraryState& lib = Lib();
   return InitLibrary(lib.InitState == kNeverInitialised ? kDefaultMaxHandles : lib.MaxHandles);
 }

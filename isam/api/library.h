@@ -13,10 +13,10 @@ namespace zolva {
 // time-out and allocates BlockBuffer (512 bytes, BufferMemoryMode) and WorkBuffer (512 bytes,
 // conventional). InitState becomes 1 when both allocations succeed; otherwise it is 0, the status is the
 // memory layer's and nothing stays allocated.
-int16_t InitLibrary(int16_t max_handles);
+[[nodiscard]] int16_t InitLibrary(int16_t max_handles);
 
 // InitLibrary with the MaxHandles of an earlier initialisation, or 4 for the first one.
-int16_t InitDefault();
+[[nodiscard]] int16_t InitDefault();
 
 // The end after the last handle is closed: the buffers are returned, every region lock the program still
 // holds is released, the handle table is emptied and InitState becomes -1.

@@ -22,10 +22,10 @@ namespace {
 
 enum class KeyChange { kAdd, kRemove };
 
-// Makes index `name` the current index of the current handle (the handle's saved state copied in again)
-// and builds the record's key of it into `key`.
-int16_t SelectAndBuild(const std::string& name, const uint8_t* record, std::span<uint8_t> key) {
-  int16_t rc = SelectHandle(Lib().CurrentHandle, name, false, false);
+// Makes index `name` the current index of the operation (its values only: the handle's saved state and
+// the current file and cursor stay as they are) and builds the record's key of it into `key`.
+[[nodiscard]] int16_t SelectAndBuild(const std::string& name, const uint8_t* record, std::span<uint8_t> key) {
+  int16_t rc = SelectIndex(name);
   if (rc != kZvOk) return rc;
   if ((rc = CheckIndexGeometry()) != kZvOk) return rc;
   const CurrentIndexValues& cur = Lib().Current;
@@ -39,12 +39,12 @@ int16_t SelectAndBuild(const std::string& name, const uint8_t* record, std::span
   return kZvOk;
 }
 
-int16_t ChangeKey(KeyChange change, const uint8_t* key, BlockPos record_pos) {
+[[nodiscard]] int16_t ChangeKey(KeyChange change, const uint8_t* key, BlockPos record_pos) {
   Lib().Current.TargetRecord = record_pos;
   return change == KeyChange::kAdd ? InsertKey(key) : DeleteKey(key);
 }
 
-int16_t ChangeAllKeys(KeyChange change, const uint8_t* record, BlockPos record_pos) {
+[[nodiscard]] int16_t ChangeAllKeys(KeyChange change, const uint8_t* record, BlockPos record_pos) {
   HeaderLock header_lock;
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   // Selecting an index reloads nothing, so the name list stays as the operation loaded it.
@@ -66,15 +66,16 @@ void InvalidateCursor() {
 
 }  // namespace
 
-int16_t AddRecordKeys(const uint8_t* record, BlockPos record_pos) {
+[[nodiscard]] int16_t AddRecordKeys(const uint8_t* record, BlockPos record_pos) {
   return ChangeAllKeys(KeyChange::kAdd, record, record_pos);
 }
 
-int16_t RemoveRecordKeys(const uint8_t* record, BlockPos record_pos) {
+[[nodiscard]] int16_t RemoveRecordKeys(const uint8_t* record, BlockPos record_pos) {
   return ChangeAllKeys(KeyChange::kRemove, record, record_pos);
 }
 
-int16_t ReplaceRecordKeys(const uint8_t* old_record, const uint8_t* new_record, BlockPos record_pos) {
+[[nodiscard]] int16_t ReplaceRecordKeys(const uint8_t* old_record, const uint8_t* new_record,
+                                        BlockPos record_pos) {
   HeaderLock header_lock;
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   const std::vector<std::string>& names = Lib().IndexNames;
@@ -112,7 +113,8 @@ int16_t ReplaceRecordKeys(const uint8_t* old_record, const uint8_t* new_record, 
     rc = ChangeKey(KeyChange::kRemove, old_key.data(), record_pos);
     if (rc == kZvOk) {
       rc = ChangeKey(KeyChange::kAdd, new_key.data(), record_pos);
-      if (rc != kZvOk) ChangeKey(KeyChange::kAdd, old_key.data(), record_pos);
+      // The addition's status is the one reported; the old key goes back as best it can.
+      if (rc != kZvOk) static_cast<void>(ChangeKey(KeyChange::kAdd, old_key.data(), record_pos));
     }
     UnlockIndexEntry();
     InvalidateCursor();
@@ -133,7 +135,7 @@ namespace {
 
 // FindIndexByName with its statuses mapped: not found is -23; an index with users is -12. On success the
 // header and directory locks are held (ReleaseFindLocks).
-int16_t FindUnusedIndex(std::string_view index_name) {
+[[nodiscard]] int16_t FindUnusedIndex(std::string_view index_name) {
   int16_t rc = FindIndexByName(index_name);
   if (rc == 1) return kZvNoSuchIndex;
   if (rc != kZvOk) return rc;
@@ -146,7 +148,7 @@ int16_t FindUnusedIndex(std::string_view index_name) {
 
 }  // namespace
 
-int16_t ClearIndex(std::string_view index_name) {
+[[nodiscard]] int16_t ClearIndex(std::string_view index_name) {
   int16_t rc = FindUnusedIndex(index_name);
   if (rc != kZvOk) return rc;
   if ((rc = LockIndexEntry()) == kZvOk) {
@@ -183,8 +185,8 @@ int16_t ClearIndex(std::string_view index_name) {
 // link. When an entry moves down in the directory, the first elements of its lists follow it: every
 // descriptor of the index's pool blocks whose back link is the old entry position gets the new one. The
 // walk along the index's block list is bounded by the number of blocks in the file.
-int16_t RetargetFirstElements(int16_t dos, int32_t block_size, int32_t first_block, BlockPos old_entry,
-                              BlockPos new_entry) {
+[[nodiscard]] int16_t RetargetFirstElements(int16_t dos, int32_t block_size, int32_t first_block,
+                                            BlockPos old_entry, BlockPos new_entry) {
   const int32_t blocks = FileBlockCount(dos, block_size);
   const int32_t descriptors = Lib().File.FileDescriptors();
   if (descriptors < 0 || DescriptorOffset(descriptors) > block_size) return kZvListInconsistent;
@@ -208,7 +210,7 @@ int16_t RetargetFirstElements(int16_t dos, int32_t block_size, int32_t first_blo
   return kZvOk;
 }
 
-int16_t RemoveIndexEntry(std::string_view index_name) {
+[[nodiscard]] int16_t RemoveIndexEntry(std::string_view index_name) {
   int16_t rc = FindUnusedIndex(index_name);
   if (rc != kZvOk) return rc;
   if ((rc = LockIndexEntry()) == kZvOk) {
@@ -262,7 +264,7 @@ int16_t RemoveIndexEntry(std::string_view index_name) {
   return rc;
 }
 
-int16_t SetInnerSplit(std::string_view index_name, int16_t keep) {
+[[nodiscard]] int16_t SetInnerSplit(std::string_view index_name, int16_t keep) {
   int16_t rc = FindIndexByName(index_name);
   if (rc == 1) return kZvNoSuchIndex;
   if (rc != kZvOk) return rc;

@@ -371,7 +371,7 @@ class Checker {
 
 }  // namespace
 
-int16_t CheckIndex(std::vector<std::string>& violations, std::vector<IndexPair>* pairs) {
+[[nodiscard]] int16_t CheckIndex(std::vector<std::string>& violations, std::vector<IndexPair>* pairs) {
   if (pairs != nullptr) pairs->clear();
   int16_t rc = CheckIndexGeometry();
   if (rc == kZvNoSuchIndex) return rc;

@@ -40,7 +40,9 @@
 //   146    long  DescriptorsPerBlock  BlockSize / 320
 //   150    8     FileChangeCount   raised by one in every lock holding that writes the file (blocks kept
 //                                  by other programs are checked against it)
-//   158    34    unused
+//   158    long  JournalTag        0, except while an operation is under way: its tag in the journal
+//                                  beside the file, whose records roll it back (isam/storage/journal.h)
+//   162    30    unused
 //   192    ...   dictionary        field entries, when they all fit in block 0
 //
 // Field dictionary entry (48 bytes; in block 0 from 192, or in continuation blocks from 32)
@@ -148,7 +150,7 @@ namespace zolva {
 inline uint8_t LoadByte(std::span<const uint8_t> b, size_t at) {
   return b[at];
 }
-inline int16_t LoadWord(std::span<const uint8_t> b, size_t at) {
+[[nodiscard]] inline int16_t LoadWord(std::span<const uint8_t> b, size_t at) {
   return static_cast<int16_t>(static_cast<uint16_t>(b[at] | (b[at + 1] << 8)));
 }
 inline int32_t LoadLong(std::span<const uint8_t> b, size_t at) {
@@ -264,6 +266,8 @@ inline constexpr size_t kRecordCount = 142;
 inline constexpr size_t kDescriptorsPerBlock = 146;
 inline constexpr size_t kChangeCount = 150;
 inline constexpr size_t kChangeCountWidth = 8;
+inline constexpr size_t kJournalTag = 158;
+inline constexpr size_t kReservedTail = 162;  // 162..191: unused, 0
 inline constexpr size_t kDictionary = 192;
 }  // namespace header
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "isam/format/format.h"
 #include "isam/format/status.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/journal.h"
 #include "isam/storage/state.h"
 
 namespace zolva {
@@ -57,6 +59,17 @@ void Forget(FileCache& c) {
   c.Checked = false;
 }
 
+// The operation under way has no journal any more.
+void EndJournal(FileCache& c) {
+  c.JournalDepth = 0;
+  c.JournalTag = 0;
+  c.TagInFile = false;
+  c.JournalSequence = 0;
+  c.JournalBytes = 0;
+  c.SizeBefore = -1;
+  c.Undo.clear();
+}
+
 // The entry of dos_handle, made fresh when the handle now names another open (or none).
 FileCache* Find(int16_t dos_handle) {
   const uint32_t serial = DosOpenSerial(dos_handle);
@@ -74,6 +87,13 @@ FileCache* Find(int16_t dos_handle) {
       c.BlockSize = 0;
       c.BatchDepth = 0;
       c.HoldingLength = 0;
+      // A journal left open by the handle's last open is closed; the new open names its own.
+      if (c.JournalHandle != 0) DosCloseFile(c.JournalHandle);
+      c.JournalHandle = 0;
+      c.JournalName.clear();
+      c.JournalChecked = false;
+      EndJournal(c);
+      c.HoldingShared = false;
     }
     return &c;
   }
@@ -109,7 +129,7 @@ void StoreCount(std::span<uint8_t> b, size_t at, uint64_t count) {
 }
 
 // Direct transfers of the file, past the copies.
-int16_t ReadDirect(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes) {
+[[nodiscard]] int16_t ReadDirect(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes) {
   auto count = static_cast<int32_t>(bytes.size());
   const int16_t rc = DosReadAt(dos_handle, DosPosition(position), bytes.data(), count);
   if (rc != kDosOk && rc != kDosShortTransfer) return rc;
@@ -167,9 +187,112 @@ FileCache::Copy* CopyOf(FileCache& c, int32_t block) {
   return cell < 0 ? nullptr : &c.Copies[static_cast<size_t>(cell)];
 }
 
+// --- the undo journal (isam/storage/journal.h) -------------------------------------------------------------
+
+// Raw transfers of the database file for the journal's own work.
+[[nodiscard]] int16_t RawWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
+  auto count = static_cast<int32_t>(bytes.size());
+  const int16_t rc = DosWriteAt(dos_handle, DosPosition(position), bytes.data(), count);
+  if (rc != kDosOk && rc != kDosShortTransfer) return rc;
+  return count == static_cast<int32_t>(bytes.size()) && rc == kDosOk ? kZvOk : kZvShortWrite;
+}
+
+// After a roll-back: the change count is raised (every program's copies are out of date) and the tag
+// cleared, in one write.
+[[nodiscard]] int16_t RaiseCountClearTag(int16_t dos_handle) {
+  std::array<uint8_t, header::kChangeCountWidth + 4> bytes{};
+  auto got = static_cast<int32_t>(header::kChangeCountWidth);
+  const int16_t rc = DosReadAt(dos_handle, DosPosition(header::kChangeCount), bytes.data(), got);
+  if (rc != kDosOk) return rc != kDosShortTransfer ? rc : kZvBadBlock;
+  StoreCount(bytes, 0, LoadCount(bytes, 0) + 1);
+  StoreLong(bytes, header::kChangeCountWidth, 0);
+  return RawWrite(dos_handle, header::kChangeCount, bytes);
+}
+
+// Another program's operation was cut short (the header holds its tag): its journal records put back
+// what it had written. Without records for the tag (the journal was removed) only the tag is cleared.
+[[nodiscard]] int16_t RollBackFromJournal(FileCache& c, uint32_t tag) {
+  if (c.JournalName.empty()) return kZvListInconsistent;
+  std::vector<uint8_t> journal;
+  if (!ReadJournalFile(c.JournalName, journal)) return kZvBadBlock;
+  const JournalContents contents = DecodeJournal(journal, tag);
+  Forget(c);
+  int16_t rc = ApplyUndo(c.DosHandle, contents.entries, contents.size_before);
+  if (rc == kZvOk) rc = RaiseCountClearTag(c.DosHandle);
+  if (rc == kZvOk) ++Lib().JournalRollbacks;
+  return rc;
+}
+
+// This program's own operation failed or was abandoned: what it wrote is put back from the entries it
+// kept. When that fails too, the tag stays and the next holder rolls back from the journal file.
+[[nodiscard]] int16_t RollBackOwn(FileCache& c) {
+  Forget(c);
+  int16_t rc = kZvOk;
+  if (c.TagInFile) {
+    rc = ApplyUndo(c.DosHandle, c.Undo, c.SizeBefore);
+    if (rc == kZvOk) rc = RaiseCountClearTag(c.DosHandle);
+    if (rc == kZvOk) ++Lib().JournalRollbacks;
+  }
+  const bool stays = rc != kZvOk;
+  EndJournal(c);
+  // A tag left in the file is not this program's any more: the next holding rolls it back.
+  c.TagInFile = false;
+  c.JournalChecked = !stays && c.JournalChecked;
+  return rc;
+}
+
+// The size of the file before the operation, learnt once per operation (known for free when the copies
+// know the size).
+void LearnSizeBefore(FileCache& c) {
+  if (c.SizeBefore >= 0) return;
+  const int32_t size = DosFileSize(c.DosHandle);
+  if (size >= 0) c.SizeBefore = static_cast<uint32_t>(size);
+}
+
+// The entry that puts back [position, position + length): from the bytes given, else from the file
+// (nothing for the part beyond the old end, which the roll-back cuts off).
+UndoEntry EntryFor(const FileCache& c, int64_t position, int64_t length, const uint8_t* original) {
+  UndoEntry entry;
+  entry.position = position;
+  if (original != nullptr) {
+    entry.bytes.assign(original, original + length);
+    return entry;
+  }
+  if (c.SizeBefore >= 0) length = std::clamp<int64_t>(c.SizeBefore - position, 0, length);
+  entry.bytes.resize(static_cast<size_t>(length));
+  auto count = static_cast<int32_t>(length);
+  if (count > 0) {
+    const int16_t rc = DosReadAt(c.DosHandle, DosPosition(position), entry.bytes.data(), count);
+    entry.bytes.resize(rc == kDosOk || rc == kDosShortTransfer ? static_cast<size_t>(std::max(count, 0)) : 0);
+  }
+  return entry;
+}
+
+// Writes one journal record (the operation's first at the journal's start, each further one after it).
+[[nodiscard]] int16_t WriteJournalRecord(FileCache& c, std::vector<UndoEntry>& entries) {
+  if (c.JournalHandle == 0) {
+    int16_t handle = 0;
+    const int16_t rc = DosOpenFile(c.JournalName, kShareDenyNone, handle);
+    if (rc != kDosOk) return rc;
+    c.JournalHandle = handle;
+  }
+  if (c.JournalTag == 0) {
+    auto tag = static_cast<uint32_t>(c.ChangeCount) ^ (++Lib().JournalOps * 0x9E3779B1U);
+    c.JournalTag = tag == 0 ? 1 : tag;
+  }
+  std::vector<uint8_t> record;
+  EncodeJournalRecord(c.JournalTag, c.JournalSequence, c.SizeBefore, entries, record);
+  if (const int16_t rc = RawWrite(c.JournalHandle, c.JournalBytes, record); rc != kZvOk) return rc;
+  c.JournalBytes += static_cast<int64_t>(record.size());
+  ++c.JournalSequence;
+  for (UndoEntry& entry : entries)
+    c.Undo.push_back(std::move(entry));
+  return kZvOk;
+}
+
 // First use in a holding: the header block is read (one read) and the other copies are kept only when
 // the change count in it is the one they were made under. The header block stays among the copies.
-int16_t Check(FileCache& c, int32_t block_size) {
+[[nodiscard]] int16_t Check(FileCache& c, int32_t block_size) {
   if (c.Checked && c.BlockSize == block_size) return kZvOk;
   if (c.BlockSize != block_size) {
     Forget(c);
@@ -187,6 +310,18 @@ int16_t Check(FileCache& c, int32_t block_size) {
     Forget(c);
     return rc;
   }
+  // An operation cut short by the death of its writer is rolled back before anything is read.
+  if (const auto tag = static_cast<uint32_t>(LoadLong(header->Bytes, header::kJournalTag));
+      tag != 0 && !c.TagInFile) {
+    if (const int16_t undone = RollBackFromJournal(c, tag); undone != kZvOk) return undone;
+    header = CellFor(c, 0);
+    if (header == nullptr) return kZvInvalid;
+    if (const int16_t again = ReadDirect(c.DosHandle, 0, header->Bytes); again != kZvOk) {
+      Forget(c);
+      return again;
+    }
+  }
+  c.JournalChecked = true;
   const uint64_t count = LoadCount(header->Bytes, header::kChangeCount);
   if (!c.CountKnown || count != c.ChangeCount) {
     if (c.CountKnown) ++Lib().CacheDrops;
@@ -226,9 +361,11 @@ void OffsetZeroLockTaken(int16_t dos_handle, int64_t length) {
   if (DosOffsetZeroLocks(dos_handle) <= 1) {
     c.Checked = false;
     c.Raised = false;
+    c.JournalChecked = false;
     // Nested locks at offset 0 have the length of the first (the DOS layer refuses others), so the
     // holding is a header-lock holding or not from its start to its end.
     c.HoldingLength = length;
+    c.HoldingShared = DosRegionLockShared(dos_handle, 0, static_cast<int32_t>(length));
   }
 }
 
@@ -237,47 +374,106 @@ namespace {
 // Raises the file's change count (once per holding). `serving`: the copies are checked in this holding,
 // so the count is in hand; otherwise it is read from the file and the copies, which cannot be followed
 // through this holding, are dropped.
-int16_t RaiseCount(FileCache& c, int16_t dos_handle, bool serving) {
-  std::array<uint8_t, header::kChangeCountWidth> count_bytes{};
+[[nodiscard]] int16_t RaiseCount(FileCache& c, int16_t dos_handle, bool serving, uint32_t tag = 0) {
+  std::array<uint8_t, header::kChangeCountWidth + 4> count_bytes{};
   uint64_t count = c.ChangeCount;
   if (!serving) {
     // A file still too short to hold the count (one being created) counts from 0.
-    auto got = static_cast<int32_t>(count_bytes.size());
+    auto got = static_cast<int32_t>(header::kChangeCountWidth);
     const int16_t rc = DosReadAt(dos_handle, DosPosition(header::kChangeCount), count_bytes.data(), got);
     if (rc != kDosOk && rc != kDosShortTransfer) return rc;
     count = LoadCount(count_bytes, 0);
   }
   StoreCount(count_bytes, 0, count + 1);
-  auto written = static_cast<int32_t>(count_bytes.size());
+  // An operation's first write beyond the header sets its journal tag in the same write.
+  StoreLong(count_bytes, header::kChangeCountWidth, static_cast<int32_t>(tag));
+  const size_t width = tag != 0 ? count_bytes.size() : header::kChangeCountWidth;
+  auto written = static_cast<int32_t>(width);
   const int16_t rc = DosWriteAt(dos_handle, DosPosition(header::kChangeCount), count_bytes.data(), written);
-  if (rc != kDosOk || written != static_cast<int32_t>(count_bytes.size())) {
+  if (rc != kDosOk || written != static_cast<int32_t>(width)) {
     Forget(c);
     return rc != kDosOk && rc != kDosShortTransfer ? rc : kZvShortWrite;
   }
   c.Raised = true;
+  if (tag != 0) c.TagInFile = true;
   if (serving) {
     c.ChangeCount = count + 1;
-    if (FileCache::Copy* header = CopyOf(c, 0)) StoreCount(header->Bytes, header::kChangeCount, count + 1);
+    if (FileCache::Copy* header = CopyOf(c, 0)) {
+      StoreCount(header->Bytes, header::kChangeCount, count + 1);
+      if (tag != 0) StoreLong(header->Bytes, header::kJournalTag, static_cast<int32_t>(tag));
+    }
   } else {
     Forget(c);
   }
   return kZvOk;
 }
 
+// Puts the operation's tag into the header (with the change count, when this holding has not raised it
+// yet): from now on the next holder rolls the operation back unless its last write clears the tag.
+[[nodiscard]] int16_t SetTag(FileCache& c, int16_t dos_handle, bool serving) {
+  if (c.TagInFile) return kZvOk;
+  if (!c.Raised) return RaiseCount(c, dos_handle, serving, c.JournalTag);
+  std::array<uint8_t, 4> tag{};
+  StoreLong(tag, 0, static_cast<int32_t>(c.JournalTag));
+  if (const int16_t rc = RawWrite(dos_handle, header::kJournalTag, tag); rc != kZvOk) return rc;
+  c.TagInFile = true;
+  if (FileCache::Copy* header = CopyOf(c, 0))
+    StoreLong(header->Bytes, header::kJournalTag, static_cast<int32_t>(c.JournalTag));
+  return kZvOk;
+}
+
+[[nodiscard]] int16_t ClearTag(FileCache& c, int16_t dos_handle) {
+  if (!c.TagInFile) return kZvOk;
+  const std::array<uint8_t, 4> zero{};
+  if (const int16_t rc = RawWrite(dos_handle, header::kJournalTag, zero); rc != kZvOk) return rc;
+  c.TagInFile = false;
+  if (FileCache::Copy* header = CopyOf(c, 0)) StoreLong(header->Bytes, header::kJournalTag, 0);
+  return kZvOk;
+}
+
+// Journals what a batch is about to write: the old bytes of every changed range in one record, then the
+// tag. Nothing of the database is written before both are in place.
+[[nodiscard]] int16_t JournalPending(FileCache& c, int16_t dos_handle) {
+  LearnSizeBefore(c);
+  std::vector<UndoEntry> entries;
+  entries.reserve(c.DirtyCells.size());
+  for (const int32_t cell : c.DirtyCells) {
+    const FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
+    if (copy.DirtyFrom < 0) continue;
+    const int64_t at = int64_t{copy.Block} * c.BlockSize + copy.DirtyFrom;
+    const uint8_t* original = copy.HasOriginal ? copy.Original.data() + copy.DirtyFrom : nullptr;
+    entries.push_back(EntryFor(c, at, copy.DirtyTo - copy.DirtyFrom, original));
+  }
+  if (const int16_t rc = WriteJournalRecord(c, entries); rc != kZvOk) return rc;
+  return SetTag(c, dos_handle, true);
+}
+
 // Writes what a write batch gathered: the change count first (when a block other than the header block
-// is among them), then each changed block's changed bytes in one write. After a failure what the file
-// holds is unknown and every copy is dropped.
-int16_t WritePending(FileCache& c, int16_t dos_handle) {
-  if (c.DirtyCells.empty()) return kZvOk;
+// is among them), then each changed block's changed bytes in one write, the header block last. Inside an
+// operation the journal record goes first, and the operation's last flush (`last`) clears the tag in
+// the header block's write. After a failure what the file holds is unknown: the operation is rolled back
+// and every copy is dropped.
+[[nodiscard]] int16_t WritePending(FileCache& c, int16_t dos_handle, bool last = false) {
+  const bool journal = c.JournalDepth > 0 && !c.JournalName.empty();
+  if (c.DirtyCells.empty()) {
+    if (!last || !journal) return kZvOk;
+    const int16_t rc = ClearTag(c, dos_handle);
+    if (rc != kZvOk) static_cast<void>(RollBackOwn(c));  // the clearing's status is the one reported
+    return rc;
+  }
   int16_t rc = kZvOk;
   const bool beyond_header = std::any_of(c.DirtyCells.begin(), c.DirtyCells.end(), [&](int32_t cell) {
     const FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
     return copy.DirtyFrom >= 0 && copy.Block != 0;
   });
-  if (beyond_header && !c.Raised) rc = RaiseCount(c, dos_handle, true);
-  for (const int32_t cell : c.DirtyCells) {
-    FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
-    if (copy.DirtyFrom < 0) continue;
+  if (journal) {
+    rc = JournalPending(c, dos_handle);
+  } else if (beyond_header && !c.Raised) {
+    rc = RaiseCount(c, dos_handle, true);
+  }
+  // The header block goes last: its write is the one that clears the tag.
+  FileCache::Copy* header = nullptr;
+  auto write_copy = [&](FileCache::Copy& copy) {
     if (rc == kZvOk) {
       const int64_t at = int64_t{copy.Block} * c.BlockSize + copy.DirtyFrom;
       auto count = copy.DirtyTo - copy.DirtyFrom;
@@ -287,9 +483,35 @@ int16_t WritePending(FileCache& c, int16_t dos_handle) {
       if (dos_rc == kDosOk && count != copy.DirtyTo - copy.DirtyFrom) rc = kZvShortWrite;
     }
     copy.DirtyFrom = copy.DirtyTo = -1;
+  };
+  for (const int32_t cell : c.DirtyCells) {
+    FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
+    if (copy.DirtyFrom < 0) continue;
+    if (copy.Block == 0) {
+      header = &copy;
+      continue;
+    }
+    write_copy(copy);
+  }
+  bool cleared = false;
+  if (header != nullptr) {
+    if (last && journal && c.TagInFile) {
+      StoreLong(header->Bytes, header::kJournalTag, 0);
+      header->DirtyFrom = std::min<int32_t>(header->DirtyFrom, header::kJournalTag);
+      header->DirtyTo = std::max<int32_t>(header->DirtyTo, header::kJournalTag + 4);
+      cleared = true;
+    }
+    write_copy(*header);
   }
   c.DirtyCells.clear();
-  if (rc != kZvOk) Forget(c);
+  if (rc == kZvOk && cleared) c.TagInFile = false;
+  if (rc == kZvOk && last && journal) rc = ClearTag(c, dos_handle);
+  // A roll-back that fails leaves the tag in the file, and the next holder rolls back from the journal:
+  // the write's status is the one reported.
+  if (rc != kZvOk) {
+    if (journal) static_cast<void>(RollBackOwn(c));
+    Forget(c);
+  }
   return rc;
 }
 
@@ -299,9 +521,10 @@ void BeforeOffsetZeroRelease(int16_t dos_handle) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr || DosOffsetZeroLocks(dos_handle) != 1) return;
   // The holding ends: nothing may stay gathered (write batches end inside their lock holdings, so this
-  // finds nothing unless an operation returned early without ending its batch).
+  // finds nothing unless an operation returned early without ending its batch). That operation reports a
+  // status of its own; a failed write here drops the copies (WritePending), so nothing stale is served.
   c->BatchDepth = 0;
-  WritePending(*c, dos_handle);
+  static_cast<void>(WritePending(*c, dos_handle));
 }
 
 void OffsetZeroLockReleased(int16_t dos_handle) {
@@ -369,7 +592,7 @@ std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block) {
   return copy->Bytes;
 }
 
-int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length) {
+[[nodiscard]] int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr || !HoldsOffsetZero(dos_handle)) {
     // Written without a lock at offset 0 (a file being created, a test's raw write): no other program
@@ -377,8 +600,29 @@ int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length) {
     if (c != nullptr) Forget(*c);
     return kZvOk;
   }
+  // A shared holding is a reader's: other readers hold the lock beside it, so nothing may be written.
+  assert(!c->HoldingShared && "a write under a shared header lock");
+  if (c->HoldingShared) return kZvLockFailed;
   // What a write batch gathered goes first, so that the file receives the writes in their order.
   if (const int16_t rc = WritePending(*c, dos_handle); rc != kZvOk) return rc;
+  if (c->JournalDepth > 0 && !c->JournalName.empty()) {
+    // A write the batch could not gather: its old bytes are journalled on their own (from the block's
+    // copy when there is one, else read from the file).
+    LearnSizeBefore(*c);
+    const int32_t size = c->BlockSize;
+    const uint8_t* original = nullptr;
+    if (size > 0 && c->Checked && position >= 0 && position / size == (position + length - 1) / size) {
+      if (const FileCache::Copy* copy = CopyOf(*c, static_cast<int32_t>(position / size)))
+        original = copy->Bytes.data() + position % size;
+    }
+    std::vector<UndoEntry> entries{EntryFor(*c, position, length, original)};
+    int16_t rc = WriteJournalRecord(*c, entries);
+    if (rc == kZvOk) rc = SetTag(*c, dos_handle, Serving(dos_handle) != nullptr);
+    if (rc != kZvOk) {
+      static_cast<void>(RollBackOwn(*c));  // the tag stays on failure: the next holder rolls back
+      return rc;
+    }
+  }
   if (c->Raised) return kZvOk;
   // The header block is read again in every holding before any copy is used, so a write that stays
   // inside it (the open count, the header fields, the dictionary in block 0) leaves the count alone.
@@ -390,6 +634,10 @@ int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length) {
 void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes, bool written) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr) return;
+  if (!written && c->JournalDepth > 0) {
+    static_cast<void>(RollBackOwn(*c));  // the tag stays on failure: the next holder rolls back
+    return;
+  }
   if (!written || !HoldsOffsetZero(dos_handle) || !c->Checked ||
       UsableBlockSize(dos_handle) != c->BlockSize) {
     Forget(*c);
@@ -413,27 +661,87 @@ void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> b
 }
 
 void BeginWriteBatch(int16_t dos_handle) {
-  if (FileCache* c = Serving(dos_handle)) ++c->BatchDepth;
+  FileCache* c = Find(dos_handle);
+  if (c == nullptr || !HoldsOffsetZero(dos_handle)) return;
+  FileCache* serving = Serving(dos_handle);
+  if (c->JournalDepth++ == 0) {
+    EndJournal(*c);
+    c->JournalDepth = 1;
+    c->SizeBefore = serving != nullptr ? c->FileBytes : -1;
+  }
+  if (serving != nullptr) ++c->BatchDepth;
 }
 
-int16_t EndWriteBatch(int16_t dos_handle) {
+[[nodiscard]] int16_t EndWriteBatch(int16_t dos_handle) {
   FileCache* c = Find(dos_handle);
-  if (c == nullptr || c->BatchDepth <= 0) return kZvOk;
-  if (--c->BatchDepth > 0) return kZvOk;
-  return WritePending(*c, dos_handle);
+  if (c == nullptr) return kZvOk;
+  if (c->BatchDepth > 0) --c->BatchDepth;
+  if (c->JournalDepth <= 0) return c->BatchDepth == 0 ? WritePending(*c, dos_handle) : kZvOk;
+  if (c->JournalDepth > 1) {
+    --c->JournalDepth;
+    return kZvOk;
+  }
+  c->BatchDepth = 0;
+  const int16_t rc = WritePending(*c, dos_handle, true);
+  EndJournal(*c);
+  return rc;
+}
+
+[[nodiscard]] int16_t AbandonWriteBatch(int16_t dos_handle) {
+  FileCache* c = Find(dos_handle);
+  if (c == nullptr || (c->JournalDepth <= 0 && c->BatchDepth <= 0)) return kZvOk;
+  c->BatchDepth = 0;
+  // What is gathered is forgotten; what was written already is put back.
+  const int16_t rc = RollBackOwn(*c);
+  EndJournal(*c);
+  return rc;
+}
+
+[[nodiscard]] int16_t EnsureJournalChecked(int16_t dos_handle) {
+  FileCache* c = Find(dos_handle);
+  if (c == nullptr || c->JournalChecked || !HoldsOffsetZero(dos_handle)) return kZvOk;
+  std::array<uint8_t, 4> tag_bytes{};
+  auto got = static_cast<int32_t>(tag_bytes.size());
+  const int16_t rc = DosReadAt(dos_handle, DosPosition(header::kJournalTag), tag_bytes.data(), got);
+  if (rc != kDosOk && rc != kDosShortTransfer) return rc;
+  const auto tag = got == 4 ? static_cast<uint32_t>(LoadLong(tag_bytes, 0)) : 0U;
+  if (tag != 0 && !c->TagInFile) {
+    if (const int16_t undone = RollBackFromJournal(*c, tag); undone != kZvOk) return undone;
+  }
+  c->JournalChecked = true;
+  return kZvOk;
+}
+
+void NameJournal(int16_t dos_handle, std::string_view database_name) {
+  FindOrAdd(dos_handle).JournalName = JournalNameOf(database_name);
+}
+
+int64_t JournalRollbacks() {
+  return Lib().JournalRollbacks;
 }
 
 bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
   FileCache* c = Find(dos_handle);
-  if (c == nullptr || c->BatchDepth <= 0 || bytes.empty() || Serving(dos_handle) != c) return false;
+  if (c == nullptr || c->BatchDepth <= 0 || bytes.empty() || c->HoldingShared || Serving(dos_handle) != c) {
+    return false;
+  }
   const int64_t block_size = c->BlockSize;
   const int64_t block = position / block_size;
   const int64_t from = position - block * block_size;
   const int64_t to = from + static_cast<int64_t>(bytes.size());
   if (position < 0 || to > block_size || block > kMaxBlockNumber) return false;
   FileCache::Copy* copy = CopyOf(*c, static_cast<int32_t>(block));
-  if (copy == nullptr && from == 0 && to == block_size) copy = CellFor(*c, static_cast<int32_t>(block));
+  bool fresh = false;
+  if (copy == nullptr && from == 0 && to == block_size) {
+    copy = CellFor(*c, static_cast<int32_t>(block));
+    fresh = true;
+  }
   if (copy == nullptr) return false;
+  if (copy->DirtyFrom < 0 && c->JournalDepth > 0) {
+    // The block as the file holds it, for the journal (a block written whole is read there if needed).
+    copy->HasOriginal = !fresh;
+    if (!fresh) copy->Original = copy->Bytes;
+  }
   std::memcpy(copy->Bytes.data() + from, bytes.data(), bytes.size());
   copy->Used = true;
   if (copy->DirtyFrom < 0) {
@@ -448,7 +756,7 @@ bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t>
   return true;
 }
 
-int16_t WriteBatchOut(int16_t dos_handle) {
+[[nodiscard]] int16_t WriteBatchOut(int16_t dos_handle) {
   FileCache* c = Find(dos_handle);
   return c == nullptr ? kZvOk : WritePending(*c, dos_handle);
 }
@@ -467,13 +775,17 @@ void DropFileCache(int16_t dos_handle) {
   for (auto it = caches.begin(); it != caches.end(); ++it) {
     if (it->DosHandle != dos_handle) continue;
     // Whatever a batch still holds goes to the file while the handle is open; then the room is freed.
-    WritePending(*it, dos_handle);
+    // Closing reports nothing, and the copies go either way.
+    static_cast<void>(WritePending(*it, dos_handle));
+    if (it->JournalHandle != 0) DosCloseFile(it->JournalHandle);
     caches.erase(it);
     return;
   }
 }
 
 void DropAllFileCaches() {
+  for (const FileCache& c : Lib().FileCaches)
+    if (c.JournalHandle != 0) DosCloseFile(c.JournalHandle);
   std::vector<FileCache>().swap(Lib().FileCaches);
 }
 

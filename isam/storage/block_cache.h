@@ -25,6 +25,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 namespace zolva {
 
@@ -49,7 +50,7 @@ std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block);
 // Before a write of length bytes at position: raises the file's change count once per holding of a lock
 // at offset 0, unless the write stays inside the header block (which every holding reads again anyway).
 // A nonzero status (the count could not be read or written) means the write must not be made.
-int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length);
+[[nodiscard]] int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length);
 // After a write: the copies follow what was written, or are all dropped when the write failed.
 void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes, bool written);
 
@@ -62,24 +63,49 @@ void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> b
 // block and a leaf per index, several of them more than once). Any read that the copies cannot serve, a
 // size query and any write that is not gathered first write out what is gathered (WriteBatchOut).
 void BeginWriteBatch(int16_t dos_handle);
-int16_t EndWriteBatch(int16_t dos_handle);
+[[nodiscard]] int16_t EndWriteBatch(int16_t dos_handle);
 bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes);
-int16_t WriteBatchOut(int16_t dos_handle);
+[[nodiscard]] int16_t WriteBatchOut(int16_t dos_handle);
+// Ends every open write batch of the file without writing what they gathered, and puts back what the
+// operation had already written (from its undo journal, isam/storage/journal.h). The status is that of the
+// roll-back (when it fails the header keeps the operation's tag, and the next holder rolls it back).
+[[nodiscard]] int16_t AbandonWriteBatch(int16_t dos_handle);
+
+// The undo journal. Every write batch is also a journal scope: whatever the operation writes to the file
+// is journalled first, so that it happens whole or not at all (docs/journal.md). NameJournal gives the
+// open on dos_handle its journal "NAME.journal" (files opened without a name have none).
+void NameJournal(int16_t dos_handle, std::string_view database_name);
+// Before the first direct read or write of a holding at offset 0: an operation that another program left
+// cut short is rolled back (the copies' first check does the same for free when they serve).
+[[nodiscard]] int16_t EnsureJournalChecked(int16_t dos_handle);
+// Operations rolled back by this program since it started.
+int64_t JournalRollbacks();
 // Called by the lock layer before a lock at offset 0 is released: the last one writes out what is left.
 void BeforeOffsetZeroRelease(int16_t dos_handle);
 
 // A write batch of the current file for the lifetime of the object; End() reports the status of the
-// writes (the destructor ends it too, for early returns that report a status of their own).
+// writes, Abandon() undoes them.
 class WriteBatch {
  public:
   explicit WriteBatch(int16_t dos_handle) : dos_handle_(dos_handle) { BeginWriteBatch(dos_handle_); }
-  ~WriteBatch() { End(); }
+  // A batch left without End() (an early return with a status of its own) is abandoned: the operation
+  // leaves the file as it found it.
+  ~WriteBatch() {
+    // The roll-back's status is lost with the early return's own.
+    if (!ended_) static_cast<void>(AbandonWriteBatch(dos_handle_));
+  }
   WriteBatch(const WriteBatch&) = delete;
   WriteBatch& operator=(const WriteBatch&) = delete;
-  int16_t End() {
+  [[nodiscard]] int16_t End() {
     if (ended_) return 0;
     ended_ = true;
     return EndWriteBatch(dos_handle_);
+  }
+  void Abandon() {
+    if (ended_) return;
+    ended_ = true;
+    // A roll-back that fails leaves the tag in the file, and the next holder rolls back from the journal.
+    static_cast<void>(AbandonWriteBatch(dos_handle_));
   }
 
  private:

@@ -77,7 +77,7 @@ class HeldRegion {
   int64_t length_ = 0;
 };
 
-int16_t AddToCount(const CurrentFile& f, int64_t count_position, int32_t change) {
+[[nodiscard]] int16_t AddToCount(const CurrentFile& f, int64_t count_position, int32_t change) {
   if (count_position < 0) return kZvOk;
   int32_t count = 0;
   int16_t rc = ReadFileLong(f.handle, count_position, count);
@@ -85,7 +85,7 @@ int16_t AddToCount(const CurrentFile& f, int64_t count_position, int32_t change)
   return WriteFileLong(f.handle, count_position, count + change);
 }
 
-int16_t CheckType(const CurrentFile& f, int32_t block, int16_t type) {
+[[nodiscard]] int16_t CheckType(const CurrentFile& f, int32_t block, int16_t type) {
   int16_t found = 0;
   int16_t rc = ReadFileWord(f.handle, f.BlockStart(block), found);
   if (rc != kZvOk) return rc;
@@ -114,7 +114,7 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
 
 // Takes block off a singly linked list by walking it from the head. On success the block's region is
 // locked in `block_lock` when the lock mode asks for it.
-int16_t UnlinkSingle(const CurrentFile& f, int32_t block, int16_t lock_mode, int64_t head_position,
+[[nodiscard]] int16_t UnlinkSingle(const CurrentFile& f, int32_t block, int16_t lock_mode, int64_t head_position,
                      HeldRegion& block_lock) {
   const int32_t blocks = f.Blocks();
   int64_t position = head_position;
@@ -156,7 +156,7 @@ int16_t UnlinkSingle(const CurrentFile& f, int32_t block, int16_t lock_mode, int
   return CopyRegion(f.handle, position, f.LinkPos(block), kLinkBytes);
 }
 
-int16_t LinkSingle(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode) {
+[[nodiscard]] int16_t LinkSingle(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode) {
   const CurrentFile f = Current();
   int64_t head = 0;
   int64_t count = 0;
@@ -189,13 +189,13 @@ int16_t LinkSingle(int32_t block, int16_t type, int16_t link_flag, int16_t lock_
   return rc;
 }
 
-int16_t ReadLink(const CurrentFile& f, int64_t position, int32_t& value) {
+[[nodiscard]] int16_t ReadLink(const CurrentFile& f, int64_t position, int32_t& value) {
   return ReadFileLong(f.handle, position, value);
 }
 
 }  // namespace
 
-int16_t TransferBlock(int32_t block, int16_t read_flag, int16_t lock_mode) {
+[[nodiscard]] int16_t TransferBlock(int32_t block, int16_t read_flag, int16_t lock_mode) {
   const CurrentFile f = Current();
   std::span<uint8_t> buffer = BlockBufferBytes();
   if (f.block_size <= 0 || buffer.size() < static_cast<size_t>(f.block_size)) return kZvInvalid;
@@ -218,7 +218,7 @@ int16_t TransferBlock(int32_t block, int16_t read_flag, int16_t lock_mode) {
   return status;
 }
 
-int16_t AllocateBlock(int32_t& block) {
+[[nodiscard]] int16_t AllocateBlock(int32_t& block) {
   const CurrentFile f = Current();
   std::array<uint8_t, 8> free_list{};
   int16_t rc = ReadFileBytes(f.handle, header::kFreeListHead, free_list);
@@ -251,7 +251,7 @@ int16_t AllocateBlock(int32_t& block) {
   return rc;
 }
 
-int16_t ReleaseBlock(int32_t block) {
+[[nodiscard]] int16_t ReleaseBlock(int32_t block) {
   const CurrentFile f = Current();
   if (block < 1 || block > kMaxBlockNumber) return kZvBadBlock;
   const int32_t gap = block - f.Blocks();
@@ -275,7 +275,7 @@ int16_t ReleaseBlock(int32_t block) {
   return LinkBlock(block, TypeCode(BlockType::kFree), 1, kNoLock);
 }
 
-int16_t LinkBlock(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode) {
+[[nodiscard]] int16_t LinkBlock(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode) {
   if (type == TypeCode(BlockType::kData))
     return LinkDoubleListBlock(block, type, link_flag, lock_mode, DataList());
   int64_t head = 0;
@@ -284,7 +284,7 @@ int16_t LinkBlock(int32_t block, int16_t type, int16_t link_flag, int16_t lock_m
   return LinkSingle(block, type, link_flag, lock_mode);
 }
 
-int16_t LinkDoubleListBlock(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode,
+[[nodiscard]] int16_t LinkDoubleListBlock(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode,
                             const DoubleList& list) {
   const CurrentFile f = Current();
   const int32_t blocks = f.Blocks();
@@ -354,7 +354,7 @@ int16_t LinkDoubleListBlock(int32_t block, int16_t type, int16_t link_flag, int1
   return rc;
 }
 
-int16_t SwapRegions(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int32_t length) {
+[[nodiscard]] int16_t SwapRegions(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int32_t length) {
   if (length <= 0) return kZvOk;
   std::vector<uint8_t> bytes(static_cast<size_t>(length) * 2);
   std::span<uint8_t> at_a = std::span(bytes).first(static_cast<size_t>(length));
@@ -366,7 +366,7 @@ int16_t SwapRegions(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int32_t le
   return rc;
 }
 
-int16_t CopyRegion(int16_t dos_handle, int64_t dest, int64_t src, int32_t length) {
+[[nodiscard]] int16_t CopyRegion(int16_t dos_handle, int64_t dest, int64_t src, int32_t length) {
   if (length <= 0) return kZvOk;
   std::vector<uint8_t> bytes(static_cast<size_t>(length));
   int16_t rc = ReadFileBytes(dos_handle, src, bytes);
@@ -374,23 +374,23 @@ int16_t CopyRegion(int16_t dos_handle, int64_t dest, int64_t src, int32_t length
   return rc;
 }
 
-int16_t SwapRegionPairs(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int64_t pos_c, int32_t length) {
+[[nodiscard]] int16_t SwapRegionPairs(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int64_t pos_c, int32_t length) {
   int16_t rc = SwapRegions(dos_handle, pos_a, pos_b, length);
   if (rc != kZvOk) return rc;
   return SwapRegions(dos_handle, pos_c + length, pos_b + length, length);
 }
 
-int16_t CopyRegionPairs(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int64_t pos_c, int32_t length) {
+[[nodiscard]] int16_t CopyRegionPairs(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int64_t pos_c, int32_t length) {
   int16_t rc = CopyRegion(dos_handle, pos_a, pos_b, length);
   if (rc != kZvOk) return rc;
   return CopyRegion(dos_handle, pos_c + length, pos_b + length, length);
 }
 
-int16_t ScanFreeSlots(int32_t& slots_per_block, int32_t& free_count, int32_t& remainder) {
+[[nodiscard]] int16_t ScanFreeSlots(int32_t& slots_per_block, int32_t& free_count, int32_t& remainder) {
   return ScanFreeSlotsOf(BlockBufferBytes(), slots_per_block, free_count, remainder);
 }
 
-int16_t ScanFreeSlotsOf(std::span<const uint8_t> block, int32_t& slots_per_block, int32_t& free_count,
+[[nodiscard]] int16_t ScanFreeSlotsOf(std::span<const uint8_t> block, int32_t& slots_per_block, int32_t& free_count,
                         int32_t& remainder) {
   const FileContext& file = Lib().File;
   const int32_t block_size = file.FileBlockSize();
@@ -422,7 +422,7 @@ int16_t ScanFreeSlotsOf(std::span<const uint8_t> block, int32_t& slots_per_block
   return kZvOk;
 }
 
-int16_t IsSlotFree(int32_t slot_offset) {
+[[nodiscard]] int16_t IsSlotFree(int32_t slot_offset) {
   const int32_t record_length = Lib().File.FileRecordLength();
   std::span<uint8_t> bitmap = WorkBufferBytes();
   if (record_length <= 0 || slot_offset < static_cast<int32_t>(data_block::kSlots)) return 0;
@@ -431,7 +431,7 @@ int16_t IsSlotFree(int32_t slot_offset) {
   return (bitmap[static_cast<size_t>(k / 8)] & (1u << (k % 8))) != 0 ? -1 : 0;
 }
 
-int16_t EnsureBuffer(int16_t& buffer_slot, int32_t size, int16_t memory_mode) {
+[[nodiscard]] int16_t EnsureBuffer(int16_t& buffer_slot, int32_t size, int16_t memory_mode) {
   if (buffer_slot != 0 && MemBlockSize(buffer_slot) >= size) return kZvOk;
   if (buffer_slot != 0) {
     if (MemFree(buffer_slot) != kDosOk) return kZvBufferNotReturned;

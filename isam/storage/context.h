@@ -57,7 +57,7 @@ class ContextImage {
   bool operator==(const ContextImage&) const = default;
 
  protected:
-  int16_t Word(size_t at) const { return LoadWord(bytes_, at); }
+  [[nodiscard]] int16_t Word(size_t at) const { return LoadWord(bytes_, at); }
   int32_t Long(size_t at) const { return LoadLong(bytes_, at); }
   void SetWord(size_t at, int16_t v) { StoreWord(bytes_, at, v); }
   void SetLong(size_t at, int32_t v) { StoreLong(bytes_, at, v); }
@@ -82,16 +82,16 @@ inline constexpr size_t kSize = 48;
 
 class FileContext : public ContextImage<file_context::kSize> {
  public:
-  int16_t DosHandle() const { return Word(file_context::kDosHandle); }
+  [[nodiscard]] int16_t DosHandle() const { return Word(file_context::kDosHandle); }
   int32_t FileBlockSize() const { return Long(file_context::kFileBlockSize); }
   int32_t FileRecordLength() const { return Long(file_context::kFileRecordLength); }
-  int16_t FileVarField() const { return Word(file_context::kFileVarField); }
+  [[nodiscard]] int16_t FileVarField() const { return Word(file_context::kFileVarField); }
   int32_t CurrentRecord() const { return Long(file_context::kCurrentRecord); }
   int32_t CurrentCrc() const { return Long(file_context::kCurrentCrc); }
   int32_t CurrentExtension() const { return Long(file_context::kCurrentExtension); }
   int32_t CurrentExtLength() const { return Long(file_context::kCurrentExtLength); }
-  int16_t AtBof() const { return Word(file_context::kAtBof); }
-  int16_t AtEof() const { return Word(file_context::kAtEof); }
+  [[nodiscard]] int16_t AtBof() const { return Word(file_context::kAtBof); }
+  [[nodiscard]] int16_t AtEof() const { return Word(file_context::kAtEof); }
   int32_t FileDescriptors() const { return Long(file_context::kFileDescriptors); }
 
   void SetDosHandle(int16_t v) { SetWord(file_context::kDosHandle, v); }
@@ -148,19 +148,19 @@ class IndexContext : public ContextImage<index_context::kSize> {
   }
 
   int32_t SeenChangeCount() const { return Long(index_context::kSeenChangeCount); }
-  int16_t CurKeyNo() const { return Word(index_context::kCurKeyNo); }
+  [[nodiscard]] int16_t CurKeyNo() const { return Word(index_context::kCurKeyNo); }
   int32_t CurLeaf() const { return Long(index_context::kCurLeaf); }
-  int16_t InDupList() const { return Word(index_context::kInDupList); }
+  [[nodiscard]] int16_t InDupList() const { return Word(index_context::kInDupList); }
   int32_t CurPrevLeaf() const { return Long(index_context::kCurPrevLeaf); }
   int32_t CurNextLeaf() const { return Long(index_context::kCurNextLeaf); }
-  int16_t CurKeyCount() const { return Word(index_context::kCurKeyCount); }
+  [[nodiscard]] int16_t CurKeyCount() const { return Word(index_context::kCurKeyCount); }
   int32_t CurElem() const { return Long(index_context::kCurElem); }
   int32_t CurElemData() const { return Long(index_context::kCurElemData); }
   int32_t CurElemOffset() const { return Long(index_context::kCurElemOffset); }
   int32_t CurElemBytes() const { return Long(index_context::kCurElemBytes); }
   int32_t CurElemPrev() const { return Long(index_context::kCurElemPrev); }
   int32_t CurElemNext() const { return Long(index_context::kCurElemNext); }
-  int16_t CurElemSeq() const { return Word(index_context::kCurElemSeq); }
+  [[nodiscard]] int16_t CurElemSeq() const { return Word(index_context::kCurElemSeq); }
 
   void SetSeenChangeCount(int32_t v) { SetLong(index_context::kSeenChangeCount, v); }
   void SetCurKeyNo(int16_t v) { SetWord(index_context::kCurKeyNo, v); }

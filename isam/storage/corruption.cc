@@ -6,7 +6,7 @@
 
 namespace zolva {
 
-int16_t Corrupt(int16_t status, int32_t block, std::string what) {
+[[nodiscard]] int16_t Corrupt(int16_t status, int32_t block, std::string what) {
   CorruptionRecord& record = Lib().Corruption;
   if (record.status == 0) {
     record.status = status;

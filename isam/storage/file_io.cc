@@ -9,9 +9,10 @@
 
 namespace zolva {
 
-int16_t ReadFileBytes(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes) {
+[[nodiscard]] int16_t ReadFileBytes(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes) {
   int16_t cached = kZvOk;
   if (CachedRead(dos_handle, position, bytes, cached)) return cached;
+  if (const int16_t rc = EnsureJournalChecked(dos_handle); rc != kZvOk) return rc;
   if (const int16_t rc = WriteBatchOut(dos_handle); rc != kZvOk) return rc;
   auto count = static_cast<int32_t>(bytes.size());
   int16_t rc = DosReadAt(dos_handle, DosPosition(position), bytes.data(), count);
@@ -20,8 +21,9 @@ int16_t ReadFileBytes(int16_t dos_handle, int64_t position, std::span<uint8_t> b
   return rc == kDosShortTransfer ? kZvBadBlock : kZvOk;
 }
 
-int16_t WriteFileBytes(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
+[[nodiscard]] int16_t WriteFileBytes(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
   if (BatchedWrite(dos_handle, position, bytes)) return kZvOk;
+  if (const int16_t rc = EnsureJournalChecked(dos_handle); rc != kZvOk) return rc;
   // The file's change count is raised before the first write of a lock holding (isam/storage/block_cache.h).
   const int16_t refused = BeforeWrite(dos_handle, position, static_cast<int64_t>(bytes.size()));
   if (refused != kZvOk) return refused;
@@ -33,27 +35,27 @@ int16_t WriteFileBytes(int16_t dos_handle, int64_t position, std::span<const uin
   return rc == kDosShortTransfer ? kZvShortWrite : kZvOk;
 }
 
-int16_t ReadFileWord(int16_t dos_handle, int64_t position, int16_t& value) {
+[[nodiscard]] int16_t ReadFileWord(int16_t dos_handle, int64_t position, int16_t& value) {
   std::array<uint8_t, 2> b{};
   int16_t rc = ReadFileBytes(dos_handle, position, b);
   if (rc == kZvOk) value = LoadWord(b, 0);
   return rc;
 }
 
-int16_t WriteFileWord(int16_t dos_handle, int64_t position, int16_t value) {
+[[nodiscard]] int16_t WriteFileWord(int16_t dos_handle, int64_t position, int16_t value) {
   std::array<uint8_t, 2> b{};
   StoreWord(b, 0, value);
   return WriteFileBytes(dos_handle, position, b);
 }
 
-int16_t ReadFileLong(int16_t dos_handle, int64_t position, int32_t& value) {
+[[nodiscard]] int16_t ReadFileLong(int16_t dos_handle, int64_t position, int32_t& value) {
   std::array<uint8_t, 4> b{};
   int16_t rc = ReadFileBytes(dos_handle, position, b);
   if (rc == kZvOk) value = LoadLong(b, 0);
   return rc;
 }
 
-int16_t WriteFileLong(int16_t dos_handle, int64_t position, int32_t value) {
+[[nodiscard]] int16_t WriteFileLong(int16_t dos_handle, int64_t position, int32_t value) {
   std::array<uint8_t, 4> b{};
   StoreLong(b, 0, value);
   return WriteFileBytes(dos_handle, position, b);
@@ -62,6 +64,7 @@ int16_t WriteFileLong(int16_t dos_handle, int64_t position, int32_t value) {
 int64_t FileSizeBytes(int16_t dos_handle) {
   const int64_t known = CachedFileSize(dos_handle);
   if (known >= 0) return known;
+  if (EnsureJournalChecked(dos_handle) != kZvOk) return 0;
   if (WriteBatchOut(dos_handle) != kZvOk) return 0;
   const int32_t size = DosFileSize(dos_handle);
   if (size < 0) return 0;

@@ -8,13 +8,13 @@
 
 namespace zolva {
 
-int16_t ReadFileBytes(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes);
-int16_t WriteFileBytes(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes);
+[[nodiscard]] int16_t ReadFileBytes(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes);
+[[nodiscard]] int16_t WriteFileBytes(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes);
 
-int16_t ReadFileWord(int16_t dos_handle, int64_t position, int16_t& value);
-int16_t WriteFileWord(int16_t dos_handle, int64_t position, int16_t value);
-int16_t ReadFileLong(int16_t dos_handle, int64_t position, int32_t& value);
-int16_t WriteFileLong(int16_t dos_handle, int64_t position, int32_t value);
+[[nodiscard]] int16_t ReadFileWord(int16_t dos_handle, int64_t position, int16_t& value);
+[[nodiscard]] int16_t WriteFileWord(int16_t dos_handle, int64_t position, int16_t value);
+[[nodiscard]] int16_t ReadFileLong(int16_t dos_handle, int64_t position, int32_t& value);
+[[nodiscard]] int16_t WriteFileLong(int16_t dos_handle, int64_t position, int32_t value);
 
 // The file's size in bytes (DosFileSize), and the number of whole blocks it holds.
 int64_t FileSizeBytes(int16_t dos_handle);

@@ -23,20 +23,31 @@ int32_t DosLength(int64_t length) {
 
 }  // namespace
 
-int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout) {
-  timeout = std::min(timeout, kMaxLockTimeout);
-  // The deadline is measured as ticks elapsed since the first attempt, so a wait across midnight (the
-  // tick count starts again near 0) still lasts the requested number of ticks.
-  // The clock is read only when the first attempt is refused: most locks are granted at once.
-  uint32_t start = 0;
-  for (bool first = true;; first = false) {
-    int16_t rc = DosLockRegion(dos_handle, DosPosition(offset), DosLength(length));
-    // A lock at offset 0 (the header, open or whole-file lock) may begin a holding in which the file's
-    // block copies are checked again (isam/storage/block_cache.h).
-    if (rc == kDosOk && offset == 0 && length > 0) OffsetZeroLockTaken(dos_handle, length);
+namespace {
+
+// The longest a single kernel wait lasts before the time-out and the keyboard are looked at again: a
+// little less than one BIOS tick.
+constexpr int32_t kWaitSliceMs = 50;
+
+// One lock request with the library's time-out rules (see LockRegion), without the turnstile.
+[[nodiscard]] int16_t WaitForRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
+                                    int16_t kind, bool& started, uint32_t& start) {
+  for (;;) {
+    const int32_t slice = timeout == 0 ? 0 : kWaitSliceMs;
+    const uint64_t before = slice > 0 ? platform::MonotonicNanoseconds() : 0;
+    const int16_t rc = DosLockRegionWait(dos_handle, DosPosition(offset), DosLength(length), kind, slice);
     if (rc == kDosOk || rc < 0 || rc == kShellInvalidHandle) return rc;
     if (timeout == 0) return rc;
-    if (first) start = platform::BiosTicks();
+    // The deadline is measured as ticks elapsed since the first refusal, so a wait across midnight (the
+    // tick count starts again near 0) still lasts the requested number of ticks. The clock is read only
+    // once a lock is refused: most locks are granted at once.
+    if (!started) {
+      started = true;
+      start = platform::BiosTicks();
+    }
+    // A clock that does not follow the host's (a virtual one) is moved on by the time the slice took.
+    const uint64_t waited = platform::MonotonicNanoseconds() - before;
+    if (waited < uint64_t{kWaitSliceMs} * 1'000'000 / 2) platform::PauseBriefly(kWaitSliceMs * 1000);
     if (timeout > 0) {
       if (platform::TicksBetween(start, platform::BiosTicks()) > static_cast<uint32_t>(timeout)) {
         return kZvLockTimeout;
@@ -45,8 +56,29 @@ int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t t
       // Any key is taken out of the keyboard buffer; only Esc ends the wait.
       if (platform::ConsoleReadKey() == kEscKey) return kZvLockTimeout;
     }
-    platform::PauseBriefly();
   }
+}
+
+}  // namespace
+
+[[nodiscard]] int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
+                                 int16_t kind) {
+  timeout = std::min(timeout, kMaxLockTimeout);
+  bool started = false;
+  uint32_t start = 0;
+  // A first lock at offset 0 queues through the turnstile (locking.h); one nested in a holding does not.
+  const bool queue = offset == 0 && length > 0 && DosOffsetZeroLocks(dos_handle) == 0;
+  if (queue) {
+    const int16_t rc =
+        WaitForRegion(dos_handle, kTurnstileOffset, kTurnstileLength, timeout, kind, started, start);
+    if (rc != kDosOk) return rc;
+  }
+  const int16_t rc = WaitForRegion(dos_handle, offset, length, timeout, kind, started, start);
+  if (queue) DosUnlockRegion(dos_handle, static_cast<int32_t>(kTurnstileOffset), kTurnstileLength);
+  // A lock at offset 0 (the header, open or whole-file lock) may begin a holding in which the file's
+  // block copies are checked again (isam/storage/block_cache.h).
+  if (rc == kDosOk && offset == 0 && length > 0) OffsetZeroLockTaken(dos_handle, length);
+  return rc;
 }
 
 void UnlockRegion(int16_t dos_handle, int64_t offset, int64_t length) {
@@ -64,7 +96,7 @@ int32_t ZvSetLockTimeout(int32_t ticks) {
   return Lib().LockTimeout;
 }
 
-int16_t RememberLock(BlockPos record_pos) {
+[[nodiscard]] int16_t RememberLock(BlockPos record_pos) {
   LibraryState& lib = Lib();
   if (!lib.ValidHandle(lib.CurrentHandle)) return kZvBadHandle;
   HandleSlot& slot = lib.CurrentSlot();
@@ -76,7 +108,7 @@ int16_t RememberLock(BlockPos record_pos) {
   return kZvOk;
 }
 
-int16_t ForgetLock(BlockPos record_pos) {
+[[nodiscard]] int16_t ForgetLock(BlockPos record_pos) {
   LibraryState& lib = Lib();
   if (!lib.ValidHandle(lib.CurrentHandle)) return kZvBadHandle;
   HandleSlot& slot = lib.CurrentSlot();
@@ -95,7 +127,7 @@ int64_t LockWordPosition(BlockPos record_pos) {
 
 // Takes one lock away from the record's lock word: a value below 1 counts as 1, the result is never
 // below 0.
-int16_t DecrementLockWord(int16_t dos_handle, BlockPos record_pos) {
+[[nodiscard]] int16_t DecrementLockWord(int16_t dos_handle, BlockPos record_pos) {
   int16_t word = 0;
   int16_t rc = ReadFileWord(dos_handle, LockWordPosition(record_pos), word);
   if (rc != kZvOk) return rc;
@@ -105,7 +137,7 @@ int16_t DecrementLockWord(int16_t dos_handle, BlockPos record_pos) {
 
 }  // namespace
 
-int16_t LockRecord(BlockPos record_pos) {
+[[nodiscard]] int16_t LockRecord(BlockPos record_pos) {
   if (record_pos == 0) return kZvInvalid;
   int16_t rc = RememberLock(record_pos);
   if (rc != kZvOk) return rc;
@@ -117,12 +149,13 @@ int16_t LockRecord(BlockPos record_pos) {
     word = static_cast<int16_t>(std::max<int16_t>(word, 0) + 1);
     rc = WriteFileWord(dos_handle, LockWordPosition(record_pos), word);
   }
-  // The list must not claim a lock that the file does not hold.
-  if (rc != kZvOk) ForgetLock(record_pos);
+  // The list must not claim a lock that the file does not hold (the position was remembered just above,
+  // so forgetting it cannot fail).
+  if (rc != kZvOk) static_cast<void>(ForgetLock(record_pos));
   return rc;
 }
 
-int16_t UnlockRecord(BlockPos record_pos) {
+[[nodiscard]] int16_t UnlockRecord(BlockPos record_pos) {
   if (record_pos == 0) return kZvInvalid;
   // Only a lock that this handle holds is taken away from the lock word; otherwise another handle's
   // lock would be released.
@@ -131,7 +164,7 @@ int16_t UnlockRecord(BlockPos record_pos) {
   return DecrementLockWord(Lib().File.DosHandle(), record_pos);
 }
 
-int16_t UnlockAllRecords() {
+[[nodiscard]] int16_t UnlockAllRecords() {
   LibraryState& lib = Lib();
   if (!lib.ValidHandle(lib.CurrentHandle)) return kZvBadHandle;
   HandleSlot& slot = lib.CurrentSlot();

@@ -3,8 +3,16 @@
 //
 // Region locks nest in the DOS services layer (locking a region already held only raises its count), so
 // an operation may lock a region that its caller holds already. A lock that is not granted at once is
-// retried, with a short pause between attempts, until it is granted, the time-out passes or (for an
-// unlimited wait) the user presses Esc.
+// waited for in the kernel, which wakes the waiter as soon as the holder lets go; the wait is cut into
+// slices of about one tick, between which the time-out and (for an unlimited wait) Esc are checked.
+//
+// Locks at offset 0 (the header, open and whole-file locks) are the ones every operation takes. Readers
+// take the header lock shared, so any number of them run at once; writers take it exclusive. So that a
+// stream of overlapping readers cannot keep a writer out for ever, a lock at offset 0 is queued through
+// a turnstile, one byte far beyond any database file (kTurnstileOffset): a writer holds it exclusive
+// while it waits for its lock at offset 0, a reader takes it shared for a moment before its own. Once a
+// writer waits, new readers queue behind it, and the readers already in finish; the writer lets the
+// turnstile go as soon as it holds its lock. Writers waiting together are woken by the kernel in turn.
 #pragma once
 
 #include <cstdint>
@@ -21,7 +29,14 @@ inline constexpr int32_t kLockForever = -1;
 // (lowered to 24 hours when above), negative = wait until granted or Esc. Returns 0, the lock table's -1
 // or -2, the network shell's 136, -27 after the time-out or Esc, or the last lock status after a single
 // attempt.
-int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout);
+// kind: kLockExclusive or (for operations that only read) kLockShared of the DOS layer; a region this
+// program holds already nests in its holding, whatever the kind asked.
+[[nodiscard]] int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
+                                 int16_t kind = 0);
+
+// The turnstile's byte: above every byte a database file can have (65536 blocks of at most 65024 bytes).
+inline constexpr uint32_t kTurnstileOffset = 0xFFFFFFF0u;
+inline constexpr int32_t kTurnstileLength = 1;
 // A failing unlock is not reported.
 void UnlockRegion(int16_t dos_handle, int64_t offset, int64_t length);
 
@@ -31,15 +46,15 @@ int32_t ZvSetLockTimeout(int32_t ticks);
 
 // The current handle's lock list: -30 when the count already exceeds the last cell, 226 when no cell is
 // free; 225 when no cell holds the position.
-int16_t RememberLock(BlockPos record_pos);
-int16_t ForgetLock(BlockPos record_pos);
+[[nodiscard]] int16_t RememberLock(BlockPos record_pos);
+[[nodiscard]] int16_t ForgetLock(BlockPos record_pos);
 
 // The record lock word of the current file at record_pos (the caller holds the header lock and the
 // record's block lock): Lock adds one to it and remembers the record in the current handle's list,
 // Unlock forgets it and takes one away. -254 for position 0.
-int16_t LockRecord(BlockPos record_pos);
-int16_t UnlockRecord(BlockPos record_pos);
+[[nodiscard]] int16_t LockRecord(BlockPos record_pos);
+[[nodiscard]] int16_t UnlockRecord(BlockPos record_pos);
 // Releases every record lock of the current handle, each under its record-word lock.
-int16_t UnlockAllRecords();
+[[nodiscard]] int16_t UnlockAllRecords();
 
 }  // namespace zolva

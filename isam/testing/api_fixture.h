@@ -34,7 +34,7 @@ class ApiTest : public ::testing::Test {
 
   // Creates the people database at `name` in the temporary directory (open on the returned handle), with
   // the indexes "ByKey" (duplicates allowed) and, when asked, "ById" (unique).
-  int16_t CreatePeople(const std::string& name, bool with_id_index = true);
+  [[nodiscard]] int16_t CreatePeople(const std::string& name, bool with_id_index = true);
   // Inserts a record with this key; returns its position (0 on failure, which the test reports).
   int32_t InsertPerson(int16_t handle, int32_t key, const std::string& name = "");
   // Keys of the records in the handle's current order from the first, by moves.

@@ -55,7 +55,7 @@ class DiskView {
     return static_cast<int32_t>(bytes_.size() / static_cast<size_t>(block_size_));
   }
   std::span<const uint8_t> Block(int32_t n) const;
-  int16_t Type(int32_t n) const { return LoadWord(Block(n), block_header::kType); }
+  [[nodiscard]] int16_t Type(int32_t n) const { return LoadWord(Block(n), block_header::kType); }
   int32_t Link(int32_t n) const { return LoadLong(Block(n), block_header::kLink); }
   int32_t NextLink(int32_t n) const { return LoadLong(Block(n), block_header::kNextLink); }
   int32_t HeaderLong(size_t offset) const { return LoadLong(Block(0), offset); }
@@ -98,7 +98,7 @@ class CoreSession {
 
   // Opens `path` through the DOS layer on handle slot `handle` (its FileContext filled from the header)
   // and makes it the current handle. Returns the status of the open or the header read.
-  int16_t Attach(int16_t handle, const std::string& path);
+  [[nodiscard]] int16_t Attach(int16_t handle, const std::string& path);
   // Copies the saved contexts of `handle` into the current state (the copy a handle selection makes).
   void MakeCurrent(int16_t handle);
 };

@@ -45,8 +45,8 @@ class IndexTest : public ::testing::Test {
 
   // InsertKey / DeleteKey of the current index; with under_header_lock_ each runs under the header lock,
   // as the record operations call them (the engine then reads the block copies the lock holding keeps).
-  int16_t Insert(const std::vector<uint8_t>& key, BlockPos record);
-  int16_t Delete(const std::vector<uint8_t>& key, BlockPos record);
+  [[nodiscard]] int16_t Insert(const std::vector<uint8_t>& key, BlockPos record);
+  [[nodiscard]] int16_t Delete(const std::vector<uint8_t>& key, BlockPos record);
   bool under_header_lock_ = false;
 
   // The consistency check's violations (a failing status is a test failure).

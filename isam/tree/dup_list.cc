@@ -20,7 +20,7 @@ namespace {
 
 constexpr int32_t kPositionBytes = 4;
 
-int16_t Dos() {
+[[nodiscard]] int16_t Dos() {
   return Lib().File.DosHandle();
 }
 int32_t BlockSize() {
@@ -60,7 +60,7 @@ void StoreDescriptor(std::span<uint8_t> block, int32_t offset, const DupElement&
 }
 
 // Writes ElemSeq = first_seq, first_seq + 1, ... into the elements from `from` to the end of the list.
-int16_t RenumberFrom(BlockPos from, int16_t first_seq) {
+[[nodiscard]] int16_t RenumberFrom(BlockPos from, int16_t first_seq) {
   BlockPos at = from;
   int16_t seq = first_seq;
   for (int32_t n = 0; at != 0; ++n) {
@@ -78,9 +78,30 @@ int16_t RenumberFrom(BlockPos from, int16_t first_seq) {
   return kZvOk;
 }
 
+// True when the pool block can take a new list: a free descriptor and room for one position.
+bool TakesNewList(std::span<const uint8_t> block, int32_t descriptors) {
+  if (LoadLong(block, pool_block::kUnusedBytes) < kPositionBytes) return false;
+  for (int32_t k = 0; k < descriptors; ++k) {
+    const auto at = static_cast<size_t>(DescriptorOffset(k)) + element::kPrev;
+    if (at + 4 <= block.size() && LoadLong(block, at) == 0) return true;
+  }
+  return false;
+}
+
+// Keeps the order of the index's block list (isam/tree/index_blocks.h) after positions left a pool
+// block: one that could not take a new list and now can goes to the end.
+int16_t KeepPoolOrder(int32_t block, bool could_before, bool can_now) {
+  if (could_before || !can_now) return kZvOk;
+  return MoveIndexBlock(block, TypeCode(BlockType::kDupPool), true);
+}
+
+// Pool blocks at the end of the list that cannot take a new list are moved to the front when the search
+// meets them, at most this many in one search (each search fills at most one).
+constexpr int kFullBlocksMovedPerSearch = 4;
+
 }  // namespace
 
-int16_t PoolGeometry(int32_t& descriptors, int32_t& data_start) {
+[[nodiscard]] int16_t PoolGeometry(int32_t& descriptors, int32_t& data_start) {
   descriptors = Lib().File.FileDescriptors();
   data_start = 0;
   if (descriptors < 1 || descriptors > BlockSize() / static_cast<int32_t>(element::kSize)) return kZvBadBlock;
@@ -93,7 +114,7 @@ int32_t MaxListElements() {
   return CurrentFileBlocks();
 }
 
-int16_t ReadDupElement(BlockPos pos, DupElement& e) {
+[[nodiscard]] int16_t ReadDupElement(BlockPos pos, DupElement& e) {
   e = DupElement{};
   int32_t descriptors = 0;
   int32_t data_start = 0;
@@ -130,7 +151,7 @@ int16_t ReadDupElement(BlockPos pos, DupElement& e) {
   return kZvOk;
 }
 
-int16_t FindInDupList(BlockPos head, BlockPos& elem_pos, int32_t& byte_offset) {
+[[nodiscard]] int16_t FindInDupList(BlockPos head, BlockPos& elem_pos, int32_t& byte_offset) {
   elem_pos = 0;
   byte_offset = 0;
   if (head == 0) return kZvInvalid;
@@ -159,7 +180,7 @@ int16_t FindInDupList(BlockPos head, BlockPos& elem_pos, int32_t& byte_offset) {
   return kZvInvalid;
 }
 
-int16_t FindFreeDescriptor(int32_t block, int32_t& number, int32_t& offset) {
+[[nodiscard]] int16_t FindFreeDescriptor(int32_t block, int32_t& number, int32_t& offset) {
   number = -1;
   offset = 0;
   int32_t descriptors = 0;
@@ -187,7 +208,7 @@ int16_t FindFreeDescriptor(int32_t block, int32_t& number, int32_t& offset) {
   return kZvOk;
 }
 
-int16_t NewPoolBlock(int32_t& block) {
+[[nodiscard]] int16_t NewPoolBlock(int32_t& block) {
   block = 0;
   int32_t descriptors = 0;
   int32_t data_start = 0;
@@ -207,39 +228,46 @@ int16_t NewPoolBlock(int32_t& block) {
   return rc;
 }
 
-int16_t FindPoolSpace(int32_t needed, int32_t& block, int32_t& number, int32_t& offset) {
+[[nodiscard]] int16_t FindPoolSpace(int32_t needed, int32_t& block, int32_t& number, int32_t& offset) {
   block = 0;
   number = -1;
   offset = 0;
-  int16_t rc = ReadIndexListEnds();
-  if (rc != kZvOk) return rc;
-  BlockPos at = Lib().Current.CurLastBlock;
-  for (int32_t n = 0; at != 0; ++n) {
-    if (n > CurrentFileBlocks() || !BlockInFile(at)) return kZvBadBlock;
+  // The pool blocks that can take a new list are kept at the end of the index's block list
+  // (isam/tree/index_blocks.h): only the last block is looked at. One that has filled up since it came
+  // there goes to the front, and the block before it is looked at next.
+  for (int moved = 0;; ++moved) {
+    int16_t rc = ReadIndexListEnds();
+    if (rc != kZvOk) return rc;
+    const BlockPos last = Lib().Current.CurLastBlock;
+    if (last == 0) break;
+    if (!BlockInFile(last)) return kZvBadBlock;
     std::array<uint8_t, pool_block::kDescriptors> head{};
-    rc = ReadFileBytes(Dos(), BlockFilePosition(at, BlockSize()), head);
+    rc = ReadFileBytes(Dos(), BlockFilePosition(last, BlockSize()), head);
     if (rc != kZvOk) return rc;
     const int16_t type = LoadWord(head, block_header::kType);
     if (type != TypeCode(BlockType::kInnerNode) && type != TypeCode(BlockType::kLeafNode) &&
         type != TypeCode(BlockType::kDupPool)) {
       return kZvBadBlock;
     }
-    if (type == TypeCode(BlockType::kDupPool) && LoadLong(head, pool_block::kUnusedBytes) >= needed) {
-      rc = FindFreeDescriptor(at, number, offset);
+    // A node last: a program that keeps no order of the list put it there.
+    if (type != TypeCode(BlockType::kDupPool)) break;
+    if (LoadLong(head, pool_block::kUnusedBytes) >= needed) {
+      rc = FindFreeDescriptor(last, number, offset);
       if (rc != kZvOk) return rc;
       if (number >= 0) {
-        block = at;
+        block = last;
         return kZvOk;
       }
     }
-    at = LoadLong(head, pool_block::kPrevBlock);
+    if (moved == kFullBlocksMovedPerSearch || last == Lib().Current.CurFirstBlock) break;
+    if ((rc = MoveIndexBlock(last, type, false)) != kZvOk) return rc;
   }
-  rc = NewPoolBlock(block);
+  int16_t rc = NewPoolBlock(block);
   if (rc != kZvOk) return rc;
   return FindFreeDescriptor(block, number, offset);
 }
 
-int16_t AddToDupList(BlockPos& head) {
+[[nodiscard]] int16_t AddToDupList(BlockPos& head) {
   const CurrentIndexValues& cur = Lib().Current;
   const BlockPos target = cur.TargetRecord;
   if (target == 0) return kZvInvalid;
@@ -320,7 +348,7 @@ int16_t AddToDupList(BlockPos& head) {
   return kZvOk;
 }
 
-int16_t RemoveFromDupList(BlockPos& head) {
+[[nodiscard]] int16_t RemoveFromDupList(BlockPos& head) {
   const CurrentIndexValues& cur = Lib().Current;
   BlockPos elem = 0;
   int32_t offset = 0;
@@ -340,6 +368,7 @@ int16_t RemoveFromDupList(BlockPos& head) {
   const int32_t block_size = BlockSize();
   const int32_t unused = LoadLong(b, pool_block::kUnusedBytes);
   if (unused < 0 || unused > block_size - data_start) return kZvBadBlock;
+  const bool could_before = TakesNewList(b, descriptors);
   const int32_t used_end = block_size - unused;
   const int32_t at = e.data + offset;
   if (at + kPositionBytes > used_end) return kZvBadBlock;
@@ -352,13 +381,17 @@ int16_t RemoveFromDupList(BlockPos& head) {
   if (e.bytes > 0) {
     e.crc = ElementCrc(b.data() + e.data, e.bytes);
     StoreDescriptor(b, OffsetOfPos(elem), e);
-    return TransferBlock(BlockOfPos(elem), 0, kNoLock);
+    const bool can_now = TakesNewList(b, descriptors);
+    if ((rc = TransferBlock(BlockOfPos(elem), 0, kNoLock)) != kZvOk) return rc;
+    return KeepPoolOrder(BlockOfPos(elem), could_before, can_now);
   }
 
   // The element is empty: free its descriptor and unlink it.
   std::memset(b.data() + OffsetOfPos(elem), 0, element::kSize);
+  const bool can_now = TakesNewList(b, descriptors);
   rc = TransferBlock(BlockOfPos(elem), 0, kNoLock);
   if (rc != kZvOk) return rc;
+  if ((rc = KeepPoolOrder(BlockOfPos(elem), could_before, can_now)) != kZvOk) return rc;
   const bool first = elem == head;
   int16_t next_seq = 0;
   if (!first) {

@@ -29,7 +29,7 @@ bool NameFieldMatches(std::string_view field, std::string_view wanted) {
   return StripTrailing(field.substr(wanted.size())).empty();
 }
 
-int16_t DosHandle() {
+[[nodiscard]] int16_t DosHandle() {
   return Lib().File.DosHandle();
 }
 int32_t BlockSize() {
@@ -92,7 +92,7 @@ bool HoldsHeaderLock() {
 
 }  // namespace
 
-int16_t LockHeader() {
+[[nodiscard]] int16_t LockHeader() {
   return LockRegion(DosHandle(), 0, BlockSize(), kLockForever);
 }
 void UnlockHeader() {
@@ -108,7 +108,7 @@ namespace {
 
 // FindIndexByName; with keep_directory_lock false the directory is read under the header lock alone
 // (see HoldsHeaderLock) and only the header lock is left held on success.
-int16_t FindEntry(std::string_view name, bool keep_directory_lock) {
+[[nodiscard]] int16_t FindEntry(std::string_view name, bool keep_directory_lock) {
   const std::string_view wanted = StripTrailing(name);
   if (wanted.empty() || wanted.size() > index_entry::kNameWidth) return kZvNoSuchIndex;
   const int16_t dos = DosHandle();
@@ -176,11 +176,11 @@ int16_t FindEntry(std::string_view name, bool keep_directory_lock) {
 
 }  // namespace
 
-int16_t FindIndexByName(std::string_view name) {
+[[nodiscard]] int16_t FindIndexByName(std::string_view name) {
   return FindEntry(name, true);
 }
 
-int16_t SelectIndex(std::string_view name) {
+[[nodiscard]] int16_t SelectIndex(std::string_view name) {
   // The header lock, held from the first read of the header to the end, keeps the directory still.
   const int16_t rc = FindEntry(name, false);
   if (rc < 0) return rc;
@@ -189,7 +189,7 @@ int16_t SelectIndex(std::string_view name) {
   return kZvOk;
 }
 
-int16_t ReadDirectoryFields(int32_t& dir_block, int16_t& count) {
+[[nodiscard]] int16_t ReadDirectoryFields(int32_t& dir_block, int16_t& count) {
   std::array<uint8_t, 6> fields{};  // IndexDirBlock (long) and IndexCount (word)
   const int16_t rc = ReadFileBytes(DosHandle(), header::kIndexDirBlock, fields);
   if (rc != kZvOk) return rc;
@@ -198,7 +198,7 @@ int16_t ReadDirectoryFields(int32_t& dir_block, int16_t& count) {
   return kZvOk;
 }
 
-int16_t ReadDirectoryBlock(int32_t dir_block) {
+[[nodiscard]] int16_t ReadDirectoryBlock(int32_t dir_block) {
   if (BlockBufferBytes().size() < static_cast<size_t>(BlockSize())) return kZvInvalid;
   return TransferBlock(dir_block, 1, kNoLock);
 }
@@ -211,7 +211,7 @@ namespace {
 
 // Reads the current index's entry again: another process may have changed the tree since the selection.
 // -23 when the entry no longer describes the selected index.
-int16_t RefreshIndexEntry() {
+[[nodiscard]] int16_t RefreshIndexEntry() {
   const CurrentIndexValues& cur = Lib().Current;
   std::array<uint8_t, index_entry::kFixedSize> entry{};
   int16_t rc = ReadFileBytes(DosHandle(), IndexEntryFieldPosition(0), entry);
@@ -231,7 +231,7 @@ int16_t RefreshIndexEntry() {
 
 }  // namespace
 
-int16_t LockIndexEntry() {
+[[nodiscard]] int16_t LockIndexEntry() {
   // Every reader and every writer of a tree holds the header lock (the moves, seeks and key operations
   // take it before they select their index, CheckIndex takes it itself), and the header lock excludes
   // all of them in every other process: under it the entry lock would add nothing, and it is not taken.
@@ -267,7 +267,7 @@ std::string IndexNameOf(int16_t handle) {
   return std::string(lib.Slot(handle).SavedIndexContext.CurrentIndexName());
 }
 
-int16_t CheckIndexGeometry() {
+[[nodiscard]] int16_t CheckIndexGeometry() {
   const CurrentIndexValues& cur = Lib().Current;
   if (cur.CurKeyLength <= 0) return kZvNoSuchIndex;
   if (cur.CurSegmentCount < 1 || static_cast<size_t>(cur.CurSegmentCount) != cur.CurSegments.size())
@@ -283,13 +283,13 @@ int16_t CheckIndexGeometry() {
   return kZvOk;
 }
 
-int16_t WriteRootNode(int32_t root) {
+[[nodiscard]] int16_t WriteRootNode(int32_t root) {
   int16_t rc = WriteFileLong(DosHandle(), IndexEntryFieldPosition(index_entry::kRootNode), root);
   if (rc == kZvOk) Lib().Current.CurRoot = root;
   return rc;
 }
 
-int16_t ReadIndexListEnds() {
+[[nodiscard]] int16_t ReadIndexListEnds() {
   std::array<uint8_t, 8> ends{};
   int16_t rc = ReadFileBytes(DosHandle(), IndexEntryFieldPosition(index_entry::kLastIndexBlock), ends);
   if (rc != kZvOk) return rc;
@@ -298,7 +298,7 @@ int16_t ReadIndexListEnds() {
   return kZvOk;
 }
 
-int16_t CountIndexChange() {
+[[nodiscard]] int16_t CountIndexChange() {
   // Every writer of an existing entry's IndexChangeCount holds the entry lock (this function; index
   // creation writes the count of an entry no one can lock yet), and the caller has held it since
   // LockIndexEntry read the count into CurChangeCount: the count is in hand and needs no read.

@@ -21,10 +21,10 @@ namespace zolva {
 // (both locks released). Negative: -23 for an empty or too long name or a file without indexes, -16 for a
 // directory block outside the file, -11 for a directory block of another type, -19 for an entry that does not
 // fit in the block; lock and DOS statuses pass through. No lock is held after a negative status.
-int16_t FindIndexByName(std::string_view name);
+[[nodiscard]] int16_t FindIndexByName(std::string_view name);
 
 // FindIndexByName, then releases both locks. Not found is -23.
-int16_t SelectIndex(std::string_view name);
+[[nodiscard]] int16_t SelectIndex(std::string_view name);
 
 // Releases the header and directory locks that a successful FindIndexByName left held.
 void ReleaseFindLocks();
@@ -35,7 +35,7 @@ void ReleaseFindLocks();
 // IndexEntryPos no longer describes the selected index (its key length or segment count differ). While
 // this program holds the header lock, which every reader and writer of a tree holds, no entry lock is
 // taken (the entry is still read again), and UnlockIndexEntry then gives none back.
-int16_t LockIndexEntry();
+[[nodiscard]] int16_t LockIndexEntry();
 // Releases the index-entry lock (under the directory lock when that can be had; the entry lock goes in
 // any case).
 void UnlockIndexEntry();
@@ -46,23 +46,23 @@ std::string IndexNameOf(int16_t handle);
 // -23 when there is no current index (key length not positive); -16 when the entry's key geometry is
 // impossible (segment lengths that do not add up to the key length, a leaf that holds fewer than 4 keys,
 // an inner split value outside 1..InnerCapacity-1).
-int16_t CheckIndexGeometry();
+[[nodiscard]] int16_t CheckIndexGeometry();
 
 // The header lock (0, BlockSize), waiting without limit; equal regions nest.
-int16_t LockHeader();
+[[nodiscard]] int16_t LockHeader();
 void UnlockHeader();
 
 // Straight writes and reads of the current index's directory entry.
-int16_t WriteRootNode(int32_t root);  // also sets CurRoot
-int16_t ReadIndexListEnds();          // LastIndexBlock / FirstIndexBlock into CurLastBlock / CurFirstBlock
+[[nodiscard]] int16_t WriteRootNode(int32_t root);  // also sets CurRoot
+[[nodiscard]] int16_t ReadIndexListEnds();          // LastIndexBlock / FirstIndexBlock into CurLastBlock / CurFirstBlock
 // IndexChangeCount + 1 (after 2147483647 it continues at -2147483647); also sets CurChangeCount.
 // The caller holds the entry lock taken by LockIndexEntry, which read the count into CurChangeCount.
-int16_t CountIndexChange();
+[[nodiscard]] int16_t CountIndexChange();
 
 // IndexDirBlock and IndexCount of the current file (header offsets 100..105).
-int16_t ReadDirectoryFields(int32_t& dir_block, int16_t& count);
+[[nodiscard]] int16_t ReadDirectoryFields(int32_t& dir_block, int16_t& count);
 // The directory block dir_block of the current file into BlockBuffer.
-int16_t ReadDirectoryBlock(int32_t dir_block);
+[[nodiscard]] int16_t ReadDirectoryBlock(int32_t dir_block);
 
 // File position of a field of the current index's directory entry.
 int64_t IndexEntryFieldPosition(size_t field_offset);

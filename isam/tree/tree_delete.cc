@@ -19,7 +19,7 @@ namespace zolva {
 
 namespace {
 
-int16_t Dos() {
+[[nodiscard]] int16_t Dos() {
   return Lib().File.DosHandle();
 }
 int64_t At(int32_t block, size_t offset) {
@@ -34,7 +34,7 @@ struct Header {
   int32_t prev = 0;
   int32_t next = 0;
 };
-int16_t ReadHeader(int32_t block, Header& h) {
+[[nodiscard]] int16_t ReadHeader(int32_t block, Header& h) {
   return ReadNodeHeader(block, h.inner, h.parent, h.keys, h.ptrs, h.prev, h.next);
 }
 
@@ -58,7 +58,7 @@ struct Cells {
 };
 
 // Reads the node and checks that it is one of the expected type with counts that fit.
-int16_t ReadNode(int32_t block, bool inner) {
+[[nodiscard]] int16_t ReadNode(int32_t block, bool inner) {
   if (!BlockInFile(block)) return kZvBadBlock;
   int16_t rc = TransferBlock(block, 1, kNoLock);
   if (rc != kZvOk) return rc;
@@ -68,7 +68,7 @@ int16_t ReadNode(int32_t block, bool inner) {
 }
 
 // Rewrites the node with keys [from, from + keys) and pointers [from_ptr, from_ptr + ptrs) of `all`.
-int16_t WriteNode(int32_t block, bool inner, const Cells& all, int32_t from, int32_t keys, int32_t from_ptr,
+[[nodiscard]] int16_t WriteNode(int32_t block, bool inner, const Cells& all, int32_t from, int32_t keys, int32_t from_ptr,
                   int32_t ptrs) {
   int16_t rc = ReadNode(block, inner);
   if (rc != kZvOk) return rc;
@@ -86,7 +86,7 @@ int16_t WriteNode(int32_t block, bool inner, const Cells& all, int32_t from, int
 }
 
 // Reads the parent and checks that key number separator_no lies between left and right.
-int16_t ReadParentOf(int32_t parent, int32_t separator_no, int32_t left, int32_t right) {
+[[nodiscard]] int16_t ReadParentOf(int32_t parent, int32_t separator_no, int32_t left, int32_t right) {
   int16_t rc = ReadNode(parent, true);
   if (rc != kZvOk) return rc;
   const NodeCells p(NodeBuffer());
@@ -97,7 +97,7 @@ int16_t ReadParentOf(int32_t parent, int32_t separator_no, int32_t left, int32_t
   return kZvOk;
 }
 
-int16_t CheckPair(int32_t left, int32_t right, Header& hl, Header& hr, int32_t& parent) {
+[[nodiscard]] int16_t CheckPair(int32_t left, int32_t right, Header& hl, Header& hr, int32_t& parent) {
   int16_t rc = ReadHeader(left, hl);
   if (rc == kZvOk) rc = ReadHeader(right, hr);
   if (rc != kZvOk) return rc;
@@ -108,7 +108,7 @@ int16_t CheckPair(int32_t left, int32_t right, Header& hl, Header& hr, int32_t& 
 
 // After the greatest key of a leaf has gone, the separator that bounds the leaf's subtree on the right
 // (in the lowest ancestor where the path went left of a key) takes the leaf's new greatest key.
-int16_t UpdateSeparator(int32_t leaf, const uint8_t* key) {
+[[nodiscard]] int16_t UpdateSeparator(int32_t leaf, const uint8_t* key) {
   const CurrentIndexValues& cur = Lib().Current;
   int32_t node = leaf;
   for (int level = cur.SearchDepth - 1; level >= 0; --level) {
@@ -129,7 +129,7 @@ int16_t UpdateSeparator(int32_t leaf, const uint8_t* key) {
 }
 
 // Takes keys from a sibling or merges with one, from the under-full leaf up along the search path.
-int16_t Rebalance(int32_t leaf) {
+[[nodiscard]] int16_t Rebalance(int32_t leaf) {
   CurrentIndexValues& cur = Lib().Current;
   int32_t node = leaf;
   int level = cur.SearchDepth - 1;
@@ -186,7 +186,7 @@ int16_t Rebalance(int32_t leaf) {
 }
 
 // `changed` is set as soon as the tree or a list may have been written.
-int16_t DeleteLocked(const uint8_t* key, bool& changed) {
+[[nodiscard]] int16_t DeleteLocked(const uint8_t* key, bool& changed) {
   CurrentIndexValues& cur = Lib().Current;
   const BlockPos target = cur.TargetRecord;
   if (cur.CurRoot == 0) return kZvInvalid;
@@ -251,7 +251,7 @@ int16_t DeleteLocked(const uint8_t* key, bool& changed) {
 
 }  // namespace
 
-int16_t GetSiblings(int32_t parent, int16_t path_entry, int32_t node, int32_t& left, int16_t& left_keys,
+[[nodiscard]] int16_t GetSiblings(int32_t parent, int16_t path_entry, int32_t node, int32_t& left, int16_t& left_keys,
                     int16_t& left_ptrs, int32_t& right, int16_t& right_keys, int16_t& right_ptrs) {
   left = right = 0;
   left_keys = left_ptrs = right_keys = right_ptrs = 0;
@@ -280,7 +280,7 @@ int16_t GetSiblings(int32_t parent, int16_t path_entry, int32_t node, int32_t& l
   return kZvOk;
 }
 
-int16_t MergeNodes(int32_t separator_no, int32_t left, int32_t right, int32_t& parent, int16_t& key_count,
+[[nodiscard]] int16_t MergeNodes(int32_t separator_no, int32_t left, int32_t right, int32_t& parent, int16_t& key_count,
                    int16_t& ptr_count) {
   const CurrentIndexValues& cur = Lib().Current;
   Header hl;
@@ -326,7 +326,7 @@ int16_t MergeNodes(int32_t separator_no, int32_t left, int32_t right, int32_t& p
   return ReleaseIndexBlock(right, TypeCode(inner ? BlockType::kInnerNode : BlockType::kLeafNode));
 }
 
-int16_t RedistributeNodes(int32_t separator_no, int32_t left, int32_t right, int32_t& parent,
+[[nodiscard]] int16_t RedistributeNodes(int32_t separator_no, int32_t left, int32_t right, int32_t& parent,
                           int16_t& key_count, int16_t& ptr_count) {
   const CurrentIndexValues& cur = Lib().Current;
   Header hl;
@@ -382,7 +382,7 @@ int16_t RedistributeNodes(int32_t separator_no, int32_t left, int32_t right, int
   return TransferBlock(parent, 0, kNoLock);
 }
 
-int16_t DeleteKey(const uint8_t* key) {
+[[nodiscard]] int16_t DeleteKey(const uint8_t* key) {
   int16_t rc = CheckIndexGeometry();
   if (rc != kZvOk) return rc;
   rc = LockIndexEntry();

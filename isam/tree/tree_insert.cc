@@ -17,19 +17,19 @@ namespace zolva {
 
 namespace {
 
-int16_t Dos() {
+[[nodiscard]] int16_t Dos() {
   return Lib().File.DosHandle();
 }
 int64_t At(int32_t block, size_t offset) {
   return BlockFilePosition(block, Lib().File.FileBlockSize()) + static_cast<int64_t>(offset);
 }
 // Cells [from, to) of the buffer, written straight to the same kind of cells of another block.
-int16_t WriteCells(std::span<const uint8_t> b, size_t from, size_t to, int32_t block, size_t dest) {
+[[nodiscard]] int16_t WriteCells(std::span<const uint8_t> b, size_t from, size_t to, int32_t block, size_t dest) {
   if (to <= from) return kZvOk;
   return WriteFileBytes(Dos(), At(block, dest), b.subspan(from, to - from));
 }
 
-int16_t CheckHasParentUnlessRoot(int32_t node) {
+[[nodiscard]] int16_t CheckHasParentUnlessRoot(int32_t node) {
   int16_t inner = 0;
   int32_t parent = 0;
   int16_t keys = 0;
@@ -43,7 +43,7 @@ int16_t CheckHasParentUnlessRoot(int32_t node) {
 }
 
 // Splits full nodes from the leaf upwards along the search path of the last descent.
-int16_t SplitUpwards(int32_t leaf) {
+[[nodiscard]] int16_t SplitUpwards(int32_t leaf) {
   CurrentIndexValues& cur = Lib().Current;
   int32_t node = leaf;
   int level = cur.SearchDepth;
@@ -71,7 +71,7 @@ int16_t SplitUpwards(int32_t leaf) {
 }
 
 // `changed` is set as soon as the tree or a list may have been written.
-int16_t InsertLocked(const uint8_t* key, bool& changed) {
+[[nodiscard]] int16_t InsertLocked(const uint8_t* key, bool& changed) {
   CurrentIndexValues& cur = Lib().Current;
   const BlockPos target = cur.TargetRecord;
   int16_t rc = kZvOk;
@@ -132,7 +132,7 @@ int16_t InsertLocked(const uint8_t* key, bool& changed) {
 
 }  // namespace
 
-int16_t ReparentChildren(int32_t node) {
+[[nodiscard]] int16_t ReparentChildren(int32_t node) {
   const NodeCells cells(NodeBuffer());
   if (!cells.Inner()) return kZvInvalid;
   const int16_t rc = cells.Validate();
@@ -146,7 +146,7 @@ int16_t ReparentChildren(int32_t node) {
   return kZvOk;
 }
 
-int16_t SplitNode(int32_t node, int16_t& key_no, int32_t& parent, int16_t& key_count, int16_t& ptr_count) {
+[[nodiscard]] int16_t SplitNode(int32_t node, int16_t& key_no, int32_t& parent, int16_t& key_count, int16_t& ptr_count) {
   const CurrentIndexValues& cur = Lib().Current;
   parent = 0;
   key_count = 0;
@@ -192,7 +192,8 @@ int16_t SplitNode(int32_t node, int16_t& key_no, int32_t& parent, int16_t& key_c
   if (into == 0) {
     rc = AllocateIndexBlock(TypeCode(BlockType::kInnerNode), into);
     if (rc != kZvOk) {
-      ReleaseIndexBlock(fresh, type);
+      // The allocation's status is the one reported; the first block is given back as best it can.
+      static_cast<void>(ReleaseIndexBlock(fresh, type));
       return rc;
     }
   }
@@ -271,7 +272,7 @@ int16_t SplitNode(int32_t node, int16_t& key_no, int32_t& parent, int16_t& key_c
   return rc;
 }
 
-int16_t InsertKey(const uint8_t* key) {
+[[nodiscard]] int16_t InsertKey(const uint8_t* key) {
   int16_t rc = CheckIndexGeometry();
   if (rc != kZvOk) return rc;
   if (Lib().Current.TargetRecord == 0) return kZvInvalid;

@@ -53,7 +53,7 @@ void NodeCells::ClearCells() {
   std::fill(b_.begin() + static_cast<std::ptrdiff_t>(node::kKeys), b_.end(), uint8_t{0});
 }
 
-int16_t ReadNodeHeader(int32_t block, int16_t& is_inner, int32_t& parent, int16_t& key_count,
+[[nodiscard]] int16_t ReadNodeHeader(int32_t block, int16_t& is_inner, int32_t& parent, int16_t& key_count,
                        int16_t& ptr_count, int32_t& prev_leaf, int32_t& next_leaf) {
   is_inner = 0;
   parent = 0;
@@ -82,7 +82,7 @@ int16_t ReadNodeHeader(int32_t block, int16_t& is_inner, int32_t& parent, int16_
   return kZvOk;
 }
 
-int16_t ExpectNodeBlock(int32_t block, int16_t type) {
+[[nodiscard]] int16_t ExpectNodeBlock(int32_t block, int16_t type) {
   if (!BlockInFile(block)) return kZvBadBlock;
   int16_t found = 0;
   const int16_t rc =
@@ -104,7 +104,7 @@ void ShiftCells(std::span<uint8_t> b, size_t base, int32_t width, int32_t from, 
 
 }  // namespace
 
-int16_t NodeInsertAt(const uint8_t* key, int32_t pointer, int32_t key_no, int16_t& key_count,
+[[nodiscard]] int16_t NodeInsertAt(const uint8_t* key, int32_t pointer, int32_t key_no, int16_t& key_count,
                      int16_t& ptr_count) {
   std::span<uint8_t> buffer = NodeBuffer();
   if (buffer.empty()) return kZvInvalid;
@@ -132,7 +132,7 @@ int16_t NodeInsertAt(const uint8_t* key, int32_t pointer, int32_t key_no, int16_
   return kZvOk;
 }
 
-int16_t NodeRemoveAt(int32_t key_no, uint8_t* key_out, int32_t& pointer, int16_t& key_count,
+[[nodiscard]] int16_t NodeRemoveAt(int32_t key_no, uint8_t* key_out, int32_t& pointer, int16_t& key_count,
                      int16_t& ptr_count) {
   pointer = 0;
   std::span<uint8_t> buffer = NodeBuffer();

@@ -24,12 +24,12 @@ class NodeCells {
  public:
   explicit NodeCells(std::span<uint8_t> block) : b_(block) {}
 
-  int16_t Type() const { return LoadWord(b_, block_header::kType); }
+  [[nodiscard]] int16_t Type() const { return LoadWord(b_, block_header::kType); }
   bool Inner() const { return Type() == TypeCode(BlockType::kInnerNode); }
   bool IsNode() const { return Inner() || Type() == TypeCode(BlockType::kLeafNode); }
   int32_t Parent() const { return LoadLong(b_, node::kParentNode); }
-  int16_t KeyCount() const { return LoadWord(b_, node::kKeyCount); }
-  int16_t PtrCount() const { return LoadWord(b_, node::kPtrCount); }
+  [[nodiscard]] int16_t KeyCount() const { return LoadWord(b_, node::kKeyCount); }
+  [[nodiscard]] int16_t PtrCount() const { return LoadWord(b_, node::kPtrCount); }
   int32_t PrevLeaf() const { return LoadLong(b_, node::kPrevLeaf); }
   int32_t NextLeaf() const { return LoadLong(b_, node::kNextLeaf); }
   void SetParent(int32_t v) { StoreLong(b_, node::kParentNode, v); }
@@ -58,7 +58,7 @@ class NodeCells {
 
   // -16 unless the block is a node (type 6 or 7) whose counts fit its capacity, with PtrCount = KeyCount
   // in a leaf and KeyCount + 1 in an inner node.
-  int16_t Validate() const;
+  [[nodiscard]] int16_t Validate() const;
 
   // Zeroes every key, pointer and duplicate-head cell (the header stays).
   void ClearCells();
@@ -72,23 +72,23 @@ class NodeCells {
 // Reads a node header straight from the file. isInner is -1 for an inner node and 0 for a leaf; for any
 // other type it receives the type and the status is -11. A block outside the file is -16. PrevLeaf and
 // NextLeaf are 0 for an inner node.
-int16_t ReadNodeHeader(int32_t block, int16_t& is_inner, int32_t& parent, int16_t& key_count,
+[[nodiscard]] int16_t ReadNodeHeader(int32_t block, int16_t& is_inner, int32_t& parent, int16_t& key_count,
                        int16_t& ptr_count, int32_t& prev_leaf, int32_t& next_leaf);
 
 // -16 unless block is a block of the file holding a node: of the given type (6 or 7), or either when type
 // is 0. Checked before a link is written into a block that was named by another block.
-int16_t ExpectNodeBlock(int32_t block, int16_t type);
+[[nodiscard]] int16_t ExpectNodeBlock(int32_t block, int16_t type);
 
 // Inserts key (KeyLength bytes) as key number keyNo (1-based) into the node in BlockBuffer with its
 // pointer: child cell keyNo of an inner node (the child right of the new key), record cell keyNo - 1 of a
 // leaf (whose new duplicate head is 0). -254 for a key number outside 1..KeyCount + 1 or a full node.
-int16_t NodeInsertAt(const uint8_t* key, int32_t pointer, int32_t key_no, int16_t& key_count,
+[[nodiscard]] int16_t NodeInsertAt(const uint8_t* key, int32_t pointer, int32_t key_no, int16_t& key_count,
                      int16_t& ptr_count);
 
 // Removes key number keyNo from the node in BlockBuffer (copying it to key_out when not null) with its
 // pointer (child cell keyNo of an inner node, record cell keyNo - 1 of a leaf), returned in pointer; the
 // cells above move down and the freed cells become zero. -254 for a key number outside 1..KeyCount.
-int16_t NodeRemoveAt(int32_t key_no, uint8_t* key_out, int32_t& pointer, int16_t& key_count,
+[[nodiscard]] int16_t NodeRemoveAt(int32_t key_no, uint8_t* key_out, int32_t& pointer, int16_t& key_count,
                      int16_t& ptr_count);
 
 // Compares two keys of the current index.

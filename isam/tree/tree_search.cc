@@ -14,7 +14,7 @@ namespace zolva {
 namespace {
 
 // SearchNode over the node held in `node`.
-int16_t SearchIn(const NodeCells& node, const uint8_t* key, int16_t mode, int16_t& key_no, int& cmp) {
+[[nodiscard]] int16_t SearchIn(const NodeCells& node, const uint8_t* key, int16_t mode, int16_t& key_no, int& cmp) {
   key_no = 1;
   cmp = -1;
   const int16_t rc = node.Validate();
@@ -43,7 +43,7 @@ int16_t SearchIn(const NodeCells& node, const uint8_t* key, int16_t mode, int16_
 // The node of `block` for a descent: an inner node is searched in place in its block copy (the view is
 // only read, and only until the next access to the file); a leaf, or any block without a copy, is read
 // into BlockBuffer.
-int16_t NodeForDescent(int32_t block, std::span<uint8_t>& bytes) {
+[[nodiscard]] int16_t NodeForDescent(int32_t block, std::span<uint8_t>& bytes) {
   const int32_t block_size = Lib().File.FileBlockSize();
   std::span<const uint8_t> view = CachedBlockView(Lib().File.DosHandle(), block);
   if (view.size() == static_cast<size_t>(block_size) &&
@@ -58,7 +58,7 @@ int16_t NodeForDescent(int32_t block, std::span<uint8_t>& bytes) {
 
 }  // namespace
 
-int16_t SearchNode(const uint8_t* key, int16_t mode, int16_t& key_no, int& cmp) {
+[[nodiscard]] int16_t SearchNode(const uint8_t* key, int16_t mode, int16_t& key_no, int& cmp) {
   key_no = 1;
   cmp = -1;
   std::span<uint8_t> buffer = NodeBuffer();
@@ -66,7 +66,7 @@ int16_t SearchNode(const uint8_t* key, int16_t mode, int16_t& key_no, int& cmp) 
   return SearchIn(NodeCells(buffer), key, mode, key_no, cmp);
 }
 
-int16_t DescendToLeaf(int32_t& block, const uint8_t* key, int16_t mode, int& cmp) {
+[[nodiscard]] int16_t DescendToLeaf(int32_t& block, const uint8_t* key, int16_t mode, int& cmp) {
   CurrentIndexValues& cur = Lib().Current;
   cmp = 0;
   int16_t rc = CheckIndexGeometry();
@@ -109,7 +109,7 @@ void LoadCursorElement(const DupElement& e, int32_t offset) {
 }
 
 // The descent of GoToEnd, under the index-entry lock.
-int16_t WalkToEnd(bool last, int32_t& record_pos) {
+[[nodiscard]] int16_t WalkToEnd(bool last, int32_t& record_pos) {
   const CurrentIndexValues& cur = Lib().Current;
   IndexContext& ix = Lib().Index;
   const int16_t dos = Lib().File.DosHandle();
@@ -177,7 +177,7 @@ int16_t WalkToEnd(bool last, int32_t& record_pos) {
 
 }  // namespace
 
-int16_t GoToEnd(int16_t last_flag, int32_t& record_pos) {
+[[nodiscard]] int16_t GoToEnd(int16_t last_flag, int32_t& record_pos) {
   LibraryState& lib = Lib();
   record_pos = 0;
   lib.Index.ClearCursor();

@@ -64,6 +64,9 @@ int16_t DosWrite(int16_t handle, const void* buffer, int32_t& count);
 int16_t DosSeek(int16_t handle, int32_t position);
 int32_t DosFileSize(int16_t handle);
 int16_t DosCommit(int16_t handle);
+// Cuts the file to `size` bytes (the full unsigned 32-bit value), or extends it with zeros: DOS does this
+// with a write of no bytes at the position; here it is its own call.
+int16_t DosSetFileSize(int16_t handle, int32_t size);
 int16_t DosDeleteFile(std::string_view name);
 int32_t DosDiskFree(int16_t drive);
 std::string_view DosTrimRight(std::string_view text);
@@ -82,6 +85,18 @@ int64_t DosDiskFreeAt(std::string_view path);
 // --- region locks --------------------------------------------------------------------------------------
 // Offsets and lengths are the full unsigned 32-bit values of the DOS call.
 int16_t DosLockRegion(int16_t handle, int32_t offset, int32_t length);
+// Kinds of region lock. Any number of handles (of any process) may hold overlapping shared locks at once;
+// an exclusive lock conflicts with every other lock that overlaps it.
+inline constexpr int16_t kLockExclusive = 0;
+inline constexpr int16_t kLockShared = 1;
+// DosLockRegion (which is kLockExclusive with wait_ms 0) with the kind and a wait: with wait_ms above 0
+// a refused lock is waited for, the caller waking as soon as the conflicting holder releases it, for at
+// most about wait_ms milliseconds (then 33). A region this handle holds already nests whatever the kind
+// asked: it keeps the kind of its first holding. A shared request over bytes the handle holds exclusive
+// in another region is taken exclusive.
+int16_t DosLockRegionWait(int16_t handle, int32_t offset, int32_t length, int16_t kind, int32_t wait_ms);
+// True when the handle holds exactly this region as a shared lock.
+bool DosRegionLockShared(int16_t handle, int32_t offset, int32_t length);
 int16_t DosUnlockRegion(int16_t handle, int32_t offset, int32_t length);
 void DosUnlockAll();
 // How many times this program holds exactly the region (handle, offset, length): its nesting count in the

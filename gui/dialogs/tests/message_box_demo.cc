@@ -116,7 +116,7 @@ void RunOverflow() {
 
 int main(int argc, char** argv) {
   if (const int status = kova::testing::StartPanel(
-          argc, argv, {"message_box_demo", "usage: message_box_demo [options] BOX..."});
+          argc, argv, {"message_box_demo", "usage: message_box_demo [options] BOX...", true});
       status != host::kRun)
     return status;
   kova::InstallMessageBoxes();

@@ -21,7 +21,7 @@ struct BenchFile {
     for (int32_t b = 1; b < 32; ++b)
       image.FormatDataBlock(b);
     image.WriteTo(path);
-    session.Attach(1, path);
+    benchmark::DoNotOptimize(session.Attach(1, path));
   }
   testing::TempDir dir;
   std::string path = dir.Path("BENCH.DAT");
@@ -38,7 +38,7 @@ BENCHMARK(BM_ReadBlock)->Arg(kNoLock)->Arg(kLockWaitUnlock);
 
 void BM_ReadBlockUnderHeldLock(benchmark::State& state) {
   BenchFile file;
-  LockRegion(Lib().File.DosHandle(), 7 * kBlock, kBlock, kLockForever);
+  benchmark::DoNotOptimize(LockRegion(Lib().File.DosHandle(), 7 * kBlock, kBlock, kLockForever));
   for (auto _ : state)
     benchmark::DoNotOptimize(TransferBlock(7, 1, kLockWaitUnlock));
   UnlockRegion(Lib().File.DosHandle(), 7 * kBlock, kBlock);
@@ -48,10 +48,10 @@ BENCHMARK(BM_ReadBlockUnderHeldLock);
 void BM_DataListAppendAndUnlink(benchmark::State& state) {
   BenchFile file;
   for (int32_t b = 1; b < 31; ++b)
-    LinkBlock(b, 3, 1, kNoLock);
+    benchmark::DoNotOptimize(LinkBlock(b, 3, 1, kNoLock));
   for (auto _ : state) {
-    LinkBlock(31, 3, 1, kLockWaitUnlock);
-    LinkBlock(31, 3, 0, kLockWaitUnlock);
+    benchmark::DoNotOptimize(LinkBlock(31, 3, 1, kLockWaitUnlock));
+    benchmark::DoNotOptimize(LinkBlock(31, 3, 0, kLockWaitUnlock));
   }
 }
 BENCHMARK(BM_DataListAppendAndUnlink);
@@ -59,11 +59,11 @@ BENCHMARK(BM_DataListAppendAndUnlink);
 void BM_AllocateAndRelease(benchmark::State& state) {
   BenchFile file;
   for (int32_t b = 40; b < 64; ++b)
-    ReleaseBlock(b);
+    benchmark::DoNotOptimize(ReleaseBlock(b));
   for (auto _ : state) {
     int32_t block = 0;
-    AllocateBlock(block);
-    ReleaseBlock(block);
+    benchmark::DoNotOptimize(AllocateBlock(block));
+    benchmark::DoNotOptimize(ReleaseBlock(block));
   }
 }
 BENCHMARK(BM_AllocateAndRelease);

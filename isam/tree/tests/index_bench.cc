@@ -38,8 +38,8 @@ class Bench {
   Bench() {
     std::vector<IndexDefinition> indexes{{"ByName", {testing::Segment(15, 30)}, false}};
     testing::WriteIndexFile(path_, 2048, indexes);
-    session_.Attach(1, path_);
-    SelectIndex("ByName");
+    benchmark::DoNotOptimize(session_.Attach(1, path_));
+    benchmark::DoNotOptimize(SelectIndex("ByName"));
   }
   // Distinct keys in random order.
   static std::vector<uint32_t> Shuffled(int count, uint32_t seed) {
@@ -81,7 +81,7 @@ void BM_FindKeyByDescent(benchmark::State& state) {
   for (auto _ : state) {
     int32_t block = Lib().Current.CurRoot;
     int cmp = 0;
-    DescendToLeaf(block, NameKey(values[i % values.size()]).data(), kSearchFirstNotSmaller, cmp);
+    benchmark::DoNotOptimize(DescendToLeaf(block, NameKey(values[i % values.size()]).data(), kSearchFirstNotSmaller, cmp));
     if (cmp != 0) state.SkipWithError("key not found");
     ++i;
   }

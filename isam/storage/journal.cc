@@ -1,0 +1,143 @@
+#include "isam/storage/journal.h"
+
+#include <algorithm>
+
+#include "dosio/dosio.h"
+#include "isam/format/format.h"
+#include "isam/format/status.h"
+#include "isam/storage/file_io.h"
+
+namespace zolva {
+
+namespace {
+
+void PutLong(std::vector<uint8_t>& out, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+void PutWide(std::vector<uint8_t>& out, int64_t value) {
+  const auto bits = static_cast<uint64_t>(value);
+  for (int i = 0; i < 8; ++i)
+    out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+}
+uint32_t GetLong(std::span<const uint8_t> b, size_t at) {
+  return static_cast<uint32_t>(LoadLong(b, at));
+}
+int64_t GetWide(std::span<const uint8_t> b, size_t at) {
+  return static_cast<int64_t>(static_cast<uint64_t>(GetLong(b, at)) |
+                              (static_cast<uint64_t>(GetLong(b, at + 4)) << 32));
+}
+uint32_t Crc(std::span<const uint8_t> bytes) {
+  int32_t crc = 0;
+  CrcUpdate(bytes.data(), static_cast<int32_t>(bytes.size()), crc);
+  return static_cast<uint32_t>(crc);
+}
+
+}  // namespace
+
+std::string JournalNameOf(std::string_view db_name) {
+  return std::string(db_name) + ".journal";
+}
+
+void EncodeJournalRecord(uint32_t tag, uint32_t sequence, int64_t size_before,
+                         std::span<const UndoEntry> entries, std::vector<uint8_t>& out) {
+  const size_t start = out.size();
+  size_t payload = 0;
+  for (const UndoEntry& e : entries)
+    payload += kJournalEntryHeaderBytes + e.bytes.size();
+  out.reserve(start + kJournalHeaderBytes + payload + 4);
+  PutLong(out, kJournalMagic);
+  PutLong(out, tag);
+  PutLong(out, sequence);
+  PutLong(out, static_cast<uint32_t>(payload));
+  PutWide(out, size_before);
+  for (const UndoEntry& e : entries) {
+    PutWide(out, e.position);
+    PutLong(out, static_cast<uint32_t>(e.bytes.size()));
+    out.insert(out.end(), e.bytes.begin(), e.bytes.end());
+  }
+  PutLong(out, Crc(std::span<const uint8_t>(out).subspan(start)));
+}
+
+JournalContents DecodeJournal(std::span<const uint8_t> journal, uint32_t tag) {
+  JournalContents found;
+  size_t at = 0;
+  for (uint32_t sequence = 0;; ++sequence) {
+    if (journal.size() - at < kJournalHeaderBytes + 4) break;
+    const std::span<const uint8_t> rest = journal.subspan(at);
+    if (GetLong(rest, 0) != kJournalMagic || GetLong(rest, 4) != tag || GetLong(rest, 8) != sequence) break;
+    const uint64_t payload = GetLong(rest, 12);
+    if (payload > rest.size() - kJournalHeaderBytes - 4) break;
+    const size_t end = kJournalHeaderBytes + static_cast<size_t>(payload);
+    if (Crc(rest.first(end)) != GetLong(rest, end)) break;
+    // The entries of a record whose CRC holds were written by this library; they are still checked to
+    // lie inside the record, so a journal damaged in a way the CRC misses cannot make us read past it.
+    std::vector<UndoEntry> entries;
+    size_t e = kJournalHeaderBytes;
+    bool sound = true;
+    while (e < end) {
+      if (end - e < kJournalEntryHeaderBytes) {
+        sound = false;
+        break;
+      }
+      const int64_t position = GetWide(rest, e);
+      const uint32_t length = GetLong(rest, e + 8);
+      e += kJournalEntryHeaderBytes;
+      if (length > end - e || position < 0) {
+        sound = false;
+        break;
+      }
+      entries.push_back(
+          {position, std::vector<uint8_t>(rest.begin() + static_cast<std::ptrdiff_t>(e),
+                                          rest.begin() + static_cast<std::ptrdiff_t>(e + length))});
+      e += length;
+    }
+    if (!sound) break;
+    const int64_t size_before = GetWide(rest, 16);
+    if (size_before >= 0 && (found.size_before < 0 || size_before < found.size_before))
+      found.size_before = size_before;
+    for (UndoEntry& entry : entries)
+      found.entries.push_back(std::move(entry));
+    ++found.records;
+    at += end + 4;
+  }
+  return found;
+}
+
+[[nodiscard]] int16_t ApplyUndo(int16_t dos_handle, std::span<const UndoEntry> entries, int64_t size_before) {
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    if (it->bytes.empty()) continue;
+    auto count = static_cast<int32_t>(it->bytes.size());
+    const int16_t rc = DosWriteAt(dos_handle, DosPosition(it->position), it->bytes.data(), count);
+    if (rc != kDosOk) return rc;
+    if (count != static_cast<int32_t>(it->bytes.size())) return kZvShortWrite;
+  }
+  if (size_before >= 0) {
+    const int32_t size = DosFileSize(dos_handle);
+    if (size >= 0 && static_cast<uint32_t>(size) > static_cast<uint64_t>(size_before)) {
+      const int16_t rc = DosSetFileSize(dos_handle, static_cast<int32_t>(static_cast<uint32_t>(size_before)));
+      if (rc != kDosOk) return rc;
+    }
+  }
+  return kZvOk;
+}
+
+bool ReadJournalFile(std::string_view journal_name, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  if (DosFileExists(journal_name) == 0) return true;
+  int16_t handle = 0;
+  if (DosOpenFile(journal_name, kShareDenyNone, handle) != kDosOk) return false;
+  const int32_t size = DosFileSize(handle);
+  bool ok = size >= 0;
+  if (ok && size > 0) {
+    bytes.resize(static_cast<size_t>(static_cast<uint32_t>(size)));
+    auto count = static_cast<int32_t>(bytes.size());
+    const int16_t rc = DosReadAt(handle, 0, bytes.data(), count);
+    ok = rc == kDosOk || rc == kDosShortTransfer;
+    if (ok) bytes.resize(static_cast<size_t>(std::max(count, 0)));
+  }
+  DosCloseFile(handle);
+  return ok;
+}
+
+}  // namespace zolva

@@ -1,0 +1,73 @@
+// The undo journal that makes an insert, update or delete happen whole or not at all, whatever moment its
+// process dies at (docs/journal.md has the whole protocol).
+//
+// Beside the database DB lives the journal file "DB.journal". Before a writing operation changes any byte
+// of the database, it appends to the journal the bytes those writes will replace (one record per batch of
+// writes), then sets the header's JournalTag (bytes 158..161, 0 in every file that is not in the middle of
+// an operation) to the operation's tag; the last write of the operation puts the tag back to 0. Whoever
+// takes a lock at offset 0 next and finds a tag that is not 0 rolls the operation back from the journal
+// before reading anything else: the old bytes go back in reverse order, the file is cut back to its size
+// before the operation, and the change count is raised so that every program drops its block copies.
+//
+// Journal record (all integers little-endian)
+//   OFFSET WIDTH NAME          MEANING
+//   0      4     Magic         "ZVJR"
+//   4      long  Tag           the operation's tag (the JournalTag it sets in the header), never 0
+//   8      long  Sequence      0 for the operation's first record, then 1, 2, ...
+//   12     long  PayloadBytes  bytes of the entries that follow the fixed part
+//   16     8     SizeBefore    the database's size in bytes before the operation, -1 when not known
+//   24     ...   entries       PayloadBytes bytes of entries
+//   24+P   long  Crc           CRC-32 of bytes 0 .. 24+P-1
+// Entry
+//   0      8     Position      file offset of the bytes
+//   8      long  Length        number of bytes
+//   12     ...   Bytes         the bytes the file held there before the operation
+// An operation's first record is written at offset 0 of the journal and each further one right after the
+// one before; a record with another tag, a wrong sequence or a bad CRC ends the operation's records
+// (what follows is left over from an older, longer operation, or was cut short by the death of its
+// writer, in which case the database bytes it would have covered were never written).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zolva {
+
+inline constexpr size_t kJournalHeaderBytes = 24;
+inline constexpr size_t kJournalEntryHeaderBytes = 12;
+inline constexpr uint32_t kJournalMagic = 0x524A565A;  // "ZVJR" read as a little-endian long
+
+struct UndoEntry {
+  int64_t position = 0;
+  std::vector<uint8_t> bytes;
+};
+
+// The name of the journal of the database `db_name`.
+std::string JournalNameOf(std::string_view db_name);
+
+// Appends one journal record of `entries` to `out`.
+void EncodeJournalRecord(uint32_t tag, uint32_t sequence, int64_t size_before,
+                         std::span<const UndoEntry> entries, std::vector<uint8_t>& out);
+
+// The entries of the operation `tag` found in the journal's bytes, in the order they were written, and the
+// smallest known size before the operation (-1 when no record knew it).
+struct JournalContents {
+  std::vector<UndoEntry> entries;
+  int64_t size_before = -1;
+  int32_t records = 0;
+};
+JournalContents DecodeJournal(std::span<const uint8_t> journal, uint32_t tag);
+
+// Puts the old bytes back into the database open on dos_handle, the last entry first, then cuts the file
+// back to size_before (when known and smaller). Raw writes of the DOS layer: the caller holds a lock at
+// offset 0 and drops its block copies afterwards.
+[[nodiscard]] int16_t ApplyUndo(int16_t dos_handle, std::span<const UndoEntry> entries, int64_t size_before);
+
+// Reads the whole journal file `journal_name` (an empty result when it does not exist); false when it
+// exists but cannot be read.
+bool ReadJournalFile(std::string_view journal_name, std::vector<uint8_t>& bytes);
+
+}  // namespace zolva
