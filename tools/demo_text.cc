@@ -36,12 +36,7 @@ std::string DemoText() {
       "",
       "The toolkit and this demonstration are free; there is nothing to order.",
   };
-  std::string text;
-  for (const char* line : kLines) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
+  return DosTextLines(kLines);
 }
 
 }  // namespace kova::tools
