@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,7 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
 }
 
 [[nodiscard]] int16_t AllocateBlock(int32_t& block) {
+  assert(HeaderLockHeldOrUnshared() && "blocks are allocated under the header lock");
   const CurrentFile f = Current();
   std::array<uint8_t, 8> free_list{};
   int16_t rc = ReadFileBytes(f.handle, header::kFreeListHead, free_list);
@@ -256,6 +258,7 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
 }
 
 [[nodiscard]] int16_t ReleaseBlock(int32_t block) {
+  assert(HeaderLockHeldOrUnshared() && "blocks are released under the header lock");
   const CurrentFile f = Current();
   if (block < 1 || block > kMaxBlockNumber) return kZvBadBlock;
   const int32_t gap = block - f.Blocks();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 
 #include "isam/format/status.h"
@@ -104,6 +105,13 @@ void ShiftCells(std::span<uint8_t> b, size_t base, int32_t width, int32_t from, 
 
 }  // namespace
 
+bool KeysAscend(const NodeCells& node) {
+  for (int32_t i = 1; i < node.KeyCount(); ++i) {
+    if (CompareIndexKeys(node.Key(i - 1), node.Key(i)) > 0) return false;
+  }
+  return true;
+}
+
 [[nodiscard]] int16_t NodeInsertAt(const uint8_t* key, int32_t pointer, int32_t key_no, int16_t& key_count,
                                    int16_t& ptr_count) {
   std::span<uint8_t> buffer = NodeBuffer();
@@ -129,6 +137,7 @@ void ShiftCells(std::span<uint8_t> b, size_t base, int32_t width, int32_t from, 
   node.SetCounts(keys + 1, node.PtrCount() + 1);
   key_count = node.KeyCount();
   ptr_count = node.PtrCount();
+  assert(KeysAscend(node) && "the keys of a node ascend");
   return kZvOk;
 }
 

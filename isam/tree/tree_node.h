@@ -82,6 +82,10 @@ class NodeCells {
 // Inserts key (KeyLength bytes) as key number keyNo (1-based) into the node in BlockBuffer with its
 // pointer: child cell keyNo of an inner node (the child right of the new key), record cell keyNo - 1 of a
 // leaf (whose new duplicate head is 0). -254 for a key number outside 1..KeyCount + 1 or a full node.
+// True when no key of the node is greater than the key after it (the searches rely on it); for the
+// assertions of the debug and sanitizer builds.
+bool KeysAscend(const NodeCells& node);
+
 [[nodiscard]] int16_t NodeInsertAt(const uint8_t* key, int32_t pointer, int32_t key_no, int16_t& key_count,
                                    int16_t& ptr_count);
 
