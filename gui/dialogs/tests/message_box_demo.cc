@@ -125,7 +125,7 @@ void RunOverflow() {
 
 int main(int argc, char** argv) {
   if (const int status =
-          host::Start(argc, argv, {"message_box_demo", "usage: message_box_demo [options] BOX..."});
+          host::Start(argc, argv, {"message_box_demo", "usage: message_box_demo [options] BOX...", true});
       status != host::kRun) {
     return status;
   }
