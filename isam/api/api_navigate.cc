@@ -3,6 +3,8 @@
 // the index.
 #include <algorithm>
 
+#include <string>
+
 #include "isam/api/api_internal.h"
 #include "isam/api/frame.h"
 #include "isam/api/handles.h"
@@ -10,6 +12,7 @@
 #include "isam/keys/key_compare.h"
 #include "isam/storage/block_cache.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
 #include "isam/storage/state.h"
@@ -61,10 +64,15 @@ void SetFlags(int16_t at_bof, int16_t at_eof) {
     if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
     b = Block();
   }
-  if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kData)) return kZvNotDataBlock;
+  if (const int16_t type = LoadWord(b, block_header::kType); type != TypeCode(BlockType::kData)) {
+    return Corrupt(
+        kZvNotDataBlock, block,
+        "block " + std::to_string(block) + " is on the data list but of type " + std::to_string(type));
+  }
   next_block = LoadLong(b, forward ? data_block::kNextDataBlock : data_block::kPrevDataBlock);
   int32_t slots = 0, free_count = 0, remainder = 0;
-  if ((rc = ScanFreeSlotsOf(b, slots, free_count, remainder)) != kZvOk) return rc;
+  if ((rc = ScanFreeSlotsOf(b, slots, free_count, remainder)) != kZvOk)
+    return NoteDamage(rc, block, "the data block's free-slot chain is damaged");
   if (free_count >= slots) return kZvOk;
   int32_t k = from_slot < 0 ? (forward ? 0 : slots - 1) : (forward ? from_slot + 1 : from_slot - 1);
   for (; k >= 0 && k < slots; k += forward ? 1 : -1) {
@@ -97,12 +105,18 @@ void SetFlags(int16_t at_bof, int16_t at_eof) {
   if (rc != kZvOk) return rc;
   const int32_t blocks = FileBlockCount(dos, BlockSize());
   BlockPos found = 0;
+  int32_t from = 0;  // the block whose link leads on (0: the header)
   for (int32_t steps = 0; block != 0 && found == 0; ++steps) {
-    if (block < 1 || block >= blocks) return kZvBadBlock;
-    if (steps > blocks) return kZvListLoop;
+    if (block < 1 || block >= blocks) {
+      return Corrupt(kZvBadBlock, from,
+                     "the data list leads to block " + std::to_string(block) + ", outside the file's " +
+                         std::to_string(blocks) + " blocks");
+    }
+    if (steps > blocks) return Corrupt(kZvListLoop, block, "the data list does not end within the file");
     int32_t next = 0;
     if ((rc = ScanBlock(block, forward, from_slot, found, next)) != kZvOk) return rc;
-    if (next == block) return kZvListLoop;
+    if (next == block) return Corrupt(kZvListLoop, block, "the data block's list link leads to itself");
+    from = block;
     block = next;
     from_slot = -1;
   }

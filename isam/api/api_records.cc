@@ -12,6 +12,7 @@
 #include "isam/keys/key_compare.h"
 #include "isam/storage/block_cache.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
 #include "isam/storage/state.h"
@@ -218,6 +219,7 @@ void FormatDataSlots(std::span<uint8_t> b) {
     bool was_empty = false, now_full = false;
     rc = LoadWord(Block(), block_header::kType) == TypeCode(BlockType::kData) ? kZvOk : kZvNotDataBlock;
     if (rc == kZvOk) rc = TakeFreeSlot(slot_offset, was_empty, now_full);
+    rc = NoteDamage(rc, block, "the block on the free-slot chain has no usable free slot");
     if (rc == kZvOk && now_full) {
       rc = WriteFileLong(dos, header::kSpaceChainHead, LoadLong(Block(), data_block::kNextSpaceBlock));
       if (rc == kZvOk) rc = WriteFileLong(dos, header::kSpaceChainCount, std::max(chain_count - 1, 0));
@@ -313,7 +315,10 @@ void FormatDataSlots(std::span<uint8_t> b) {
       platform::PauseBriefly();
       continue;
     }
-    if (RecordCrc(b.data() + at + slot::kRecord, length) != LoadLong(b, at + slot::kCrc)) return kZvBadCrc;
+    if (RecordCrc(b.data() + at + slot::kRecord, length) != LoadLong(b, at + slot::kCrc)) {
+      return Corrupt(kZvBadCrc, BlockOfPos(pos),
+                     "the record at offset " + std::to_string(at) + " does not match its CRC");
+    }
     std::memcpy(record.data(), b.data() + at + slot::kRecord, static_cast<size_t>(length));
     return AfterOption(pos, option);
   }

@@ -533,7 +533,7 @@ std::string PositionImage(BlockPos pos) {
 }
 
 [[nodiscard]] int16_t CheckFileStructure(int16_t dos_handle, std::vector<std::string>& violations,
-                           FileCheckResult* result) {
+                                         FileCheckResult* result) {
   FileCheckResult local;
   return Checker(dos_handle, violations, result != nullptr ? *result : local).Run();
 }

@@ -1,6 +1,7 @@
 #include "isam/storage/locking.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "dosio/dosio.h"
 #include "isam/format/status.h"
@@ -168,7 +169,12 @@ int64_t LockWordPosition(BlockPos record_pos) {
 
 }  // namespace
 
+bool HeaderLockHeldOrUnshared() {
+  return DosSharingMode() == kSharingNone || HoldsCurrentHeaderLock();
+}
+
 [[nodiscard]] int16_t LockRecord(BlockPos record_pos) {
+  assert(HeaderLockHeldOrUnshared() && "a record lock word changes under the header lock");
   if (record_pos == 0) return kZvInvalid;
   int16_t rc = RememberLock(record_pos);
   if (rc != kZvOk) return rc;
@@ -187,6 +193,7 @@ int64_t LockWordPosition(BlockPos record_pos) {
 }
 
 [[nodiscard]] int16_t UnlockRecord(BlockPos record_pos) {
+  assert(HeaderLockHeldOrUnshared() && "a record lock word changes under the header lock");
   if (record_pos == 0) return kZvInvalid;
   // Only a lock that this handle holds is taken away from the lock word; otherwise another handle's
   // lock would be released.
