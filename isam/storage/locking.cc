@@ -63,8 +63,18 @@ constexpr int32_t kWaitSliceMs = 50;
 // The lock with the turnstile in front of a first lock at offset 0 (locking.h).
 [[nodiscard]] int16_t QueueAndLock(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
                                    int16_t kind, bool& started, uint32_t& start) {
-  // A first lock at offset 0 queues through the turnstile; one nested in a holding does not.
-  const bool queue = offset == 0 && length > 0 && DosOffsetZeroLocks(dos_handle) == 0;
+  // A first lock at offset 0 queues through the turnstile; one nested in a holding does not. A writer
+  // that gets its lock at the first attempt needs no place in the queue (nobody holds the lock, so nobody
+  // is kept waiting by it); a reader always passes the turnstile, or a writer waiting there would wait
+  // behind a stream of readers.
+  bool queue = offset == 0 && length > 0 && DosOffsetZeroLocks(dos_handle) == 0;
+  if (queue && kind == kLockExclusive) {
+    const int16_t rc = DosLockRegionWait(dos_handle, DosPosition(offset), DosLength(length), kind, 0);
+    if (rc == kDosOk || rc < 0 || rc == kShellInvalidHandle || timeout == 0) {
+      if (rc == kDosOk) OffsetZeroLockTaken(dos_handle, length);
+      return rc;
+    }
+  }
   if (queue) {
     const int16_t rc =
         WaitForRegion(dos_handle, kTurnstileOffset, kTurnstileLength, timeout, kind, started, start);
