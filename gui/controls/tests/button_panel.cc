@@ -11,8 +11,8 @@
 #include "gui/graphics/fonts.h"
 #include "gui/kernel/hot_spot.h"
 #include "gui/kernel/screen_mode.h"
+#include "gui/kernel/testing/panel.h"
 #include "gui/kernel/window_table.h"
-#include "platform/host/session.h"
 
 namespace {
 
@@ -150,16 +150,7 @@ void KeepOptionsExclusive(int chosen, FormState& form) {
 }
 
 void OpenForm(FormState& form) {
-  kova::WindowRec& w = kova::TheWindowRec();
-  const kova::Rect16& at = kova::Windows().MoveTarget;
-  w.X1 = at.X1;
-  w.Y1 = at.Y1;
-  w.X2 = at.X2;
-  w.Y2 = at.Y2;
-  w.ClientStyle = 0;
-  w.Title = "Buttons";
-  w.Title.resize(kova::kTitleLength, ' ');
-  kova::OpenWindow();
+  kova::testing::OpenPanelWindow(kova::Windows().MoveTarget, "Buttons");
   for (int n = 1; n <= kControlCount; ++n)
     CallControl(n, form, true);
   // The scroll arrows a list box puts beside its items (drawn only; they take no tab position).
@@ -169,21 +160,16 @@ void OpenForm(FormState& form) {
   kova::ScrollArrowRight(right, y, show);
   kova::ScrollArrowUp(up, y, show);
   kova::ScrollArrowDown(down, y, show);
-  kova::HotSpots().FocusNumber = 1;
-  kova::HotSpots().HsRequest = kova::HsWindowRange;
-  kova::HotSpot();
+  kova::testing::FocusPanel();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = host::Start(argc, argv, {"button_panel", "usage: button_panel [options]"});
-      status != host::kRun) {
+  if (const int status =
+          kova::testing::StartPanel(argc, argv, {"button_panel", "usage: button_panel [options]"});
+      status != host::kRun)
     return status;
-  }
-  int16_t mode = 12, clear = -1;
-  kova::SetScreenMode(mode, clear);
-  kova::InitKernel();
   kova::Windows().MoveTarget = {kHomeX, kHomeY, 511, 351};
   FormState form;
   OpenForm(form);
@@ -207,8 +193,5 @@ int main(int argc, char** argv) {
     if (result == kova::kCtlKeyEnded && kova::Controls().LastKey == kova::kKeyEsc) break;
     if (result == kova::kCtlKeyEnded && n < kCheckOne) continue;  // Enter and unused keys: stay
   }
-  kova::CloseWindow();
-  int16_t text = 0;
-  kova::SetScreenMode(text, clear);
-  return 0;
+  return kova::testing::EndPanel();
 }

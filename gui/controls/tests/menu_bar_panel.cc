@@ -9,8 +9,8 @@
 #include "gui/controls/scroll_bar.h"
 #include "gui/kernel/hot_spot.h"
 #include "gui/kernel/screen_mode.h"
+#include "gui/kernel/testing/panel.h"
 #include "gui/kernel/window_table.h"
-#include "platform/host/session.h"
 
 namespace {
 
@@ -54,15 +54,7 @@ void FillBar(float value, bool vertical) {
 }
 
 void OpenForm(FormState& form) {
-  kova::WindowRec& w = kova::TheWindowRec();
-  w.X1 = 32;
-  w.Y1 = 40;
-  w.X2 = 511;
-  w.Y2 = 351;
-  w.ClientStyle = 0;
-  w.Title = "Bars";
-  w.Title.resize(kova::kTitleLength, ' ');
-  kova::OpenWindow();
+  kova::testing::OpenPanelWindow({32, 40, 511, 351}, "Bars");
   kova::MenuRec& menu = kova::TheMenuRec();
   FillMenu();
   menu.Header.Draw = menu.Header.Register = -1;
@@ -77,21 +69,16 @@ void OpenForm(FormState& form) {
       kova::HScrollBar();
     }
   }
-  kova::HotSpots().FocusNumber = 1;
-  kova::HotSpots().HsRequest = kova::HsWindowRange;
-  kova::HotSpot();
+  kova::testing::FocusPanel();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = host::Start(argc, argv, {"menu_bar_panel", "usage: menu_bar_panel [options]"});
-      status != host::kRun) {
+  if (const int status =
+          kova::testing::StartPanel(argc, argv, {"menu_bar_panel", "usage: menu_bar_panel [options]"});
+      status != host::kRun)
     return status;
-  }
-  int16_t mode = 12, clear = -1;
-  kova::SetScreenMode(mode, clear);
-  kova::InitKernel();
   FormState form;
   OpenForm(form);
   for (;;) {
@@ -122,8 +109,5 @@ int main(int argc, char** argv) {
     if (n == kMenuBar && menu == 1 && item == 5) break;  // File > Exit
     if (n != kMenuBar && result == kova::kCtlKeyEnded && key == kova::kKeyEsc) break;
   }
-  kova::CloseWindow();
-  int16_t text = 0;
-  kova::SetScreenMode(text, clear);
-  return 0;
+  return kova::testing::EndPanel();
 }
