@@ -182,18 +182,13 @@ void CloseList() {
   c.open = false;
 }
 
-}  // namespace
-
-int16_t ComboBox(std::string& text, std::vector<std::string>& items, int16_t n) {
-  static_cast<void>(n);
+int16_t RunCombo(std::string& text, std::vector<std::string>& items) {
   ControlState& cs = Controls();
   HotSpotState& hs = HotSpots();
   const EditRec& e = TheEditRec();
   cs.ActiveControlKind = kKindComboBox;
   if (e.Header.IsDisplayCall()) {
-    const int16_t result = RunDropButton(e, true);
-    controls::EndTurn();
-    return result;
+    return RunDropButton(e, true);
   }
   OpenCombo& c = Combo();
   const bool resuming = c.open && cs.ListResume == -1;
@@ -203,17 +198,11 @@ int16_t ComboBox(std::string& text, std::vector<std::string>& items, int16_t n) 
     if (pressed || cs.LastKey != kKeyDown) {
       const int16_t button_focus = hs.FocusNumber;
       const int16_t result = RunDropButton(e, false);
-      if (result != kCtlActivated) {
-        controls::EndTurn();
-        return result;
-      }
+      if (result != kCtlActivated) return result;
       hs.FocusNumber = button_focus;  // back on the button while the list runs
     }
     cs.ListResume = 0;
-    if (!OpenList(text, items)) {
-      controls::EndTurn();
-      return kCtlKeyEnded;
-    }
+    if (!OpenList(text, items)) return kCtlKeyEnded;
   }
   cs.ComboListActive = -1;
   const bool return_on_change = e.Header.FamilyFlag == -1;
@@ -232,10 +221,7 @@ int16_t ComboBox(std::string& text, std::vector<std::string>& items, int16_t n) 
       ShowInField(text);
     }
     if (!change) break;
-    if (return_on_change) {
-      controls::EndTurn();
-      return kCtlActivated;  // the list stays open; the next call goes on with it
-    }
+    if (return_on_change) return kCtlActivated;  // the list stays open; the next call goes on with it
   }
   cs.ListResume = 0;
   CloseList();
@@ -250,6 +236,21 @@ int16_t ComboBox(std::string& text, std::vector<std::string>& items, int16_t n) 
     result = kCtlKeyEnded;
   } else if (result == kCtlKeyEnded) {
     hs.FocusNumber = c.field_focus;
+  }
+  return result;
+}
+
+}  // namespace
+
+int16_t ComboBox(std::string& text, std::vector<std::string>& items, int16_t n) {
+  static_cast<void>(n);
+  const int16_t result = RunCombo(text, items);
+  // The combo box belongs to the edit family: its record is reset like the field's.
+  EditRec& e = TheEditRec();
+  if (e.Header.Keep == 0) {
+    ResetEditRec(e);
+  } else {
+    e.Header.Keep = 0;
   }
   controls::EndTurn();
   return result;

@@ -506,7 +506,6 @@ void ResetListRec(ListRec& rec) {
   rec.Reserved39 = 0;
   rec.ReloadUpMargin = 0;
   rec.ReloadDownMargin = 0;
-  rec.FirstLoaded = 1;
   rec.LoadCount = 1;
   rec.ListFile.clear();
 }

@@ -217,6 +217,21 @@ void OpenForm(Form& form) {
   kova::HotSpot();
 }
 
+// Bytes above 127 (the mark character) as \xNN.
+std::string Printable(const std::string& text) {
+  std::string out;
+  for (const char c : kova::TrimSpaces(text)) {
+    if (static_cast<unsigned char>(c) < 128) {
+      out += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(c));
+      out += hex;
+    }
+  }
+  return out;
+}
+
 void PrintTurn(int n, int16_t result, const Form& form) {
   const kova::HotSpotState& hs = kova::HotSpots();
   std::printf("turn %d result %d focus %d key %d", n, result, hs.FocusNumber, kova::Controls().LastKey);
@@ -226,7 +241,12 @@ void PrintTurn(int n, int16_t result, const Form& form) {
     const std::string item =
         at >= 0 && at < static_cast<int32_t>(s.items.size()) ? s.items[static_cast<size_t>(at)] : "?";
     std::printf(" current %d row %d column %d loaded %d+%zu [%s]", s.current, s.row, s.column, s.first_loaded,
-                s.items.size(), kova::TrimSpaces(item).c_str());
+                s.items.size(), Printable(item).c_str());
+    if (n == kNotes) {
+      for (size_t i = 1; i < s.items.size(); ++i)
+        std::printf("%s%s", i == 1 ? " {" : "|", Printable(s.items[i]).c_str());
+      std::printf("}");
+    }
   }
   std::printf(" [%s]\n", kova::TrimSpaces(form.colour_text).c_str());
   std::fflush(stdout);

@@ -62,7 +62,7 @@ struct ListRec {
   int16_t Reserved39 = 0;        // 39
   int16_t ReloadUpMargin = 0;    // 40 file-backed: reload when Current <= FirstLoaded + this
   int16_t ReloadDownMargin = 0;  // 41 file-backed: reload when Current >= FirstLoaded + this
-  int32_t FirstLoaded = 1;       // 42 the first item held in memory, >= 1
+  int32_t FirstLoaded = 1;       // 42 the first item held in memory, >= 1 (32-bit, as Current)
   int16_t LoadCount = 1;         // 43 items loaded at a time
   std::string ListFile;          // 44 fixed-length text of 77 characters
 
@@ -89,9 +89,9 @@ inline constexpr char kMarkCharacter = static_cast<char>(251);
 
 // The reset after a call with Keep = 0: header defaults; Colour, MarkMode, NoVScroll, HScroll, NoOutline,
 // HeaderLine, HeaderColour, EditMode, DoubleClickEnds, ClearOnExit, Ruled, RuleColour, Sort, Edge3D,
-// FileBacked, Reserved39, the margins 0; ItemCount -1; HStep 1; LetterJump -1; FirstLoaded 1; LoadCount 1;
-// ListFile "". X, Y, FirstColumn, Current, CurrentRow, MaxLength, VisibleWidth, State, HeaderFont and Font
-// are kept; VisibleRows gets back the value the call started with.
+// FileBacked, Reserved39, the margins 0; ItemCount -1; HStep 1; LetterJump -1; LoadCount 1; ListFile "".
+// X, Y, FirstColumn, Current, CurrentRow, MaxLength, VisibleWidth, State, HeaderFont, Font and FirstLoaded
+// (which says what the array of a file-backed list holds) are kept; VisibleRows gets back the value the call started with.
 void ResetListRec(ListRec& rec);
 
 // The shared list record.
