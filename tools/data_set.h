@@ -43,5 +43,6 @@ std::optional<Fonts> LoadFonts(const SourceDirs& dirs, std::string& error);
 std::optional<std::vector<IconSpec>> MakeIcons(const SourceDirs& dirs, std::string& error);
 std::vector<PictureSpec> MakePictures(const Fonts& fonts);
 std::string SampleIniText();
+std::string DemoText();
 
 }  // namespace kova::tools
