@@ -121,7 +121,7 @@ int16_t ControlTurn::Rounds() {
       }
       Leave();
       if (const std::optional<int16_t> result = PressElsewhere()) return *result;
-      if (SendHotSpot(HsClickTest) == kHsHit || PressElsewhereEnds()) return FocusMovedResult();
+      if (ClickTest() == kHsHit || PressElsewhereEnds()) return FocusMovedResult();
       WaitMouseRelease();  // a press on nothing: wait for a new one
       continue;
     }

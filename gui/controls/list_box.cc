@@ -3,6 +3,7 @@
 #include "gui/controls/list_box.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "button_looks.h"
 #include "gui/config/kernel_config.h"
@@ -110,50 +111,43 @@ Part ListTurn::PartAt(int x, int y) const {
 
 // ---- first phase ----
 
-int16_t ListTurn::FirstPhase(bool& entered) {
-  ControlState& cs = Controls();
-  const HotSpotState& hs = HotSpots();
-  entered = false;
-  const bool mark = rec_.Header.FocusMark == -1;
-  if (mark) v_.DrawFocusMark(true);
-  controls::WaitAltReleased();
-  int16_t result = kGoOn;
-  while (result == kGoOn) {
-    const int16_t buttons = controls::ReadMouse();
-    if ((buttons & controls::kRightButton) != 0 && cs.RightButtonEnds == -1) {
-      WaitMouseRelease();
-      result = kCtlRightClick;
-      break;
-    }
-    if ((buttons & controls::kLeftButton) != 0) {
-      if (v_.g.HotSpot().Contains(hs.MouseX, hs.MouseY) || v_.g.TextBox().Contains(hs.MouseX, hs.MouseY)) {
-        entered = true;  // the press is handled by the tracking loop
-        break;
-      }
-      if (ClickTest() == kHsHit) {
-        result = kCtlTab;
-        break;
-      }
-      WaitMouseRelease();
-      continue;
-    }
-    if (buttons != 0) continue;
-    const int16_t key = PollKey();
-    if (key == 0 || key == -1) continue;
-    controls::TakeKey(key);
-    if (key == kKeyTab || key == kKeyShiftTab) {
-      controls::SendHotSpot(key == kKeyTab ? HsNextFocus : HsPrevFocus);
-      result = key == kKeyTab ? kCtlTab : kCtlShiftTab;
-    } else if (key == kKeyEnter || key == kKeyDown) {
-      entered = true;
-      break;
-    } else if (key == kKeyEsc || key < 0) {
-      FlushKeys();
-      result = kCtlKeyEnded;
-    }
+// Waiting to be entered: a press on the list or its text box, Enter or Down enter it (the tracking loop
+// takes over); every other ending is the shared turn's.
+class FirstPhaseTurn : public controls::ControlTurn {
+ public:
+  explicit FirstPhaseTurn(ListView& view) : ControlTurn(view.rec.Header), v_(view) {}
+  bool entered = false;
+
+ private:
+  bool Owns(int x, int y) const override {
+    return v_.g.HotSpot().Contains(x, y) || v_.g.TextBox().Contains(x, y);
   }
-  if (mark) v_.DrawFocusMark(false);
-  return entered ? kGoOn : result;
+  std::optional<int16_t> Press() override { return Enter(); }  // the press is handled by the tracking loop
+  std::optional<int16_t> Key(int16_t key) override {
+    if (key == kKeyEnter || key == kKeyDown) return Enter();
+    if (key == kKeyEsc || key < 0) {
+      FlushKeys();
+      return kCtlKeyEnded;
+    }
+    return std::nullopt;
+  }
+  void ShowFocusMark(bool shown) override { v_.DrawFocusMark(shown); }
+  int16_t ClickTest() override { return kova::ClickTest(); }
+  int16_t FocusMovedResult() const override { return kCtlTab; }
+
+  int16_t Enter() {
+    entered = true;
+    return kGoOn;
+  }
+
+  ListView& v_;
+};
+
+int16_t ListTurn::FirstPhase(bool& entered) {
+  FirstPhaseTurn turn(v_);
+  const int16_t result = turn.Run();
+  entered = turn.entered;
+  return result;
 }
 
 // ---- tracking loop ----

@@ -9,7 +9,7 @@
 //      - right button with RightButtonEnds -1: Leave, wait for the release, end with kCtlRightClick
 //      - left button on the control (Owns): Press; its result ends the turn, no result goes on
 //      - left button elsewhere: Leave, PressElsewhere (its result ends the turn), then the click test
-//        (HsClickTest): a hit, or PressElsewhereEnds, ends the turn with FocusMovedResult; a press on
+//        (ClickTest, HsClickTest by default): a hit, or PressElsewhereEnds, ends the turn with FocusMovedResult; a press on
 //        nothing waits for the release and goes on
 //      - left button up: NoLeftPress; any button held: the next round
 //   3. poll the keyboard (a key, or Alt pressed and released alone: ends the turn with FocusMovedResult
@@ -48,6 +48,7 @@
 #include <string>
 
 #include "gui/controls/control_records.h"
+#include "gui/kernel/hot_spot.h"
 
 namespace kova::controls {
 
@@ -131,6 +132,9 @@ class ControlTurn {
   virtual void Leave() {}
   // A left press outside the control, before the click test: a result ends the turn.
   virtual std::optional<int16_t> PressElsewhere() { return std::nullopt; }
+  // The click test for a press outside the control: HsClickTest's answer (a list that holds the click-test
+  // lock while it runs lifts it here).
+  virtual int16_t ClickTest() { return SendHotSpot(HsClickTest); }
   // Whether a press outside ends the turn even when the click test finds nothing.
   virtual bool PressElsewhereEnds() const { return false; }
   // The result when the focus moved to another control by a click (or Alt alone, see AltAloneEnds).
