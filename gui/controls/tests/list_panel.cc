@@ -238,7 +238,8 @@ void PrintTurn(int n, int16_t result, const Form& form) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = host::Start(argc, argv, {"list_panel", "usage: list_panel [options] [WORKDIR]", true});
+  if (const int status =
+          host::Start(argc, argv, {"list_panel", "usage: list_panel [options] [WORKDIR]", true});
       status != host::kRun) {
     return status;
   }
