@@ -7,6 +7,7 @@
 #include "isam/format/status.h"
 #include "isam/storage/block_cache.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
 #include "isam/storage/state.h"
@@ -43,11 +44,9 @@ int64_t DirectoryLockOffset() {
 // Fills the derived values from the entry at `at` of the directory block in `dir`.
 void LoadEntry(std::span<const uint8_t> dir, int32_t dir_block, size_t at) {
   CurrentIndexValues& cur = Lib().Current;
-  const BlockPos target = cur.TargetRecord;  // set by the caller of the key operations; not the entry's
   std::vector<KeySegment> segments = std::move(cur.CurSegments);  // keeps its storage: no allocation
   segments.clear();
   cur = CurrentIndexValues{};
-  cur.TargetRecord = target;
   cur.CurSegments = std::move(segments);
   cur.IndexEntryPos = MakeBlockPos(dir_block, static_cast<int32_t>(at));
   cur.CurRoot = LoadLong(dir, at + index_entry::kRootNode);
@@ -273,8 +272,14 @@ std::string IndexNameOf(int16_t handle) {
   if (cur.CurSegmentCount < 1 || static_cast<size_t>(cur.CurSegmentCount) != cur.CurSegments.size())
     return kZvBadBlock;
   int64_t sum = 0;
+  // Every segment lies inside the record: a key is built from the record's bytes at these offsets.
+  const int64_t record_length = Lib().File.FileRecordLength();
   for (const KeySegment& s : cur.CurSegments) {
     if (s.SegLength < 0) return kZvBadBlock;
+    if (s.SegOffset < 0 || int64_t{s.SegOffset} + s.SegLength > record_length) {
+      return Corrupt(kZvBadBlock, BlockOfPos(cur.IndexEntryPos),
+                     "index directory: a key segment lies outside the record");
+    }
     sum += s.SegLength;
   }
   if (sum != cur.CurKeyLength) return kZvBadBlock;
