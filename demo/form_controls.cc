@@ -52,45 +52,8 @@ int16_t At(int16_t origin, int offset) {
   return static_cast<int16_t>(origin + offset);
 }
 
-void SetCall(kova::ControlHeader& header, CallKind kind) {
-  const int16_t display = kind == CallKind::kDisplay ? -1 : 0;
-  header.Draw = display;
-  header.Register = display;
-  header.Update = display;
-  header.Keep = 0;
-  header.TabStop = -1;
-  header.Enabled = -1;
-  header.FocusMark = -1;
-  header.FamilyFlag = 0;
-}
-
-// Every setting of the button record, so that nothing of an earlier call carries over (the record keeps
-// X, Y, Latch, Border, Font and Underline across calls).
 ButtonRec& FillButton(const DemoState& s, CallKind kind, int x, int y, int width, int height) {
-  ButtonRec& rec = kova::TheButtonRec();
-  SetCall(rec.Header, kind);
-  rec.X = At(s.FormX1, x);
-  rec.Y = At(s.FormY1, y);
-  rec.Width = static_cast<int16_t>(width);
-  rec.Height = static_cast<int16_t>(height);
-  rec.Latch = 0;
-  rec.NoUncheck = 0;
-  rec.Style = 2;
-  rec.Emphasis = 0;
-  rec.Colour = 0;
-  rec.Value = 0;
-  rec.Border = -1;
-  rec.Font = 1;
-  rec.Edge3D = 0;
-  rec.FocusAfter = 0;
-  rec.OptionKind = 0;
-  rec.Underline = 0;
-  rec.IconFlag = 0;
-  rec.IconDX = 0;
-  rec.IconDY = 0;
-  rec.IconMode = 0;
-  rec.IconFile.clear();
-  return rec;
+  return FillButtonRec(kind, At(s.FormX1, x), At(s.FormY1, y), width, height);
 }
 
 void SetIcon(ButtonRec& rec, const char* icon, int16_t dx, int16_t dy) {
@@ -236,6 +199,47 @@ int16_t RunOptionButton(int16_t tab, DemoState& s, CallKind kind) {
 }
 
 }  // namespace
+
+void SetCall(kova::ControlHeader& header, CallKind kind) {
+  const int16_t display = kind == CallKind::kDisplay ? -1 : 0;
+  header.Draw = display;
+  header.Register = display;
+  header.Update = display;
+  header.Keep = 0;
+  header.TabStop = -1;
+  header.Enabled = -1;
+  header.FocusMark = -1;
+  header.FamilyFlag = 0;
+}
+
+// Every setting of the button record, so that nothing of an earlier call carries over (the record keeps
+// X, Y, Latch, Border, Font and Underline across calls).
+ButtonRec& FillButtonRec(CallKind kind, int x, int y, int width, int height) {
+  ButtonRec& rec = kova::TheButtonRec();
+  SetCall(rec.Header, kind);
+  rec.X = static_cast<int16_t>(x);
+  rec.Y = static_cast<int16_t>(y);
+  rec.Width = static_cast<int16_t>(width);
+  rec.Height = static_cast<int16_t>(height);
+  rec.Latch = 0;
+  rec.NoUncheck = 0;
+  rec.Style = 2;
+  rec.Emphasis = 0;
+  rec.Colour = 0;
+  rec.Value = 0;
+  rec.Border = -1;
+  rec.Font = 1;
+  rec.Edge3D = 0;
+  rec.FocusAfter = 0;
+  rec.OptionKind = 0;
+  rec.Underline = 0;
+  rec.IconFlag = 0;
+  rec.IconDX = 0;
+  rec.IconDY = 0;
+  rec.IconMode = 0;
+  rec.IconFile.clear();
+  return rec;
+}
 
 int16_t CallFormControl(int16_t tab, DemoState& s, CallKind kind) {
   if (tab >= kTabToolbarFirst && tab <= kTabToolbarLast) return RunToolbarButton(tab, s, kind);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "demo_state.h"
+#include "gui/controls/control_records.h"
 
 namespace kovademo {
 
@@ -35,6 +36,15 @@ enum class CallKind {
   kDisplay,  // draw and register (the form is being built)
   kTurn,     // the control's turn
 };
+
+// The nine header words for a display call (Draw, Register, Update -1) or a turn (all 0): a tab stop,
+// enabled, with the focus mark, the family flag 0, the record reset after the call.
+void SetCall(kova::ControlHeader& header, CallKind kind);
+
+// Every setting of the shared button record for a command button at (x, y), width x height: style 2,
+// outlined, font 1, a text caption, the header by SetCall (the record keeps X, Y, Latch, Border, Font and
+// Underline across calls, so nothing of an earlier call may carry over).
+kova::ButtonRec& FillButtonRec(CallKind kind, int x, int y, int width, int height);
 
 // Runs the control at tab position `tab` (1..22); returns the routine's result (0 for a display call).
 int16_t CallFormControl(int16_t tab, DemoState& state, CallKind kind);

@@ -40,10 +40,6 @@ void TextMode() {
 
 int main(int argc, char** argv) {
   if (const int status = host::Start(argc, argv, {"kovademo", kUsage}); status != host::kRun) return status;
-  if (argc > 1) {
-    std::fprintf(stderr, "kovademo: takes no arguments besides the host options (see --help)\n");
-    return 2;
-  }
   int16_t mode = 12, clear = -1;
   kova::SetScreenMode(mode, clear);
   kova::InitKernel();

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "form_controls.h"
+#include "form_window.h"
 #include "gui/config/kernel_config.h"
 #include "gui/controls/control_records.h"
 #include "gui/graphics/drawing.h"
@@ -42,34 +43,8 @@ void Display(DemoState& s, int16_t first, int16_t last) {
     CallFormControl(tab, s, CallKind::kDisplay);
 }
 
-void FillWindowRec(const DemoState& s) {
-  kova::WindowRec& w = kova::TheWindowRec();
-  w.User1 = 0;
-  w.User2 = 0;
-  w.KeepFields = 0;
-  w.User5 = -1;
-  w.X1 = s.FormX1;
-  w.Y1 = s.FormY1;
-  w.X2 = s.FormX2;
-  w.Y2 = s.FormY2;
-  w.Fixed = 0;
-  w.NoMenuBox = 0;
-  w.NoTitleBar = 0;
-  w.BorderType = 0;
-  w.ClientStyle = 0;
-  w.BackColor = 7;
-  w.TitlePos = 0;
-  w.Title = kMainTitle;
-  w.Title.resize(kova::kTitleLength, ' ');
-}
-
-// The window record names the form's rectangle again before the window is popped or closed.
-void NameFormRect(const DemoState& s) {
-  kova::WindowRec& w = kova::TheWindowRec();
-  w.X1 = s.FormX1;
-  w.Y1 = s.FormY1;
-  w.X2 = s.FormX2;
-  w.Y2 = s.FormY2;
+kova::Rect16 FormRect(const DemoState& s) {
+  return {s.FormX1, s.FormY1, s.FormX2, s.FormY2};
 }
 
 void RunToolbar(int16_t tab, DemoState& s) {
@@ -95,10 +70,7 @@ void StepPicture(DemoState& s, int step) {
 
 // Pops the dragged window and builds the whole form again where it was dropped.
 int16_t RebuildAtMoveTarget(DemoState& s) {
-  int16_t x1 = s.FormX1, y1 = s.FormY1, x2 = s.FormX2, y2 = s.FormY2, direction = kova::kStackPop;
-  NameFormRect(s);
-  kova::StackWindow(x1, y1, x2, y2, direction);
-  const kova::Rect16 target = kova::Windows().MoveTarget;
+  const kova::Rect16 target = PopDraggedWindow(FormRect(s));
   s.FormX1 = target.X1;
   s.FormY1 = target.Y1;
   s.FormX2 = target.X2;
@@ -109,8 +81,7 @@ int16_t RebuildAtMoveTarget(DemoState& s) {
 }  // namespace
 
 int16_t DrawMainForm(DemoState& s) {
-  FillWindowRec(s);
-  if (const int16_t status = kova::OpenWindow(); status != 0) return status;
+  if (const int16_t status = OpenFormWindow({FormRect(s), 0, 7, kMainTitle}); status != 0) return status;
 
   int16_t px = At(s.FormX1, 16), py = At(s.FormY1, 32), pw = 248, ph = 64, raised = 0, no_outline = 0;
   int32_t face = -1;
@@ -174,8 +145,7 @@ int16_t RunMainForm(DemoState& s) {
       hs.FocusNumber = 1;
     }
   }
-  NameFormRect(s);
-  kova::CloseWindow();
+  CloseFormWindow(FormRect(s));
   return 0;
 }
 

@@ -10,15 +10,7 @@ namespace {
 
 void FillListRec(const DemoState& s, CallKind kind) {
   kova::ListRec& rec = kova::TheListRec();
-  const int16_t display = kind == CallKind::kDisplay ? -1 : 0;
-  rec.Header.Draw = display;
-  rec.Header.Register = display;
-  rec.Header.Update = display;
-  rec.Header.Keep = 0;
-  rec.Header.TabStop = -1;
-  rec.Header.Enabled = -1;
-  rec.Header.FocusMark = -1;
-  rec.ReturnOnChange() = 0;
+  SetCall(rec.Header, kind);
   rec.X = static_cast<int16_t>(s.FormX1 + 416);
   rec.Y = static_cast<int16_t>(s.FormY1 + 354);
   rec.FirstColumn = s.ListFirstColumn;

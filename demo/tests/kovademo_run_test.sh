@@ -381,10 +381,18 @@ SCRIPT
     expect_status 0
     ;;
   no-pictures)
-    # No "*.pcx" file: the box stays empty and the arrows change nothing.
+    # No "*.pcx" file: the list holds its one placeholder item (highlighted, a single row), the box stays
+    # empty, and the arrows and the list change nothing.
     rm -f ./*.PCX
     cat > "$work/s.txt" <<SCRIPT
 $start
+expect-pixel 500 150 7
+expect-pixel 500 374 0
+expect-pixel 500 392 7
+click 450 374
+wait 2
+key Enter
+wait 2
 expect-pixel 500 150 7
 click 584 328
 wait 2

@@ -2,6 +2,9 @@
 // handle's cursor, which finds its place again by the current record's key after another user changed
 // the index.
 #include <algorithm>
+#include <cstring>
+
+#include <string>
 
 #include "isam/api/api_internal.h"
 #include "isam/api/frame.h"
@@ -10,11 +13,13 @@
 #include "isam/keys/key_compare.h"
 #include "isam/storage/block_cache.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
 #include "isam/storage/state.h"
 #include "isam/tree/dup_list.h"
 #include "isam/tree/index_select.h"
+#include "isam/tree/tree_node.h"
 #include "isam/tree/tree_search.h"
 #include "zolva/zolva.h"
 
@@ -61,10 +66,15 @@ void SetFlags(int16_t at_bof, int16_t at_eof) {
     if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
     b = Block();
   }
-  if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kData)) return kZvNotDataBlock;
+  if (const int16_t type = LoadWord(b, block_header::kType); type != TypeCode(BlockType::kData)) {
+    return Corrupt(
+        kZvNotDataBlock, block,
+        "block " + std::to_string(block) + " is on the data list but of type " + std::to_string(type));
+  }
   next_block = LoadLong(b, forward ? data_block::kNextDataBlock : data_block::kPrevDataBlock);
   int32_t slots = 0, free_count = 0, remainder = 0;
-  if ((rc = ScanFreeSlotsOf(b, slots, free_count, remainder)) != kZvOk) return rc;
+  if ((rc = ScanFreeSlotsOf(b, slots, free_count, remainder)) != kZvOk)
+    return NoteDamage(rc, block, "the data block's free-slot chain is damaged");
   if (free_count >= slots) return kZvOk;
   int32_t k = from_slot < 0 ? (forward ? 0 : slots - 1) : (forward ? from_slot + 1 : from_slot - 1);
   for (; k >= 0 && k < slots; k += forward ? 1 : -1) {
@@ -97,12 +107,18 @@ void SetFlags(int16_t at_bof, int16_t at_eof) {
   if (rc != kZvOk) return rc;
   const int32_t blocks = FileBlockCount(dos, BlockSize());
   BlockPos found = 0;
+  int32_t from = 0;  // the block whose link leads on (0: the header)
   for (int32_t steps = 0; block != 0 && found == 0; ++steps) {
-    if (block < 1 || block >= blocks) return kZvBadBlock;
-    if (steps > blocks) return kZvListLoop;
+    if (block < 1 || block >= blocks) {
+      return Corrupt(kZvBadBlock, from,
+                     "the data list leads to block " + std::to_string(block) + ", outside the file's " +
+                         std::to_string(blocks) + " blocks");
+    }
+    if (steps > blocks) return Corrupt(kZvListLoop, block, "the data list does not end within the file");
     int32_t next = 0;
     if ((rc = ScanBlock(block, forward, from_slot, found, next)) != kZvOk) return rc;
-    if (next == block) return kZvListLoop;
+    if (next == block) return Corrupt(kZvListLoop, block, "the data block's list link leads to itself");
+    from = block;
     block = next;
     from_slot = -1;
   }
@@ -145,6 +161,31 @@ class Cursor {
     ix_.SetCurPrevLeaf(LoadLong(b, node::kPrevLeaf));
     ix_.SetCurNextLeaf(LoadLong(b, node::kNextLeaf));
     ix_.SetCurKeyCount(keys);
+    return kZvOk;
+  }
+
+  // Steps from the leaf in BlockBuffer to its neighbour in key order. The neighbour must link back and
+  // its keys must go on in order (its first key above the last one here, or its last below the first):
+  // a leaf chain that a damaged or copied block turned into a circle ends the walk with -19 instead of
+  // running round for ever. The compared key waits in key_b, which no move uses otherwise.
+  int16_t EnterNeighbourLeaf(int32_t next, bool forward) {
+    const int32_t from = ix_.CurLeaf();
+    const auto key_length = static_cast<size_t>(cur_.CurKeyLength);
+    std::span<uint8_t> edge = CurrentScratch().key_b;
+    if (edge.size() < key_length) return kZvInvalid;
+    const size_t edge_key = forward ? static_cast<size_t>(ix_.CurKeyCount() - 1) : 0;
+    std::memcpy(edge.data(), Block().data() + node::kKeys + edge_key * key_length, key_length);
+    if (const int16_t rc = LoadLeaf(next); rc != kZvOk) return rc;
+    if ((forward ? ix_.CurPrevLeaf() : ix_.CurNextLeaf()) != from) {
+      return Corrupt(kZvListInconsistent, next,
+                     "index leaf: does not link back to the leaf it was reached from");
+    }
+    const size_t near_key = forward ? 0 : static_cast<size_t>(ix_.CurKeyCount() - 1);
+    const int order = CompareIndexKeys(Block().data() + node::kKeys + near_key * key_length, edge.data());
+    if (forward ? order <= 0 : order >= 0) {
+      return Corrupt(kZvListInconsistent, next,
+                     "index leaf: its keys do not follow its neighbour's in order");
+    }
     return kZvOk;
   }
 
@@ -221,7 +262,7 @@ class Cursor {
       rc = LoadLeaf(ix_.CurLeaf());
       ix_.SetCurKeyNo(static_cast<int16_t>(ix_.CurKeyNo() + 1));
     } else if (ix_.CurNextLeaf() != 0) {
-      rc = LoadLeaf(ix_.CurNextLeaf());
+      rc = EnterNeighbourLeaf(ix_.CurNextLeaf(), true);
       ix_.SetCurKeyNo(1);
     } else {
       at_end_ = true;
@@ -238,7 +279,7 @@ class Cursor {
       rc = LoadLeaf(ix_.CurLeaf());
       ix_.SetCurKeyNo(static_cast<int16_t>(ix_.CurKeyNo() - 1));
     } else if (ix_.CurPrevLeaf() != 0) {
-      rc = LoadLeaf(ix_.CurPrevLeaf());
+      rc = EnterNeighbourLeaf(ix_.CurPrevLeaf(), false);
       ix_.SetCurKeyNo(ix_.CurKeyCount());
     } else {
       at_end_ = true;

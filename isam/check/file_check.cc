@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <map>
 #include <string>
 
@@ -224,7 +225,9 @@ void Checker::CheckDictionaryEntry(std::span<const uint8_t> block, size_t at, in
   }
   result_.fields.push_back(
       {name, type, length, dictionary_length_, LoadLong(block, at + field_entry::kAutoCounter)});
-  dictionary_length_ += std::max(length, 0);
+  // Capped: a crafted dictionary's lengths may add up beyond a long.
+  dictionary_length_ = static_cast<int32_t>(std::min<int64_t>(
+      int64_t{dictionary_length_} + std::max(length, 0), std::numeric_limits<int32_t>::max()));
   last_field_type_ = type;
 }
 
@@ -533,7 +536,7 @@ std::string PositionImage(BlockPos pos) {
 }
 
 [[nodiscard]] int16_t CheckFileStructure(int16_t dos_handle, std::vector<std::string>& violations,
-                           FileCheckResult* result) {
+                                         FileCheckResult* result) {
   FileCheckResult local;
   return Checker(dos_handle, violations, result != nullptr ? *result : local).Run();
 }

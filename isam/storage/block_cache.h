@@ -78,6 +78,10 @@ void NameJournal(int16_t dos_handle, std::string_view database_name);
 // Before the first direct read or write of a holding at offset 0: an operation that another program left
 // cut short is rolled back (the copies' first check does the same for free when they serve).
 [[nodiscard]] int16_t EnsureJournalChecked(int16_t dos_handle);
+// Called by the lock layer when it has just taken a shared header lock (a reader's, which writes nothing):
+// true when the header holds the tag of an operation another program left cut short. The reader then
+// gives the lock back and takes it exclusive once, so that the operation is rolled back before it reads.
+bool JournalPendingForReader(int16_t dos_handle);
 // Operations rolled back by this program since it started.
 int64_t JournalRollbacks();
 // Called by the lock layer before a lock at offset 0 is released: the last one writes out what is left.

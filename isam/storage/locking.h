@@ -49,6 +49,10 @@ int32_t ZvSetLockTimeout(int32_t ticks);
 [[nodiscard]] int16_t RememberLock(BlockPos record_pos);
 [[nodiscard]] int16_t ForgetLock(BlockPos record_pos);
 
+// The invariant behind "the caller holds the header lock", for assertions of the debug and sanitizer
+// builds: this program holds the current file's header lock, or file sharing is off (no lock is kept).
+bool HeaderLockHeldOrUnshared();
+
 // The record lock word of the current file at record_pos (the caller holds the header lock and the
 // record's block lock): Lock adds one to it and remembers the record in the current handle's list,
 // Unlock forgets it and takes one away. -254 for position 0.

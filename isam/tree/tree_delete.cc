@@ -68,8 +68,8 @@ struct Cells {
 }
 
 // Rewrites the node with keys [from, from + keys) and pointers [from_ptr, from_ptr + ptrs) of `all`.
-[[nodiscard]] int16_t WriteNode(int32_t block, bool inner, const Cells& all, int32_t from, int32_t keys, int32_t from_ptr,
-                  int32_t ptrs) {
+[[nodiscard]] int16_t WriteNode(int32_t block, bool inner, const Cells& all, int32_t from, int32_t keys,
+                                int32_t from_ptr, int32_t ptrs) {
   int16_t rc = ReadNode(block, inner);
   if (rc != kZvOk) return rc;
   NodeCells node(NodeBuffer());
@@ -251,8 +251,9 @@ struct Cells {
 
 }  // namespace
 
-[[nodiscard]] int16_t GetSiblings(int32_t parent, int16_t path_entry, int32_t node, int32_t& left, int16_t& left_keys,
-                    int16_t& left_ptrs, int32_t& right, int16_t& right_keys, int16_t& right_ptrs) {
+[[nodiscard]] int16_t GetSiblings(int32_t parent, int16_t path_entry, int32_t node, int32_t& left,
+                                  int16_t& left_keys, int16_t& left_ptrs, int32_t& right, int16_t& right_keys,
+                                  int16_t& right_ptrs) {
   left = right = 0;
   left_keys = left_ptrs = right_keys = right_ptrs = 0;
   const int32_t a = std::abs(static_cast<int32_t>(path_entry));
@@ -280,8 +281,8 @@ struct Cells {
   return kZvOk;
 }
 
-[[nodiscard]] int16_t MergeNodes(int32_t separator_no, int32_t left, int32_t right, int32_t& parent, int16_t& key_count,
-                   int16_t& ptr_count) {
+[[nodiscard]] int16_t MergeNodes(int32_t separator_no, int32_t left, int32_t right, int32_t& parent,
+                                 int16_t& key_count, int16_t& ptr_count) {
   const CurrentIndexValues& cur = Lib().Current;
   Header hl;
   Header hr;
@@ -327,7 +328,7 @@ struct Cells {
 }
 
 [[nodiscard]] int16_t RedistributeNodes(int32_t separator_no, int32_t left, int32_t right, int32_t& parent,
-                          int16_t& key_count, int16_t& ptr_count) {
+                                        int16_t& key_count, int16_t& ptr_count) {
   const CurrentIndexValues& cur = Lib().Current;
   Header hl;
   Header hr;

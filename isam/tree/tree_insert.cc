@@ -24,7 +24,8 @@ int64_t At(int32_t block, size_t offset) {
   return BlockFilePosition(block, Lib().File.FileBlockSize()) + static_cast<int64_t>(offset);
 }
 // Cells [from, to) of the buffer, written straight to the same kind of cells of another block.
-[[nodiscard]] int16_t WriteCells(std::span<const uint8_t> b, size_t from, size_t to, int32_t block, size_t dest) {
+[[nodiscard]] int16_t WriteCells(std::span<const uint8_t> b, size_t from, size_t to, int32_t block,
+                                 size_t dest) {
   if (to <= from) return kZvOk;
   return WriteFileBytes(Dos(), At(block, dest), b.subspan(from, to - from));
 }
@@ -146,7 +147,8 @@ int64_t At(int32_t block, size_t offset) {
   return kZvOk;
 }
 
-[[nodiscard]] int16_t SplitNode(int32_t node, int16_t& key_no, int32_t& parent, int16_t& key_count, int16_t& ptr_count) {
+[[nodiscard]] int16_t SplitNode(int32_t node, int16_t& key_no, int32_t& parent, int16_t& key_count,
+                                int16_t& ptr_count) {
   const CurrentIndexValues& cur = Lib().Current;
   parent = 0;
   key_count = 0;

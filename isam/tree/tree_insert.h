@@ -18,7 +18,8 @@ namespace zolva {
 // one moves up); the rest go to a new node N after it. The separator and N are inserted into the parent
 // as key number keyNo (a root gets a new parent with keyNo 1). parent, keyNo and the parent's counts are
 // returned; a node that is not full is left alone and gives parent 0.
-[[nodiscard]] int16_t SplitNode(int32_t node, int16_t& key_no, int32_t& parent, int16_t& key_count, int16_t& ptr_count);
+[[nodiscard]] int16_t SplitNode(int32_t node, int16_t& key_no, int32_t& parent, int16_t& key_count,
+                                int16_t& ptr_count);
 
 // Writes node into ParentNode of every child of the inner node in BlockBuffer. -254 for a leaf, -16 for
 // a child outside the file.

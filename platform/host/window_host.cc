@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,9 +57,12 @@ WindowHost* current_host = nullptr;          // the host of the I/O error handle
 struct sigaction previous_term {
 }, previous_int{}, previous_alarm{};
 XIOErrorHandler previous_io_handler = nullptr;
+char message_prefix[96] = "";  // "PROGRAM: ", set before the handlers are installed
 
+// Only write(2) here: the callers are signal handlers.
 void WriteToStderr(const char* text) {
-  ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
+  ssize_t ignored = write(STDERR_FILENO, message_prefix, std::strlen(message_prefix));
+  ignored = write(STDERR_FILENO, text, std::strlen(text));
   (void)ignored;
 }
 
@@ -82,7 +86,8 @@ int OnDisplayLost(Display*) {
   return 0;
 }
 
-void InstallStopHandlers() {
+void InstallStopHandlers(const std::string& program) {
+  std::snprintf(message_prefix, sizeof message_prefix, "%s: ", program.c_str());
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -157,7 +162,7 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
     current_host = host.get();
     previous_io_handler = XSetIOErrorHandler(OnDisplayLost);
   }
-  InstallStopHandlers();
+  InstallStopHandlers(options.title);
   host->handlers_installed_ = true;
   host->Present();
   return host;

@@ -16,6 +16,21 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: button_panel [options]\n"
+    "Shows a form of the toolkit's buttons, run under the focus protocol as an application runs its\n"
+    "forms: command buttons in the 3-D styles (OK, Cancel, Sunken, Double), a toggle button, an icon\n"
+    "button, a disabled button, two check boxes and a group of three option buttons. Tab and Shift+Tab\n"
+    "move the focus, a click, Space or Enter pushes, the title bar drags the form, a right click ends a\n"
+    "turn; Esc or the close box ends the program.\n"
+    "Each finished turn prints one line on stdout:\n"
+    "  turn <tab position> result <code> focus <FocusNumber> latch <toggle latch> values <check 1>\n"
+    "  <check 2> <option 1> <option 2> <option 3>\n"
+    "--script FILE plays input from FILE (docs/hosts.md); gui/controls/tests/button_panel_test.sh holds\n"
+    "the scripts of its tests.\n"
+    "The data files (KOVA.INI, KVSYS.FNT, the icons) come from the current directory when it holds\n"
+    "KOVA.INI, else from share/kova beside the program's bin directory (build/share/kova).\n";
+
 using kova::ButtonRec;
 using kova::TheButtonRec;
 
@@ -166,8 +181,7 @@ void OpenForm(FormState& form) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status =
-          kova::testing::StartPanel(argc, argv, {"button_panel", "usage: button_panel [options]"});
+  if (const int status = kova::testing::StartPanel(argc, argv, {"button_panel", kUsage});
       status != host::kRun)
     return status;
   kova::Windows().MoveTarget = {kHomeX, kHomeY, 511, 351};

@@ -227,6 +227,15 @@ turn 2 result 0 focus 8 latch -1 values 0 -1 -1 0 0
 turn 8 result -2 focus 8 latch -1 values -1 -1 -1 0 0
 turn 8 result 0 focus 9 latch -1 values -1 -1 -1 0 0
 turn 9 result -3 focus 9 latch -1 values -1 -1 -1 0 0' ;;
+  elsewhere)  # started in a folder without the data files: it takes them from the build's share/kova, and
+    # the icon button shows its icon (black where the face would be light grey without it)
+    script='wait 2
+expect-pixel 72 158 0
+expect-pixel 129 170 8
+key Esc'
+    expected='turn 1 result -3 focus 1 latch -1 values 0 -1 -1 0 0'
+    mkdir "$work/elsewhere"
+    data="$work/elsewhere" ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 

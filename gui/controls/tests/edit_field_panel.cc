@@ -16,6 +16,20 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: edit_field_panel [options]\n"
+    "Shows a form of the toolkit's edit fields, run under the focus protocol: a scrolling field in insert\n"
+    "mode, an upper-case field in overwrite mode that advances by itself when full, a numeric field, a\n"
+    "field with an input mask, a read-only field and an OK button. Type to edit (Ins switches the mode,\n"
+    "Home, End, the arrows, Backspace and Del move and delete); Tab, Shift+Tab, Enter and clicks move on;\n"
+    "Esc or the close box ends the program.\n"
+    "Each finished turn prints one line on stdout:\n"
+    "  turn <tab position> result <code> focus <FocusNumber> key <end key> [<text 1>] ... [<text 5>]\n"
+    "--script FILE plays input from FILE (docs/hosts.md); gui/controls/tests/edit_field_panel_test.sh\n"
+    "holds the scripts of its tests.\n"
+    "The data files (KOVA.INI, KVSYS.FNT, the icons) come from the current directory when it holds\n"
+    "KOVA.INI, else from share/kova beside the program's bin directory (build/share/kova).\n";
+
 using kova::EditRec;
 
 enum Control : int {
@@ -114,8 +128,7 @@ void OpenForm(Form& form) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status =
-          kova::testing::StartPanel(argc, argv, {"edit_field_panel", "usage: edit_field_panel [options]"});
+  if (const int status = kova::testing::StartPanel(argc, argv, {"edit_field_panel", kUsage});
       status != host::kRun)
     return status;
   Form form;

@@ -31,10 +31,27 @@
 #include "gui/hw/string_arrays.h"
 #include "gui/kernel/hot_spot.h"
 #include "gui/kernel/screen_mode.h"
+#include "gui/kernel/testing/panel.h"
 #include "gui/kernel/window_table.h"
 #include "platform/host/session.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: list_panel [options] [WORKDIR]\n"
+    "Shows one window with every kind of list of the toolkit, run under the focus protocol: a list of 100\n"
+    "names with a header and both scroll bars, the file list and the directory list of the working\n"
+    "directory, a list with marks, a list in edit mode, a file-backed list of 1000 records (LISTPANL.LST,\n"
+    "written at start in the working directory, 40 loaded at a time), an edit field with a combo box and\n"
+    "a command button. The arrows, PgUp, PgDn, Home, End, clicks and the scroll bars move in the\n"
+    "lists; Tab and Shift+Tab move the focus; the close box ends the program.\n"
+    "Each finished turn prints one line on stdout:\n"
+    "  turn <n> result <r> focus <FocusNumber> key <LastKey> current <Current> row <CurrentRow>\n"
+    "  column <FirstColumn> loaded <FirstLoaded>+<items in memory> [<current item>] [<combo text>]\n"
+    "WORKDIR (default: the current directory) becomes the working directory after start-up.\n"
+    "--script FILE plays input from FILE (docs/hosts.md).\n"
+    "The data files (KOVA.INI, KVSYS.FNT, the icons) come from the current directory when it holds\n"
+    "KOVA.INI, else from share/kova beside the program's bin directory (build/share/kova).\n";
 
 using kova::ListRec;
 
@@ -238,14 +255,18 @@ void PrintTurn(int n, int16_t result, const Form& form) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status =
-          host::Start(argc, argv, {"list_panel", "usage: list_panel [options] [WORKDIR]", true});
-      status != host::kRun) {
+  if (const int status = host::Start(argc, argv, {"list_panel", kUsage, true}); status != host::kRun) {
     return status;
   }
+  if (argc > 2) {
+    std::fprintf(stderr, "list_panel: one WORKDIR at most (see --help)\n");
+    return 2;
+  }
+  const std::string data = kova::testing::UseDataFolder();
   int16_t mode = 12, clear = -1;
   kova::SetScreenMode(mode, clear);
   kova::InitKernel();
+  kova::testing::TakeIconsFrom(data);
   if (argc > 1) {
     // The icons stay where the kernel found them: the data directory, named absolutely.
     std::string icons = kova::Config().IconPath;

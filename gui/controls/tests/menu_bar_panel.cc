@@ -14,6 +14,20 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: menu_bar_panel [options]\n"
+    "Shows a window with a pull-down menu bar (File, Edit, Help, with a separator and disabled items)\n"
+    "and a vertical and a horizontal scroll bar, run under the focus protocol. Alt or a click opens the\n"
+    "menus, the arrows, Enter and Esc work in them; the arrows, PgUp, PgDn, Home, End and clicks on the\n"
+    "arrows, the track and the box move the scroll bars. File > Exit, Esc on a scroll bar or the close\n"
+    "box ends the program.\n"
+    "Each finished turn prints one line on stdout:\n"
+    "  turn <tab position> result <code> focus <FocusNumber> menu <m> item <k> key <key> values <v> <h>\n"
+    "--script FILE plays input from FILE (docs/hosts.md); gui/controls/tests/menu_bar_test.sh holds the\n"
+    "scripts of its tests.\n"
+    "The data files (KOVA.INI, KVSYS.FNT, the icons) come from the current directory when it holds\n"
+    "KOVA.INI, else from share/kova beside the program's bin directory (build/share/kova).\n";
+
 enum Control : int { kMenuBar = 1, kVertical, kHorizontal };
 
 // File: New, Open..., a separator, Save (disabled), Exit. Edit: Cut, Copy, Paste (disabled). Help: About.
@@ -75,8 +89,7 @@ void OpenForm(FormState& form) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status =
-          kova::testing::StartPanel(argc, argv, {"menu_bar_panel", "usage: menu_bar_panel [options]"});
+  if (const int status = kova::testing::StartPanel(argc, argv, {"menu_bar_panel", kUsage});
       status != host::kRun)
     return status;
   FormState form;

@@ -27,6 +27,21 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: message_box_demo [options] BOX...\n"
+    "Opens a caller window, waits for a key, then shows the message boxes named on the command line one\n"
+    "after the other, and waits for a key again. Boxes:\n"
+    "  message:TYPE[:FONT]            six lines \"Line 1\" ... \"Line 6\" in FONT (default 1); TYPE 1-4 the\n"
+    "                                 information, warning, stop and error icons, negative: msdos.icn\n"
+    "  error:CODE[:MESSAGE[:POSITION]] the error message box of CODE\n"
+    "  overflow                       windows opened up to seven, then an eighth: the overflow box\n"
+    "  fatal:NUMBER                   the unrecoverable-error report of NUMBER (ends with status 1)\n"
+    "Each box prints one line on stdout (its result, the focus and the number of windows).\n"
+    "--script FILE plays input from FILE (docs/hosts.md); gui/dialogs/tests/message_box_test.sh holds the\n"
+    "scripts of its tests.\n"
+    "The data files (KOVA.INI, KVSYS.FNT, the icons) come from the current directory when it holds\n"
+    "KOVA.INI, else from share/kova beside the program's bin directory (build/share/kova).\n";
+
 std::vector<std::string> Split(const std::string& s) {
   std::vector<std::string> parts;
   size_t start = 0;
@@ -115,8 +130,7 @@ void RunOverflow() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = kova::testing::StartPanel(
-          argc, argv, {"message_box_demo", "usage: message_box_demo [options] BOX...", true});
+  if (const int status = kova::testing::StartPanel(argc, argv, {"message_box_demo", kUsage, true});
       status != host::kRun)
     return status;
   kova::InstallMessageBoxes();

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -76,9 +77,38 @@ class KilledWriterTest : public ApiTest {
     ZvClose(h);
     return found;
   }
+
+  // The same through a handle that was open before the writer started, its index chosen: its first
+  // operation after the kill is a move, which shares the header lock with other readers.
+  People ReadPeopleWith(int16_t h) {
+    People found;
+    int16_t status = 0;
+    for (ZvMoveFirst(h, status); status == zv::kOk && ZvEof(h) == 0 && found.size() < 1000000;
+         ZvMoveNext(h, status)) {
+      PeopleRecord r{};
+      ZvRetrieve(h, r, zv::kOptionPlain, status);
+      if (status != zv::kOk) break;
+      found[KeyOf(r)] = NameOf(r);
+    }
+    EXPECT_EQ(status, zv::kOk) << "walk after the kill";
+    EXPECT_EQ(ZvRecordCount(h), static_cast<int32_t>(found.size()));
+    return found;
+  }
+
+  void KillWritersAndRead(bool reader_open_before, int rounds);
 };
 
 TEST_F(KilledWriterTest, EveryKillLeavesASoundFileWithEveryFinishedOperation) {
+  KillWritersAndRead(false, KillRounds());
+}
+
+// A reader that had the file open all along meets the operation cut short under its shared lock: it
+// takes the lock exclusive once to roll the operation back, then reads.
+TEST_F(KilledWriterTest, AReaderOpenAllAlongRollsBackWhatAKilledWriterLeftAndReadsASoundFile) {
+  KillWritersAndRead(true, std::max(KillRounds() / 4, 1));
+}
+
+void KilledWriterTest::KillWritersAndRead(bool reader_open_before, int rounds) {
   const std::string path = dir_.Path("killed.dat");
   const int16_t h = CreatePeople("killed.dat");
   int16_t status = 0;
@@ -86,6 +116,13 @@ TEST_F(KilledWriterTest, EveryKillLeavesASoundFileWithEveryFinishedOperation) {
   ZvCreateIndex(h, "ByName", 0, by_name, status);
   ASSERT_EQ(status, zv::kOk);
   ZvCloseAll();
+  int16_t reader = 0;
+  if (reader_open_before) {
+    ZvOpen(path, reader, status);
+    ASSERT_EQ(status, zv::kOk);
+    ZvSetIndex(reader, "ByKey", status);
+    ASSERT_EQ(status, zv::kOk);
+  }
 
   const std::string writer = HelperPath("isam_kill_writer").string();
   const std::string log = dir_.Path("writer.log");
@@ -93,7 +130,6 @@ TEST_F(KilledWriterTest, EveryKillLeavesASoundFileWithEveryFinishedOperation) {
   People people;
   int32_t next_key = 1;
   int cut_short = 0, completed = 0;
-  const int rounds = KillRounds();
   for (int round = 0; round < rounds; ++round) {
     std::filesystem::remove(log);
     const std::string seed = std::to_string(round + 1), first = std::to_string(next_key);
@@ -134,7 +170,7 @@ TEST_F(KilledWriterTest, EveryKillLeavesASoundFileWithEveryFinishedOperation) {
         next_key = std::max(next_key, op.key + 1);
       }
     }
-    const People found = ReadPeople(path);
+    const People found = reader_open_before ? ReadPeopleWith(reader) : ReadPeople(path);
     People with_pending = people;
     if (pending) Apply(with_pending, *pending);
     if (found == with_pending && pending) {

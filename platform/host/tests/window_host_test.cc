@@ -271,6 +271,21 @@ TEST_F(WindowHostTest, TheWindowIsPlacedWholeOnTheScreenAfterEveryModeChange) {
   EXPECT_EQ(result.exit_status, 0) << result.error_output;
 }
 
+// SIGTERM reaches a program that does not poll (busy for 20 s after the key "w"): it is ended within
+// seconds all the same, with status 1 and a message saying so.
+TEST_F(WindowHostTest, SigtermEndsAProgramThatDoesNotPoll) {
+  StartedProcess program = Start("wait 3\nsnap up.png\nkey w\n");
+  ASSERT_TRUE(WaitForFile("up.png", 60)) << WaitProcess(program, 1).error_output;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the key taken, the program busy
+  kill(program.pid, SIGTERM);
+  ProcessResult result = WaitProcess(program, 8);
+  EXPECT_TRUE(result.finished) << "still running 8 s after SIGTERM";
+  EXPECT_EQ(result.exit_status, 1) << result.error_output;
+  EXPECT_NE(result.error_output.find("host_test_program: the program did not end within 3 seconds"),
+            std::string::npos)
+      << result.error_output;
+}
+
 // The X server goes away under a running window program (as when the display's session ends): the
 // program ends within 5 s with status 1 and says why, through the normal exit path.
 TEST_F(WindowHostTest, AProgramEndsPromptlyWhenItsDisplayGoesAway) {
