@@ -18,7 +18,7 @@ compare=""
 
 case "$scenario" in
   geometry)  # X 13 puts the text at 16 (box from 12), X 12 at 8 (box from 4); 3 items in 6 rows: 3 rows
-             # and the thumb over the whole track
+             # and the thumb over the whole track; the marked list is ruled in colour 8
     script='wait 3
 expect-pixel 12 100 0
 expect-pixel 14 100 15
@@ -28,6 +28,7 @@ expect-pixel 500 120 0
 expect-pixel 500 121 15
 expect-pixel 557 86 7
 expect-pixel 557 99 7
+expect-pixel 540 83 8
 quit'
     expected='' ;;
   end)  # End on 100 items in 6 rows: items 95-100, the last highlighted on row 6; an extended key other
@@ -129,7 +130,8 @@ turn 2 result -3 focus 2 key 27 current 3 row 3 column 1 loaded 1+4 [A.TXT] [Gre
 turn 2 result 9 focus 3 key 9 current 3 row 3 column 1 loaded 1+4 [A.TXT] [Green]
 turn 3 result -3 focus 3 key 27 current 4 row 4 column 1 loaded 1+5 [C:] [Green]
 turn 3 result -3 focus 3 key 27 current 1 row 1 column 1 loaded 1+5 [..] [Green]' ;;
-  filebacked)  # End and Home on the 1000 records, never more than 40 in memory; PgDn in two steps
+  filebacked)  # End and Home on the 1000 records, never more than 40 in memory; PgDn in two steps; Right
+                # stops at the record length (24) minus the width (20) plus 1
     script='click 250 270
 wait 4
 key End
@@ -150,11 +152,22 @@ key Up
 wait 2
 key Esc
 wait 2
+key Down
+key Right
+key Right
+key Right
+key Right
+key Right
+key Right
+wait 2
+key Esc
+wait 2
 quit'
     expected='turn 1 result 9 focus 6 key 0 current 1 row 1 column 1 loaded 1+101 [apple] [Green]
 turn 6 result -3 focus 6 key 27 current 1000 row 8 column 1 loaded 961+40 [Record 1000 of 1000] [Green]
 turn 6 result -3 focus 6 key 27 current 8 row 8 column 1 loaded 1+40 [Record 0008 of 1000] [Green]
-turn 6 result -3 focus 6 key 27 current 15 row 7 column 1 loaded 1+40 [Record 0015 of 1000] [Green]' ;;
+turn 6 result -3 focus 6 key 27 current 15 row 7 column 1 loaded 1+40 [Record 0015 of 1000] [Green]
+turn 6 result -3 focus 6 key 27 current 15 row 7 column 5 loaded 1+40 [Record 0015 of 1000] [Green]' ;;
   edit)  # edit mode: a click on line 2 and typing into it, Enter to line 3, Ctrl+L a blank line there
           # (the last line is blank), typing into it, Down, Ctrl+D deletes "third line"
     script='click 30 270
@@ -242,6 +255,21 @@ turn 8 result -3 focus 7 key 13 [Blue]
 turn 7 result 9 focus 9 key 9 [Blue]
 turn 9 result 0 focus 8 key 9 [Blue]
 turn 8 result 9 focus 9 key 9 [Blue]' ;;
+  click-away)  # in the tracking loop a click on the Info button ends the turn with -2 and the button, still
+                # held, is pushed; a click on the file list from the button
+    script='key Down
+wait 2
+click 460 370
+wait 4
+key Esc
+wait 2
+click 200 100
+wait 4
+quit'
+    expected='turn 1 result -2 focus 9 key 0 current 1 row 1 column 1 loaded 1+101 [apple] [Green]
+turn 9 result -2 focus 9 key 0 [Green]
+turn 9 result -3 focus 9 key 27 [Green]
+turn 9 result 0 focus 2 key 27 [Green]' ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 
