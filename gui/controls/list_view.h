@@ -13,6 +13,22 @@
 
 namespace kova::lists {
 
+// A control called from inside another one's turn (a scroll arrow, the drop button) ends with EndTurn,
+// which clears the shared words of the turn that is still running; this puts them back.
+class NestedCall {
+ public:
+  NestedCall() : saved_(Controls()) {}
+  ~NestedCall() {
+    Controls().RightButtonEnds = saved_.RightButtonEnds;
+    Controls().ActiveControlKind = saved_.ActiveControlKind;
+  }
+  NestedCall(const NestedCall&) = delete;
+  NestedCall& operator=(const NestedCall&) = delete;
+
+ private:
+  ControlState saved_;
+};
+
 struct ListColours {
   int32_t text = 0;       // Colour, or the control colours
   int32_t highlight = 0;  // Highlightcolr

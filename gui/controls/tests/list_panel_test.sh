@@ -190,7 +190,8 @@ quit'
     expected='turn 1 result 9 focus 5 key 0 current 1 row 1 column 1 loaded 1+101 [apple] [Green]
 turn 5 result -3 focus 5 key 27 current 4 row 4 column 1 loaded 1+6 [] {first line|Xsecond line|new||} [Green]' ;;
   mouse)  # a row by the mouse, a double click on it (-3 with Enter put back into the buffer, which enters
-           # the next turn), the down arrow, the arrow held for 20 ticks (a step every Mousewait = 8)
+           # the next turn), the down arrow, the arrow held for 20 ticks (a step every Mousewait = 8), a
+           # right click after an arrow (RightButtonEnds still holds)
     script='click 60 100
 wait 4
 dblclick 60 100
@@ -208,11 +209,16 @@ up left
 wait 2
 key Esc
 wait 2
+click 125 158
+wait 2
+click 60 100 right
+wait 2
 quit'
     expected='turn 1 result -3 focus 1 key 13 current 3 row 3 column 1 loaded 1+101 [berry] [Green]
 turn 1 result -3 focus 1 key 27 current 3 row 3 column 1 loaded 1+101 [berry] [Green]
 turn 1 result -3 focus 1 key 27 current 4 row 4 column 1 loaded 1+101 [Item 004 of the long names list] [Green]
-turn 1 result -3 focus 1 key 27 current 7 row 6 column 1 loaded 1+101 [Item 007 of the long names list] [Green]' ;;
+turn 1 result -3 focus 1 key 27 current 7 row 6 column 1 loaded 1+101 [Item 007 of the long names list] [Green]
+turn 1 result -4 focus 1 key 27 current 8 row 6 column 1 loaded 1+101 [Item 008 of the long names list] [Green]' ;;
   combo-above)  # near the bottom the list opens above the field, over the Info button; after Esc the
                 # screen is what it was before, pixel for pixel
     script='click 410 427

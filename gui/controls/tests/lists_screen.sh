@@ -42,6 +42,6 @@ snap $work/screen.png
 quit
 SCRIPT
 (cd "$build/share/kova" && env -u KOVA_DRIVE_A -u KOVA_DRIVE_B -u KOVA_DRIVE_D \
-  "$build/tests/list_panel" --headless --script "$work/script.txt" "$work/dir" > /dev/null)
+  "$build/bin/list_panel" --headless --script "$work/script.txt" "$work/dir" > /dev/null)
 cp "$work/screen.png" "$output"
 echo "wrote $output"
