@@ -13,6 +13,7 @@
 
 #include "../list_file.h"
 #include "../list_geometry.h"
+#include "gui/controls/edit_field.h"
 #include "gui/controls/list_box.h"
 #include "gui/graphics/input_paths.h"
 #include "gui/graphics/testing/graphics_test_support.h"
@@ -278,6 +279,61 @@ TEST_F(ListBoxTest, TheCurrentRowStaysHighlightedUnlessClearOnExit) {
     EXPECT_EQ(ListBox(items, ""), kCtlKeyEnded);
     EXPECT_EQ(testing::PixelAt(133, 50), clear == -1 ? 15 : 0) << "ClearOnExit " << clear;
   }
+}
+
+TEST_F(ListBoxTest, AComboBoxWithReturnOnChangeKeepsItsListOpenUntilItEnds) {
+  // The field at column 20, y 100; its drop button registered after it at tab position 2.
+  const auto fill = [](EditRec& e) {
+    e.Column = 20;
+    e.Y = 100;
+    e.MaxLength = 10;
+    e.VisibleWidth = 10;
+    e.ComboRows = 4;
+    e.ReturnOnChange() = -1;
+  };
+  std::vector<std::string> items = {"", "red", "green", "blue", "cyan", "white"};
+  std::string text = "green";
+  EditRec& e = TheEditRec();
+  fill(e);
+  e.Header.Draw = e.Header.Register = e.Header.Update = -1;
+  EditField(text);
+  fill(e);
+  e.Header.Draw = e.Header.Register = e.Header.Update = -1;
+  ComboBox(text, items, 0);
+  const std::vector<uint8_t> before = testing::Screen();
+  HotSpots().FocusNumber = 2;
+
+  struct Step {
+    std::vector<Key> keys;
+    int16_t result;
+    std::string text;
+    int16_t resume, active, focus;
+  };
+  const std::vector<Step> steps = {
+      {{kDown}, kCtlActivated, "blue", -1, -1, 2},  // opened after the field's Down; one step down
+      {{kDown}, kCtlActivated, "cyan", -1, -1, 2},  // the same list goes on
+      {{kEsc}, kCtlKeyEnded, "green", 0, 0, 1},     // Esc: the text before opening, the focus on the field
+  };
+  Controls().LastKey = -80;
+  for (const Step& s : steps) {
+    fill(e);
+    Press(s.keys);
+    EXPECT_EQ(ComboBox(text, items, 0), s.result);
+    EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1), s.text);
+    EXPECT_EQ(Controls().ListResume, s.resume);
+    EXPECT_EQ(Controls().ComboListActive, s.active);
+    EXPECT_EQ(HotSpots().FocusNumber, s.focus);
+  }
+  const std::vector<uint8_t> after = testing::Screen();
+  int differing = 0, first = -1;
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] != before[i]) {
+      if (first < 0) first = static_cast<int>(i);
+      ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "the screen under the list is back; first at (" << first % 640 << ", "
+                          << first / 640 << ")";
 }
 
 class ListFileTest : public MappedDriveTest {
