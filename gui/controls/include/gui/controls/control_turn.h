@@ -9,8 +9,8 @@
 //      - right button with RightButtonEnds -1: Leave, wait for the release, end with kCtlRightClick
 //      - left button on the control (Owns): Press; its result ends the turn, no result goes on
 //      - left button elsewhere: Leave, PressElsewhere (its result ends the turn), then the click test
-//        (ClickTest, HsClickTest by default): a hit, or PressElsewhereEnds, ends the turn with FocusMovedResult; a press on
-//        nothing waits for the release and goes on
+//        (ClickTest, HsClickTest by default): a hit, or PressElsewhereEnds, ends the turn with
+//        FocusMovedResult; a press on nothing waits for the release and goes on
 //      - left button up: NoLeftPress; any button held: the next round
 //   3. poll the keyboard (a key, or Alt pressed and released alone: ends the turn with FocusMovedResult
 //      after Leave when AltAloneEnds, else nothing); take the key out of the buffer into LastKey
