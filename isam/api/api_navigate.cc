@@ -390,7 +390,11 @@ class Cursor {
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   BlockPos pos = 0;
   const int16_t rc = GoToEnd(last ? 1 : 0, pos);
-  if (rc != kZvOk) return rc;
+  if (rc != kZvOk) {
+    // The cursor as far as the walk got stays with the handle; the current record does not move.
+    Lib().CurrentSlot().SavedIndexContext = Lib().Index;
+    return rc;
+  }
   SetCurrent(pos);
   SetFlags(pos == 0 ? -1 : 0, pos == 0 ? -1 : 0);
   // All changes of the index happen under the header lock, which is still held: the change count read
