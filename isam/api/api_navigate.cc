@@ -2,6 +2,7 @@
 // handle's cursor, which finds its place again by the current record's key after another user changed
 // the index.
 #include <algorithm>
+#include <cstring>
 
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "isam/storage/state.h"
 #include "isam/tree/dup_list.h"
 #include "isam/tree/index_select.h"
+#include "isam/tree/tree_node.h"
 #include "isam/tree/tree_search.h"
 #include "zolva/zolva.h"
 
@@ -156,6 +158,31 @@ class Cursor {
     return kZvOk;
   }
 
+  // Steps from the leaf in BlockBuffer to its neighbour in key order. The neighbour must link back and
+  // its keys must go on in order (its first key above the last one here, or its last below the first):
+  // a leaf chain that a damaged or copied block turned into a circle ends the walk with -19 instead of
+  // running round for ever. The compared key waits in key_b, which no move uses otherwise.
+  int16_t EnterNeighbourLeaf(int32_t next, bool forward) {
+    const int32_t from = ix_.CurLeaf();
+    const auto key_length = static_cast<size_t>(cur_.CurKeyLength);
+    std::span<uint8_t> edge = CurrentScratch().key_b;
+    if (edge.size() < key_length) return kZvInvalid;
+    const size_t edge_key = forward ? static_cast<size_t>(ix_.CurKeyCount() - 1) : 0;
+    std::memcpy(edge.data(), Block().data() + node::kKeys + edge_key * key_length, key_length);
+    if (const int16_t rc = LoadLeaf(next); rc != kZvOk) return rc;
+    if ((forward ? ix_.CurPrevLeaf() : ix_.CurNextLeaf()) != from) {
+      return Corrupt(kZvListInconsistent, next,
+                     "index leaf: does not link back to the leaf it was reached from");
+    }
+    const size_t near_key = forward ? 0 : static_cast<size_t>(ix_.CurKeyCount() - 1);
+    const int order = CompareIndexKeys(Block().data() + node::kKeys + near_key * key_length, edge.data());
+    if (forward ? order <= 0 : order >= 0) {
+      return Corrupt(kZvListInconsistent, next,
+                     "index leaf: its keys do not follow its neighbour's in order");
+    }
+    return kZvOk;
+  }
+
   // The record position and duplicate-list head of key CurKeyNo of the leaf in BlockBuffer.
   void LeafEntry(BlockPos& pos, BlockPos& head) const {
     std::span<uint8_t> b = Block();
@@ -229,7 +256,7 @@ class Cursor {
       rc = LoadLeaf(ix_.CurLeaf());
       ix_.SetCurKeyNo(static_cast<int16_t>(ix_.CurKeyNo() + 1));
     } else if (ix_.CurNextLeaf() != 0) {
-      rc = LoadLeaf(ix_.CurNextLeaf());
+      rc = EnterNeighbourLeaf(ix_.CurNextLeaf(), true);
       ix_.SetCurKeyNo(1);
     } else {
       at_end_ = true;
@@ -246,7 +273,7 @@ class Cursor {
       rc = LoadLeaf(ix_.CurLeaf());
       ix_.SetCurKeyNo(static_cast<int16_t>(ix_.CurKeyNo() - 1));
     } else if (ix_.CurPrevLeaf() != 0) {
-      rc = LoadLeaf(ix_.CurPrevLeaf());
+      rc = EnterNeighbourLeaf(ix_.CurPrevLeaf(), false);
       ix_.SetCurKeyNo(ix_.CurKeyCount());
     } else {
       at_end_ = true;

@@ -330,6 +330,25 @@ void FormatDataSlots(std::span<uint8_t> b) {
   return kZvOk;
 }
 
+namespace {
+
+// True when `block` (its bytes in b) has no live slot and is the one block on the data list.
+bool OnlyEmptyDataBlock(int32_t block, std::span<const uint8_t> b, int32_t length) {
+  int32_t first = 0, last = 0;
+  if (ReadFileLong(CurrentDos(), header::kFirstDataBlock, first) != kZvOk ||
+      ReadFileLong(CurrentDos(), header::kLastDataBlock, last) != kZvOk || first != block || last != block) {
+    return false;
+  }
+  const int32_t slots = SlotsPerBlock(static_cast<int32_t>(b.size()), length);
+  for (int32_t k = 0; k < slots; ++k) {
+    const size_t at = static_cast<size_t>(SlotOffset(k, length));
+    if (LoadLong(b, at + slot::kLockWord) != -1) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 [[nodiscard]] int16_t DeleteRecordAt(BlockPos pos) {
   const int32_t length = CurrentRecordLength();
   if (length <= 0) return kZvInvalid;
@@ -378,7 +397,9 @@ void FormatDataSlots(std::span<uint8_t> b) {
   if ((rc = ReadFileLong(dos, header::kRecordCount, count)) != kZvOk) return rc;
   count = std::max(count - 1, 0);
   rc = WriteFileLong(dos, header::kRecordCount, count);
-  if (rc == kZvOk && count == 0) {
+  // The count is the header's word for it: the data list is emptied only when this block, now without a
+  // live slot, is really all that is on it (a damaged count must not cut off the other records).
+  if (rc == kZvOk && count == 0 && OnlyEmptyDataBlock(block, b, length)) {
     // The file's last record is gone: the data list is emptied (its blocks stay on the free-slot chain
     // and join the list again when they receive a record).
     rc = WriteFileLong(dos, header::kLastDataBlock, 0);
@@ -388,8 +409,13 @@ void FormatDataSlots(std::span<uint8_t> b) {
   if (rc != kZvOk) return rc;
   block_lock.Release();
   rc = RemoveRecordKeys(copy.data(), pos);
-  const int16_t written = batch.End();
-  return rc != kZvOk ? rc : written;
+  if (rc != kZvOk) {
+    // An index that cannot give up the record's key (a damaged tree) leaves the whole delete undone: the
+    // slot, the counts and the indexes already changed are put back.
+    batch.Abandon();
+    return rc;
+  }
+  return batch.End();
 }
 
 namespace {
@@ -408,8 +434,8 @@ namespace {
   // lock of the options is taken.
   WriteBatch batch(CurrentDos());
 
-  // Auto-increment fields holding 0 get their counter's next value. The caller's record as it came is
-  // kept in the scratch area, so that a failure gives back the values of exactly the fields that drew one.
+  // Auto-increment fields holding 0 get their counter's next value (the caller's record as it came is
+  // kept in the scratch area to tell which fields draw one).
   const std::vector<FieldInfo>& fields = Lib().Fields;
   std::span<uint8_t> original = CurrentScratch().record_a;
   if (original.size() < static_cast<size_t>(length)) return kZvInvalid;
@@ -426,25 +452,12 @@ namespace {
     if ((rc = NextAutoValue(field.Name, value)) != kZvOk) break;
     StoreLong(record, static_cast<size_t>(field.Offset), value);
   }
-  // The insert's own status is the one reported; the counters go back as best they can.
-  auto give_back = [&] {
-    for (size_t i = 0; i < drawn_until; ++i) {
-      if (!draws(fields[i])) continue;
-      int32_t value = 0;
-      if (NextAutoValue(fields[i].Name, value) == kZvOk)
-        static_cast<void>(SetAutoValue(fields[i].Name, value - 2));
-    }
-  };
-  if (rc != kZvOk) {
-    give_back();
-    return rc;
-  }
+  // Whatever fails from here on abandons the batch: the counters drawn, the slot and the keys already
+  // added are all put back (nothing of a failed insert stays in the file).
+  if (rc != kZvOk) return rc;
 
   int32_t block = 0, slot_offset = 0;
-  if ((rc = FindSlot(block, slot_offset)) != kZvOk) {
-    give_back();
-    return rc;
-  }
+  if ((rc = FindSlot(block, slot_offset)) != kZvOk) return rc;
   const BlockPos pos = MakeBlockPos(block, slot_offset);
   const int32_t crc = RecordCrc(record.data(), length);
   {
@@ -460,18 +473,10 @@ namespace {
   int32_t count = 0;
   if (rc == kZvOk) rc = ReadFileLong(CurrentDos(), header::kRecordCount, count);
   if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), header::kRecordCount, count + 1);
+  if (rc == kZvOk) rc = AddRecordKeys(record.data(), pos);
   if (rc != kZvOk) {
-    give_back();
-    return rc;
-  }
-
-  rc = AddRecordKeys(record.data(), pos);
-  if (rc != kZvOk) {
-    // The record goes again (which removes the keys already added) and the counters are given back; the
-    // status of the keys is the one reported.
+    batch.Abandon();
     RestoreHandle(handle);
-    static_cast<void>(DeleteRecordAt(pos));
-    give_back();
     return rc;
   }
   if ((rc = batch.End()) != kZvOk) return rc;

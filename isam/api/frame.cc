@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <optional>
 
 #include "dosio/dosio.h"
@@ -52,7 +53,11 @@ int32_t KeyScratchBytes(int32_t block_size) {
 }  // namespace
 
 int32_t WorkBufferBytesFor(int32_t block_size, int32_t record_length) {
-  return kMinBufferBytes + 2 * std::max(record_length, 0) + 2 * KeyScratchBytes(block_size);
+  // A damaged header's record length may be near the largest long: the sum is made in 64 bits and capped,
+  // so the allocation that follows fails with a status instead of the sum wrapping round.
+  const int64_t bytes = int64_t{kMinBufferBytes} + 2 * int64_t{std::max(record_length, 0)} +
+                        2 * int64_t{KeyScratchBytes(block_size)};
+  return static_cast<int32_t>(std::min<int64_t>(bytes, std::numeric_limits<int32_t>::max()));
 }
 
 Scratch CurrentScratch() {

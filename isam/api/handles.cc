@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include <algorithm>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -118,7 +119,10 @@ void AddField(std::span<const uint8_t> block, int32_t at, int64_t entry_position
     field.EntryPosition = entry_position;
     field.AutoCounter = LoadLong(block, base + field_entry::kAutoCounter);
   }
-  record_offset += field.Length;
+  // Capped both ways: a crafted dictionary's lengths may add up beyond a long (or below).
+  record_offset = static_cast<int32_t>(std::clamp<int64_t>(int64_t{record_offset} + field.Length,
+                                                           std::numeric_limits<int32_t>::min(),
+                                                           std::numeric_limits<int32_t>::max()));
   Lib().Fields.push_back(std::move(field));
 }
 

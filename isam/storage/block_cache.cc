@@ -87,13 +87,13 @@ FileCache* Find(int16_t dos_handle) {
       c.BlockSize = 0;
       c.BatchDepth = 0;
       c.HoldingLength = 0;
+      c.HoldingShared = false;
       // A journal left open by the handle's last open is closed; the new open names its own.
       if (c.JournalHandle != 0) DosCloseFile(c.JournalHandle);
       c.JournalHandle = 0;
       c.JournalName.clear();
       c.JournalChecked = false;
       EndJournal(c);
-      c.HoldingShared = false;
     }
     return &c;
   }
@@ -310,9 +310,11 @@ UndoEntry EntryFor(const FileCache& c, int64_t position, int64_t length, const u
     Forget(c);
     return rc;
   }
-  // An operation cut short by the death of its writer is rolled back before anything is read.
+  // An operation cut short by the death of its writer is rolled back before anything is read; a reader
+  // (shared holding) may not write, and leaves it to the exclusive holding the lock layer takes for it.
   if (const auto tag = static_cast<uint32_t>(LoadLong(header->Bytes, header::kJournalTag));
       tag != 0 && !c.TagInFile) {
+    if (c.HoldingShared) return kZvLockFailed;
     if (const int16_t undone = RollBackFromJournal(c, tag); undone != kZvOk) return undone;
     header = CellFor(c, 0);
     if (header == nullptr) return kZvInvalid;
@@ -706,10 +708,21 @@ void BeginWriteBatch(int16_t dos_handle) {
   if (rc != kDosOk && rc != kDosShortTransfer) return rc;
   const auto tag = got == 4 ? static_cast<uint32_t>(LoadLong(tag_bytes, 0)) : 0U;
   if (tag != 0 && !c->TagInFile) {
+    if (c->HoldingShared) return kZvLockFailed;  // a reader may not roll back (see Check)
     if (const int16_t undone = RollBackFromJournal(*c, tag); undone != kZvOk) return undone;
   }
   c->JournalChecked = true;
   return kZvOk;
+}
+
+bool JournalPendingForReader(int16_t dos_handle) {
+  // The copies' check reads the header block, which the holding's first read would do anyway, and
+  // refuses under a shared holding when a tag is pending; without copies the tag is read by itself.
+  if (Serving(dos_handle) != nullptr) return false;
+  std::array<uint8_t, 4> tag_bytes{};
+  auto got = static_cast<int32_t>(tag_bytes.size());
+  const int16_t rc = DosReadAt(dos_handle, DosPosition(header::kJournalTag), tag_bytes.data(), got);
+  return rc == kDosOk && got == 4 && LoadLong(tag_bytes, 0) != 0;
 }
 
 void NameJournal(int16_t dos_handle, std::string_view database_name) {

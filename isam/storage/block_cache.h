@@ -2,13 +2,15 @@
 // file's change count that tells it when they are out of date.
 //
 // The rule that makes them safe. Every write of the library to a database file is made while the writer
-// holds a region lock at file offset 0: the header lock (0, BlockSize), the open lock (0, 512) or the
-// whole-file lock (0, file size). These regions all contain byte 0, so no two processes (and no two
-// handles of one process) hold any of them at the same time. In each holding, before its first write,
+// holds an exclusive region lock at file offset 0: the header lock (0, BlockSize), the open lock (0, 512)
+// or the whole-file lock (0, file size). These regions all contain byte 0, so while one is held exclusive
+// no other process (and no other handle of this one) holds any of them, shared or exclusive. Readers hold
+// the header lock shared, side by side, and write nothing (a write under a shared holding is refused, and
+// a pending journal is rolled back only under an exclusive one). In each holding, before its first write,
 // the writer raises the header's FileChangeCount (offset 150) by one, unless it writes only inside the
 // header block, which is read again in every holding. Therefore:
-//  - while this program holds a lock at offset 0, nobody else changes the file, and its own writes pass
-//    through here and keep the copies equal to the file;
+//  - while this program holds a lock at offset 0, shared or exclusive, nobody else changes the file, and
+//    its own writes (exclusive holdings only) pass through here and keep the copies equal to the file;
 //  - when it takes such a lock again, the copies are still the file's exactly when the count in the file
 //    is the count they were made under. The count is read again (with the header block, in one read) once
 //    per holding, before the first copy is used. Raising the count before the first write, not after the
@@ -78,6 +80,10 @@ void NameJournal(int16_t dos_handle, std::string_view database_name);
 // Before the first direct read or write of a holding at offset 0: an operation that another program left
 // cut short is rolled back (the copies' first check does the same for free when they serve).
 [[nodiscard]] int16_t EnsureJournalChecked(int16_t dos_handle);
+// Called by the lock layer when it has just taken a shared header lock (a reader's, which writes nothing):
+// true when the header holds the tag of an operation another program left cut short. The reader then
+// gives the lock back and takes it exclusive once, so that the operation is rolled back before it reads.
+bool JournalPendingForReader(int16_t dos_handle);
 // Operations rolled back by this program since it started.
 int64_t JournalRollbacks();
 // Called by the lock layer before a lock at offset 0 is released: the last one writes out what is left.

@@ -60,15 +60,21 @@ constexpr int32_t kWaitSliceMs = 50;
   }
 }
 
-}  // namespace
-
-[[nodiscard]] int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
-                                 int16_t kind) {
-  timeout = std::min(timeout, kMaxLockTimeout);
-  bool started = false;
-  uint32_t start = 0;
-  // A first lock at offset 0 queues through the turnstile (locking.h); one nested in a holding does not.
-  const bool queue = offset == 0 && length > 0 && DosOffsetZeroLocks(dos_handle) == 0;
+// The lock with the turnstile in front of a first lock at offset 0 (locking.h).
+[[nodiscard]] int16_t QueueAndLock(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
+                                   int16_t kind, bool& started, uint32_t& start) {
+  // A first lock at offset 0 queues through the turnstile; one nested in a holding does not. A writer
+  // that gets its lock at the first attempt needs no place in the queue (nobody holds the lock, so nobody
+  // is kept waiting by it); a reader always passes the turnstile, or a writer waiting there would wait
+  // behind a stream of readers.
+  bool queue = offset == 0 && length > 0 && DosOffsetZeroLocks(dos_handle) == 0;
+  if (queue && kind == kLockExclusive) {
+    const int16_t rc = DosLockRegionWait(dos_handle, DosPosition(offset), DosLength(length), kind, 0);
+    if (rc == kDosOk || rc < 0 || rc == kShellInvalidHandle || timeout == 0) {
+      if (rc == kDosOk) OffsetZeroLockTaken(dos_handle, length);
+      return rc;
+    }
+  }
   if (queue) {
     const int16_t rc =
         WaitForRegion(dos_handle, kTurnstileOffset, kTurnstileLength, timeout, kind, started, start);
@@ -79,6 +85,31 @@ constexpr int32_t kWaitSliceMs = 50;
   // A lock at offset 0 (the header, open or whole-file lock) may begin a holding in which the file's
   // block copies are checked again (isam/storage/block_cache.h).
   if (rc == kDosOk && offset == 0 && length > 0) OffsetZeroLockTaken(dos_handle, length);
+  return rc;
+}
+
+}  // namespace
+
+[[nodiscard]] int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
+                                 int16_t kind) {
+  timeout = std::min(timeout, kMaxLockTimeout);
+  bool started = false;
+  uint32_t start = 0;
+  const bool first_shared = kind == kLockShared && offset == 0 && DosOffsetZeroLocks(dos_handle) == 0;
+  int16_t rc = QueueAndLock(dos_handle, offset, length, timeout, kind, started, start);
+  // A reader that finds an operation another program left cut short (its journal tag in the header)
+  // cannot roll it back under a shared lock: it takes the lock exclusive once, which rolls it back
+  // (isam/storage/block_cache.h), and then shares the lock again.
+  for (int rounds = 0; rc == kDosOk && first_shared && rounds < 3 && JournalPendingForReader(dos_handle);
+       ++rounds) {
+    UnlockRegion(dos_handle, offset, length);
+    rc = QueueAndLock(dos_handle, offset, length, timeout, kLockExclusive, started, start);
+    if (rc != kDosOk) return rc;
+    const int16_t undone = EnsureJournalChecked(dos_handle);
+    UnlockRegion(dos_handle, offset, length);
+    if (undone != kZvOk) return undone;
+    rc = QueueAndLock(dos_handle, offset, length, timeout, kind, started, start);
+  }
   return rc;
 }
 

@@ -7,6 +7,7 @@
 #include "isam/format/status.h"
 #include "isam/storage/block_cache.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
 #include "isam/storage/state.h"
@@ -265,8 +266,14 @@ std::string IndexNameOf(int16_t handle) {
   if (cur.CurSegmentCount < 1 || static_cast<size_t>(cur.CurSegmentCount) != cur.CurSegments.size())
     return kZvBadBlock;
   int64_t sum = 0;
+  // Every segment lies inside the record: a key is built from the record's bytes at these offsets.
+  const int64_t record_length = Lib().File.FileRecordLength();
   for (const KeySegment& s : cur.CurSegments) {
     if (s.SegLength < 0) return kZvBadBlock;
+    if (s.SegOffset < 0 || int64_t{s.SegOffset} + s.SegLength > record_length) {
+      return Corrupt(kZvBadBlock, BlockOfPos(cur.IndexEntryPos),
+                     "index directory: a key segment lies outside the record");
+    }
     sum += s.SegLength;
   }
   if (sum != cur.CurKeyLength) return kZvBadBlock;

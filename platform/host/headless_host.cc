@@ -34,7 +34,7 @@ void HeadlessHost::Idle(uint32_t microseconds) {
     exhausted_ = true;
     exhausted_at_ns_ = now;
   } else if (now - exhausted_at_ns_ > kExhaustedAfterNanoseconds) {
-    Stop(kExitScriptExhausted, "script exhausted: the program kept waiting for input for 30 seconds");
+    Stop(kExitScriptExhausted, "script exhausted: the program kept waiting for input for 30 virtual seconds");
   }
 }
 

@@ -37,6 +37,32 @@ Session& TheSession() {
 
 const std::vector<std::string> kNoSound;
 
+bool IsOwnOption(std::string_view arg, std::string_view own_options) {
+  while (!own_options.empty()) {
+    const size_t blank = own_options.find(' ');
+    if (own_options.substr(0, blank) == arg) return true;
+    if (blank == std::string_view::npos) break;
+    own_options.remove_prefix(blank + 1);
+  }
+  return false;
+}
+
+// The program's own arguments against what it takes; empty when they fit, else the message.
+std::string CheckProgramArguments(int argc, char** argv, const ProgramInfo& program) {
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (!options_ended && arg == "--") {
+      options_ended = true;
+      continue;
+    }
+    const bool option = !options_ended && arg.size() > 1 && arg[0] == '-';
+    if (option && !IsOwnOption(arg, program.own_options)) return "unknown option '" + std::string(arg) + "'";
+    if (!option && !program.takes_operands) return "unexpected argument '" + std::string(arg) + "'";
+  }
+  return {};
+}
+
 }  // namespace
 
 int Start(int& argc, char** argv, const ProgramInfo& program) {
@@ -53,6 +79,10 @@ int Start(int& argc, char** argv, const ProgramInfo& program) {
       std::printf("%.*s\n", static_cast<int>(program.usage.size()), program.usage.data());
     std::printf("Display options:\n%s", HostOptionsHelp());
     return 0;
+  }
+  if (const std::string refused = CheckProgramArguments(argc, argv, program); !refused.empty()) {
+    std::fprintf(stderr, "%s: %s (see --help)\n", name.c_str(), refused.c_str());
+    return 2;
   }
   std::vector<ScriptAction> script;
   if (!options.script_path.empty() && !LoadScript(options.script_path, script, error)) {

@@ -225,8 +225,8 @@ int16_t ZvCompareText(std::string_view A, std::string_view B);
 
 // --- movement and seek -----------------------------------------------------------------------------------
 
-// Move in the current order (physical, or the current index's key order, each key's records in the order
-// they were added). Moving past either end leaves no current record with that end's flag set (status 0);
+// Move in the current order (physical, or the current index's key order; the records of one key come
+// first the one that was added first, then the others newest first). Moving past either end leaves no current record with that end's flag set (status 0);
 // next or previous without a current record is -254.
 void ZvMoveFirst(const int16_t& Handle, int16_t& Status);
 void ZvMoveLast(const int16_t& Handle, int16_t& Status);

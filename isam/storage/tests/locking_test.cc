@@ -12,6 +12,7 @@
 #include "dosio/dosio.h"
 #include "isam/format/status.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/file_io.h"
 #include "isam/storage/state.h"
 #include "isam/testing/db_fixture.h"
 #include "isam/testing/peer_process.h"
@@ -61,6 +62,28 @@ class LockingTest : public ::testing::Test {
   std::string path_ = dir_.Path("LOCKS.DAT");
   CoreSession session_;
 };
+
+TEST_F(LockingTest, ReadersShareTheHeaderLockWriteNothingAndQueueBehindAWaitingWriter) {
+  auto peer = StartPeer();
+  ASSERT_EQ(LockRegion(Dos(), 0, kBlock, kLockForever, kLockShared), kZvOk);
+  EXPECT_EQ(peer->CallStatus("try " + Region(0, kBlock)), kDosLockViolation) << "a writer is kept out";
+  // Nothing is written under a shared holding: another reader may be reading the same bytes.
+  int16_t rc = kZvOk;
+  EXPECT_DEBUG_DEATH(rc = WriteFileLong(Dos(), BlockFilePosition(1, kBlock) + 10, 5), "shared header lock");
+#ifdef NDEBUG
+  EXPECT_EQ(rc, kZvLockFailed);
+#endif
+  UnlockRegion(Dos(), 0, kBlock);
+
+  // A writer waiting holds the turnstile: a new reader waits behind it although the header lock is free.
+  ASSERT_EQ(peer->CallStatus("lock " + Region(kTurnstileOffset, kTurnstileLength)), 0);
+  EXPECT_EQ(LockRegion(Dos(), 0, kBlock, 18, kLockShared), kZvLockTimeout);
+  ASSERT_EQ(peer->CallStatus("unlock " + Region(kTurnstileOffset, kTurnstileLength)), 0);
+  ASSERT_EQ(LockRegion(Dos(), 0, kBlock, 18, kLockShared), kZvOk);
+  EXPECT_EQ(DosRegionLockCount(Dos(), kTurnstileOffset, kTurnstileLength), 0) << "let go once in";
+  UnlockRegion(Dos(), 0, kBlock);
+  EXPECT_EQ(peer->CallStatus("try " + Region(0, kBlock)), 0);
+}
 
 TEST_F(LockingTest, ARegionHeldByAnotherProcessIsRefusedUntilReleased) {
   auto peer = StartPeer();
