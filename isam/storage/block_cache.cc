@@ -67,7 +67,7 @@ void EndJournal(FileCache& c) {
   c.JournalSequence = 0;
   c.JournalBytes = 0;
   c.SizeBefore = -1;
-  c.Undo.clear();
+  c.JournalImage.clear();
 }
 
 // The entry of dos_handle, made fresh when the handle now names another open (or none).
@@ -229,7 +229,8 @@ FileCache::Copy* CopyOf(FileCache& c, int32_t block) {
   Forget(c);
   int16_t rc = kZvOk;
   if (c.TagInFile) {
-    rc = ApplyUndo(c.DosHandle, c.Undo, c.SizeBefore);
+    const JournalContents own = DecodeJournal(c.JournalImage, c.JournalTag);
+    rc = ApplyUndo(c.DosHandle, own.entries, c.SizeBefore);
     if (rc == kZvOk) rc = RaiseCountClearTag(c.DosHandle);
     if (rc == kZvOk) ++Lib().JournalRollbacks;
   }
@@ -249,27 +250,21 @@ void LearnSizeBefore(FileCache& c) {
   if (size >= 0) c.SizeBefore = static_cast<uint32_t>(size);
 }
 
-// The entry that puts back [position, position + length): from the bytes given, else from the file
-// (nothing for the part beyond the old end, which the roll-back cuts off).
-UndoEntry EntryFor(const FileCache& c, int64_t position, int64_t length, const uint8_t* original) {
-  UndoEntry entry;
-  entry.position = position;
-  if (original != nullptr) {
-    entry.bytes.assign(original, original + length);
-    return entry;
-  }
+// The old bytes of [position, position + length) read from the file into `store` (nothing for the part
+// beyond the old end, which the roll-back cuts off): for writes whose block has no copy.
+UndoSpan ReadOldBytes(const FileCache& c, int64_t position, int64_t length, std::vector<uint8_t>& store) {
   if (c.SizeBefore >= 0) length = std::clamp<int64_t>(c.SizeBefore - position, 0, length);
-  entry.bytes.resize(static_cast<size_t>(length));
+  store.resize(static_cast<size_t>(length));
   auto count = static_cast<int32_t>(length);
   if (count > 0) {
-    const int16_t rc = DosReadAt(c.DosHandle, DosPosition(position), entry.bytes.data(), count);
-    entry.bytes.resize(rc == kDosOk || rc == kDosShortTransfer ? static_cast<size_t>(std::max(count, 0)) : 0);
+    const int16_t rc = DosReadAt(c.DosHandle, DosPosition(position), store.data(), count);
+    store.resize(rc == kDosOk || rc == kDosShortTransfer ? static_cast<size_t>(std::max(count, 0)) : 0);
   }
-  return entry;
+  return {position, store};
 }
 
 // Writes one journal record (the operation's first at the journal's start, each further one after it).
-[[nodiscard]] int16_t WriteJournalRecord(FileCache& c, std::vector<UndoEntry>& entries) {
+[[nodiscard]] int16_t WriteJournalRecord(FileCache& c, std::span<const UndoSpan> entries) {
   if (c.JournalHandle == 0) {
     int16_t handle = 0;
     const int16_t rc = DosOpenFile(c.JournalName, kShareDenyNone, handle);
@@ -280,14 +275,37 @@ UndoEntry EntryFor(const FileCache& c, int64_t position, int64_t length, const u
     auto tag = static_cast<uint32_t>(c.ChangeCount) ^ (++Lib().JournalOps * 0x9E3779B1U);
     c.JournalTag = tag == 0 ? 1 : tag;
   }
-  std::vector<uint8_t> record;
-  EncodeJournalRecord(c.JournalTag, c.JournalSequence, c.SizeBefore, entries, record);
-  if (const int16_t rc = RawWrite(c.JournalHandle, c.JournalBytes, record); rc != kZvOk) return rc;
+  const size_t start = c.JournalImage.size();
+  EncodeJournalRecord(c.JournalTag, c.JournalSequence, c.SizeBefore, entries, c.JournalImage);
+  const std::span<const uint8_t> record = std::span<const uint8_t>(c.JournalImage).subspan(start);
+  if (const int16_t rc = RawWrite(c.JournalHandle, c.JournalBytes, record); rc != kZvOk) {
+    c.JournalImage.resize(start);
+    return rc;
+  }
   c.JournalBytes += static_cast<int64_t>(record.size());
   ++c.JournalSequence;
-  for (UndoEntry& entry : entries)
-    c.Undo.push_back(std::move(entry));
   return kZvOk;
+}
+
+// Narrows a changed copy's range to the bytes that differ from the file's (a node written whole mostly
+// holds what it held); false when nothing differs, and then there is nothing to write.
+bool NarrowToChanges(FileCache::Copy& copy) {
+  if (!copy.HasOriginal) return true;
+  constexpr int32_t kStep = 64;
+  const uint8_t* now = copy.Bytes.data();
+  const uint8_t* was = copy.Original.data();
+  int32_t from = copy.DirtyFrom, to = copy.DirtyTo;
+  while (to - from >= kStep && std::memcmp(now + from, was + from, kStep) == 0)
+    from += kStep;
+  while (from < to && now[from] == was[from])
+    ++from;
+  while (to - from >= kStep && std::memcmp(now + to - kStep, was + to - kStep, kStep) == 0)
+    to -= kStep;
+  while (to > from && now[to - 1] == was[to - 1])
+    --to;
+  copy.DirtyFrom = from < to ? from : -1;
+  copy.DirtyTo = from < to ? to : -1;
+  return from < to;
 }
 
 // First use in a holding: the header block is read (one read) and the other copies are kept only when
@@ -437,15 +455,50 @@ namespace {
 // tag. Nothing of the database is written before both are in place.
 [[nodiscard]] int16_t JournalPending(FileCache& c, int16_t dos_handle) {
   LearnSizeBefore(c);
-  std::vector<UndoEntry> entries;
-  entries.reserve(c.DirtyCells.size());
+  std::array<UndoSpan, 16> few;
+  std::vector<UndoSpan> many;
+  std::vector<std::vector<uint8_t>> read_back;
+  size_t count = 0;
   for (const int32_t cell : c.DirtyCells) {
-    const FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
-    if (copy.DirtyFrom < 0) continue;
+    FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
+    if (copy.DirtyFrom < 0 || !NarrowToChanges(copy)) continue;
     const int64_t at = int64_t{copy.Block} * c.BlockSize + copy.DirtyFrom;
-    const uint8_t* original = copy.HasOriginal ? copy.Original.data() + copy.DirtyFrom : nullptr;
-    entries.push_back(EntryFor(c, at, copy.DirtyTo - copy.DirtyFrom, original));
+    const int32_t length = copy.DirtyTo - copy.DirtyFrom;
+    auto add = [&](const UndoSpan& entry) {
+      if (count < few.size()) {
+        few[count] = entry;
+      } else {
+        if (many.empty()) many.assign(few.begin(), few.end());
+        many.push_back(entry);
+      }
+      ++count;
+    };
+    if (!copy.HasOriginal) {
+      read_back.reserve(c.DirtyCells.size());
+      add(ReadOldBytes(c, at, length, read_back.emplace_back()));
+      continue;
+    }
+    // Only the stretches that changed are journalled (a node's unused middle stays as it was), in
+    // 64-byte steps.
+    constexpr int32_t kStep = 64;
+    const int64_t block_start = int64_t{copy.Block} * c.BlockSize;
+    int32_t run = -1;
+    for (int32_t from = copy.DirtyFrom; from < copy.DirtyTo; from += kStep) {
+      const int32_t to = std::min(from + kStep, copy.DirtyTo);
+      const bool differs = std::memcmp(copy.Bytes.data() + from, copy.Original.data() + from,
+                                       static_cast<size_t>(to - from)) != 0;
+      if (differs && run < 0) run = from;
+      if ((!differs || to == copy.DirtyTo) && run >= 0) {
+        const int32_t end = differs ? to : from;
+        add({block_start + run, std::span<const uint8_t>(copy.Original)
+                                    .subspan(static_cast<size_t>(run), static_cast<size_t>(end - run))});
+        run = -1;
+      }
+    }
   }
+  if (count == 0) return kZvOk;  // nothing changed after all
+  const std::span<const UndoSpan> entries =
+      many.empty() ? std::span<const UndoSpan>(few.data(), count) : std::span<const UndoSpan>(many);
   if (const int16_t rc = WriteJournalRecord(c, entries); rc != kZvOk) return rc;
   return SetTag(c, dos_handle, true);
 }
@@ -612,13 +665,18 @@ std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block) {
     // copy when there is one, else read from the file).
     LearnSizeBefore(*c);
     const int32_t size = c->BlockSize;
-    const uint8_t* original = nullptr;
-    if (size > 0 && c->Checked && position >= 0 && position / size == (position + length - 1) / size) {
-      if (const FileCache::Copy* copy = CopyOf(*c, static_cast<int32_t>(position / size)))
-        original = copy->Bytes.data() + position % size;
+    std::vector<uint8_t> read_back;
+    UndoSpan entry{position, {}};
+    const FileCache::Copy* copy = nullptr;
+    if (size > 0 && c->Checked && position >= 0 && position / size == (position + length - 1) / size)
+      copy = CopyOf(*c, static_cast<int32_t>(position / size));
+    if (copy != nullptr) {
+      entry.bytes = std::span<const uint8_t>(copy->Bytes)
+                        .subspan(static_cast<size_t>(position % size), static_cast<size_t>(length));
+    } else {
+      entry = ReadOldBytes(*c, position, length, read_back);
     }
-    std::vector<UndoEntry> entries{EntryFor(*c, position, length, original)};
-    int16_t rc = WriteJournalRecord(*c, entries);
+    int16_t rc = WriteJournalRecord(*c, std::span<const UndoSpan>(&entry, 1));
     if (rc == kZvOk) rc = SetTag(*c, dos_handle, Serving(dos_handle) != nullptr);
     if (rc != kZvOk) {
       static_cast<void>(RollBackOwn(*c));  // the tag stays on failure: the next holder rolls back

@@ -136,16 +136,16 @@ struct LibraryState {
     int32_t BatchDepth = 0;            // open write batches (isam/storage/block_cache.h)
     std::vector<int32_t> DirtyCells;   // cells with bytes not yet written to the file
     // The undo journal of the operation under way (isam/storage/journal.h).
-    std::string JournalName;       // empty: the file was not opened by name (no journal)
-    int16_t JournalHandle = 0;     // the journal file, 0 until this open first writes it
-    int32_t JournalDepth = 0;      // open journal scopes (they nest with the write batches)
-    bool JournalChecked = false;   // the header's journal tag was looked at in this holding
-    uint32_t JournalTag = 0;       // this operation's tag, 0 until its first record
-    bool TagInFile = false;        // the header holds JournalTag (this operation has begun writing)
-    uint32_t JournalSequence = 0;  // the next record's sequence number
-    int64_t JournalBytes = 0;      // where the next record goes in the journal file
-    int64_t SizeBefore = -1;       // the file's size before the operation, -1 while unknown
-    std::vector<UndoEntry> Undo;   // every entry written for this operation, in order
+    std::string JournalName;            // empty: the file was not opened by name (no journal)
+    int16_t JournalHandle = 0;          // the journal file, 0 until this open first writes it
+    int32_t JournalDepth = 0;           // open journal scopes (they nest with the write batches)
+    bool JournalChecked = false;        // the header's journal tag was looked at in this holding
+    uint32_t JournalTag = 0;            // this operation's tag, 0 until its first record
+    bool TagInFile = false;             // the header holds JournalTag (this operation has begun writing)
+    uint32_t JournalSequence = 0;       // the next record's sequence number
+    int64_t JournalBytes = 0;           // where the next record goes in the journal file
+    int64_t SizeBefore = -1;            // the file's size before the operation, -1 while unknown
+    std::vector<uint8_t> JournalImage;  // this operation's journal records as written (for its own roll-back)
   };
   std::vector<FileCache> FileCaches;
   int64_t CacheBytesPerFile = -1;  // ZOLVA_CACHE_KB * 1024; -1 until first read
