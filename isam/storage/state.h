@@ -176,7 +176,7 @@ inline LibraryState& Lib() {
 }
 
 // The current file's DOS handle, block size and record length, from the current FileContext.
-inline int16_t CurrentDos() {
+[[nodiscard]] inline int16_t CurrentDos() {
   return library_state.File.DosHandle();
 }
 inline int32_t CurrentBlockSize() {

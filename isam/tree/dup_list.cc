@@ -84,7 +84,7 @@ bool TakesNewList(std::span<const uint8_t> block, int32_t descriptors) {
 
 // Keeps the order of the index's block list (isam/tree/index_blocks.h) after positions left a pool
 // block: one that could not take a new list and now can goes to the end.
-int16_t KeepPoolOrder(int32_t block, bool could_before, bool can_now) {
+[[nodiscard]] int16_t KeepPoolOrder(int32_t block, bool could_before, bool can_now) {
   if (could_before || !can_now) return kZvOk;
   return MoveIndexBlock(block, TypeCode(BlockType::kDupPool), true);
 }
