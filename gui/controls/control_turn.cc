@@ -127,6 +127,7 @@ int16_t ControlTurn::Rounds() {
     }
     NoLeftPress();
     if (buttons != 0) continue;
+    if (const std::optional<int16_t> result = NoButtons()) return *result;
     const int16_t key = PollKey();
     if (key == 0) continue;
     if (key == -1) {  // Alt was pressed and released without a key

@@ -3,6 +3,7 @@
 #include "gui/controls/list_box.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "button_looks.h"
 #include "gui/config/kernel_config.h"
@@ -43,6 +44,13 @@ int16_t ClickTest() {
   return answer;
 }
 
+// Puts a key back into the keyboard buffer (a character, or an extended key as 0 and its scan code).
+void PutBack(int16_t key) {
+  std::string keys =
+      key > 0 ? std::string(1, static_cast<char>(key)) : std::string{'\0', static_cast<char>(-key)};
+  KbStuff(keys);
+}
+
 // The parts of the list a left press can land on.
 enum class Part { kNone, kRows, kUp, kDown, kTrackUp, kTrackDown, kLeft, kRight, kTrackLeft, kTrackRight };
 
@@ -53,6 +61,11 @@ class ListTurn {
   int16_t FirstPhase(bool& entered);
   int16_t Track();
 
+  // The tracking loop's handlers, on the shared turn: a result ends the turn.
+  std::optional<int16_t> OnPress();
+  std::optional<int16_t> OnKey(int16_t key);
+  std::optional<int16_t> OnNoButtons();
+
   bool changed_on_release = false;
 
  private:
@@ -62,7 +75,9 @@ class ListTurn {
   void DragRows(bool& changed);
   void RepeatPart(Part part, bool& changed);
   bool StepPart(Part part);
-  int16_t EditPass(bool& changed, bool& mouse_pending);
+  int16_t EditPass(bool& changed);
+  std::optional<int16_t> Ended(int16_t result, bool changed);
+  bool OnCurrentRow(int x, int y) const;
   int16_t EndWithKey();
   void InsertBlankLine();
   void DeleteLine();
@@ -110,50 +125,43 @@ Part ListTurn::PartAt(int x, int y) const {
 
 // ---- first phase ----
 
-int16_t ListTurn::FirstPhase(bool& entered) {
-  ControlState& cs = Controls();
-  const HotSpotState& hs = HotSpots();
-  entered = false;
-  const bool mark = rec_.Header.FocusMark == -1;
-  if (mark) v_.DrawFocusMark(true);
-  controls::WaitAltReleased();
-  int16_t result = kGoOn;
-  while (result == kGoOn) {
-    const int16_t buttons = controls::ReadMouse();
-    if ((buttons & controls::kRightButton) != 0 && cs.RightButtonEnds == -1) {
-      WaitMouseRelease();
-      result = kCtlRightClick;
-      break;
-    }
-    if ((buttons & controls::kLeftButton) != 0) {
-      if (v_.g.HotSpot().Contains(hs.MouseX, hs.MouseY) || v_.g.TextBox().Contains(hs.MouseX, hs.MouseY)) {
-        entered = true;  // the press is handled by the tracking loop
-        break;
-      }
-      if (ClickTest() == kHsHit) {
-        result = kCtlTab;
-        break;
-      }
-      WaitMouseRelease();
-      continue;
-    }
-    if (buttons != 0) continue;
-    const int16_t key = PollKey();
-    if (key == 0 || key == -1) continue;
-    controls::TakeKey(key);
-    if (key == kKeyTab || key == kKeyShiftTab) {
-      controls::SendHotSpot(key == kKeyTab ? HsNextFocus : HsPrevFocus);
-      result = key == kKeyTab ? kCtlTab : kCtlShiftTab;
-    } else if (key == kKeyEnter || key == kKeyDown) {
-      entered = true;
-      break;
-    } else if (key == kKeyEsc || key < 0) {
-      FlushKeys();
-      result = kCtlKeyEnded;
-    }
+// Waiting to be entered: a press on the list or its text box, Enter or Down enter it (the tracking loop
+// takes over); every other ending is the shared turn's.
+class FirstPhaseTurn : public controls::ControlTurn {
+ public:
+  explicit FirstPhaseTurn(ListView& view) : ControlTurn(view.rec.Header), v_(view) {}
+  bool entered = false;
+
+ private:
+  bool Owns(int x, int y) const override {
+    return v_.g.HotSpot().Contains(x, y) || v_.g.TextBox().Contains(x, y);
   }
-  if (mark) v_.DrawFocusMark(false);
-  return entered ? kGoOn : result;
+  std::optional<int16_t> Press() override { return Enter(); }  // the press is handled by the tracking loop
+  std::optional<int16_t> Key(int16_t key) override {
+    if (key == kKeyEnter || key == kKeyDown) return Enter();
+    if (key == kKeyEsc || key < 0) {
+      FlushKeys();
+      return kCtlKeyEnded;
+    }
+    return std::nullopt;
+  }
+  void ShowFocusMark(bool shown) override { v_.DrawFocusMark(shown); }
+  int16_t ClickTest() override { return kova::ClickTest(); }
+  int16_t FocusMovedResult() const override { return kCtlTab; }
+
+  int16_t Enter() {
+    entered = true;
+    return kGoOn;
+  }
+
+  ListView& v_;
+};
+
+int16_t ListTurn::FirstPhase(bool& entered) {
+  FirstPhaseTurn turn(v_);
+  const int16_t result = turn.Run();
+  entered = turn.entered;
+  return result;
 }
 
 // ---- tracking loop ----
@@ -346,15 +354,7 @@ int16_t ListTurn::HandlePress(bool& changed) {
     changed_on_release = true;
     return kGoOn;
   }
-  if (v_.g.HotSpot().Contains(hs.MouseX, hs.MouseY) || v_.g.TextBox().Contains(hs.MouseX, hs.MouseY)) {
-    WaitMouseRelease();  // the thumb, or an edge of the list
-    return kGoOn;
-  }
-  if (ClickTest() == kHsHit) {
-    Controls().LastKey = 0;
-    return kCtlActivated;
-  }
-  WaitMouseRelease();
+  WaitMouseRelease();  // the thumb, or an edge of the list
   return kGoOn;
 }
 
@@ -378,7 +378,7 @@ void ListTurn::DeleteLine() {
 }
 
 // One turn of the embedded edit field over the current row.
-int16_t ListTurn::EditPass(bool& changed, bool& mouse_pending) {
+int16_t ListTurn::EditPass(bool& changed) {
   if (!edit_record_taken_) {
     app_edit_ = TheEditRec();
     insert_mode_ = app_edit_.InsertMode;
@@ -411,7 +411,8 @@ int16_t ListTurn::EditPass(bool& changed, bool& mouse_pending) {
         changed |= v_.StepDown();
         return kGoOn;
       }
-      return HandleKey(key, changed);
+      PutBack(key);  // the list's own keys, Tab and Shift+Tab are the list's turn's
+      return kGoOn;
     case kEditScrollRight:
     case kEditScrollLeft:
       if (v_.ScrollColumns(result == kEditScrollRight ? 1 : -1)) v_.DrawHeaderText(header_);
@@ -424,8 +425,7 @@ int16_t ListTurn::EditPass(bool& changed, bool& mouse_pending) {
       v_.DrawHeaderText(header_);
       v_.DrawThumbs(false);
       return kGoOn;
-    case kEditClickOutside:
-      mouse_pending = true;
+    case kEditClickOutside:  // the press is the list's, in the next round
       return kGoOn;
     case kEditCtrlL:
       InsertBlankLine();
@@ -436,49 +436,78 @@ int16_t ListTurn::EditPass(bool& changed, bool& mouse_pending) {
     case kCtlRightClick:
       return kCtlRightClick;
     case kEditHelp:
-      return EndWithKey();
+      PutBack(kEditHelp);
+      return kGoOn;
     default:
       return kGoOn;
   }
 }
 
-int16_t ListTurn::Track() {
-  ControlState& cs = Controls();
-  const HotSpotState& hs = HotSpots();
-  for (;;) {
-    bool changed = false;
-    changed_on_release = false;
-    int16_t result = kGoOn;
-    const int16_t buttons = controls::ReadMouse();
-    if ((buttons & controls::kRightButton) != 0 && cs.RightButtonEnds == -1) {
-      WaitMouseRelease();
-      cs.LastKey = 0;
-      return kCtlRightClick;
-    }
-    const bool left = (buttons & controls::kLeftButton) != 0;
-    // In edit mode a press on the current row belongs to the field: it puts the caret under the pointer.
-    const bool on_current_row = left && v_.g.RowArea().Contains(hs.MouseX, hs.MouseY) &&
-                                (hs.MouseY - v_.g.y - 3) / v_.g.h + 1 == rec_.CurrentRow;
-    if (left && !(v_.edit_mode && on_current_row)) {
-      result = HandlePress(changed);
-    } else if (buttons != 0 && !left) {
-      continue;
-    } else if (v_.edit_mode) {
-      bool mouse_pending = false;
-      result = EditPass(changed, mouse_pending);
-    } else {
-      const int16_t key = PollKey();
-      if (key == 0 || key == -1) continue;
-      controls::TakeKey(key);
-      result = HandleKey(key, changed);
-    }
-    if (result != kGoOn) return result;
-    if (changed && rec_.ReturnOnChange() == -1) {
-      rec_.State = changed_on_release ? kListEndedOnRelease : kListEndedOnChange;
-      if (changed_on_release) cs.LastKey = 0;
-      return kCtlActivated;
-    }
+std::optional<int16_t> ListTurn::Ended(int16_t result, bool changed) {
+  if (result != kGoOn) return result;
+  if (changed && rec_.ReturnOnChange() == -1) {
+    rec_.State = changed_on_release ? kListEndedOnRelease : kListEndedOnChange;
+    if (changed_on_release) Controls().LastKey = 0;
+    return kCtlActivated;
   }
+  return std::nullopt;
+}
+
+bool ListTurn::OnCurrentRow(int x, int y) const {
+  return v_.g.RowArea().Contains(x, y) && (y - v_.g.y - 3) / v_.g.h + 1 == rec_.CurrentRow;
+}
+
+std::optional<int16_t> ListTurn::OnPress() {
+  const HotSpotState& hs = HotSpots();
+  bool changed = false;
+  changed_on_release = false;
+  // In edit mode a press on the current row belongs to the field: it puts the caret under the pointer.
+  if (v_.edit_mode && OnCurrentRow(hs.MouseX, hs.MouseY)) return Ended(EditPass(changed), changed);
+  const int16_t result = HandlePress(changed);
+  return Ended(result, changed);
+}
+
+std::optional<int16_t> ListTurn::OnKey(int16_t key) {
+  bool changed = false;
+  changed_on_release = false;
+  const int16_t result = HandleKey(key, changed);
+  return Ended(result, changed);
+}
+
+std::optional<int16_t> ListTurn::OnNoButtons() {
+  if (!v_.edit_mode) return std::nullopt;
+  bool changed = false;
+  changed_on_release = false;
+  const int16_t result = EditPass(changed);
+  return Ended(result, changed);
+}
+
+// The tracking loop on the shared turn: the list owns its rectangle; a press elsewhere is the click test
+// (with the list's lock lifted) and a hit ends the turn with -2.
+class TrackingTurn : public controls::ControlTurn {
+ public:
+  TrackingTurn(ListTurn& turn, ListView& view) : ControlTurn(view.rec.Header), t_(turn), v_(view) {}
+
+ private:
+  bool Owns(int x, int y) const override {
+    return v_.g.HotSpot().Contains(x, y) || v_.g.TextBox().Contains(x, y);
+  }
+  std::optional<int16_t> Press() override { return t_.OnPress(); }
+  std::optional<int16_t> Key(int16_t key) override { return t_.OnKey(key); }
+  std::optional<int16_t> NoButtons() override { return t_.OnNoButtons(); }
+  int16_t ClickTest() override { return kova::ClickTest(); }
+  int16_t FocusMovedResult() const override {
+    Controls().LastKey = 0;
+    return kCtlActivated;
+  }
+
+  ListTurn& t_;
+  ListView& v_;
+};
+
+int16_t ListTurn::Track() {
+  TrackingTurn turn(*this, v_);
+  return turn.Run();
 }
 
 }  // namespace

@@ -172,7 +172,6 @@ void RepairSlot(std::span<uint8_t> b, size_t at) {
   }
   const FileContext kept = lib.File;
   const Scratch scratch = CurrentScratch();
-  lib.Current.TargetRecord = pos;
   rc = ReadRecordAt(pos, scratch.record_a, 0);
   if (rc == kZvOk && scratch.key_b.size() < static_cast<size_t>(lib.Current.CurKeyLength)) rc = kZvInvalid;
   if (rc == kZvOk) {

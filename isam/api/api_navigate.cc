@@ -348,10 +348,9 @@ class Cursor {
     ix_.SetInDupList(0);
     ix_.SetCurElem(head);
     if (own == current || head == 0) return kZvOk;
-    cur_.TargetRecord = current;
     BlockPos elem = 0;
     int32_t offset = 0;
-    int16_t rc = FindInDupList(head, elem, offset);
+    int16_t rc = FindInDupList(head, current, elem, offset);
     if (rc != kZvOk) return rc;
     rc = EnterElement(elem, false);
     ix_.SetCurElemOffset(offset);

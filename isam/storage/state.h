@@ -78,7 +78,6 @@ struct CurrentIndexValues {
   static constexpr int kMaxSearchDepth = 51;
   std::array<int16_t, kMaxSearchDepth> SearchPath{};
   int16_t SearchDepth = 0;
-  BlockPos TargetRecord = 0;
 
   // Fills the capacities and pointer starts from the key length and the file's block size.
   void DeriveCapacities(int32_t block_size);

@@ -151,11 +151,11 @@ int32_t MaxListElements() {
   return kZvOk;
 }
 
-[[nodiscard]] int16_t FindInDupList(BlockPos head, BlockPos& elem_pos, int32_t& byte_offset) {
+[[nodiscard]] int16_t FindInDupList(BlockPos head, BlockPos target, BlockPos& elem_pos,
+                                    int32_t& byte_offset) {
   elem_pos = 0;
   byte_offset = 0;
   if (head == 0) return kZvInvalid;
-  const BlockPos target = Lib().Current.TargetRecord;
   std::vector<uint8_t> data;
   BlockPos at = head;
   for (int32_t n = 0; at != 0; ++n) {
@@ -267,9 +267,8 @@ int32_t MaxListElements() {
   return FindFreeDescriptor(block, number, offset);
 }
 
-[[nodiscard]] int16_t AddToDupList(BlockPos& head) {
+[[nodiscard]] int16_t AddToDupList(BlockPos& head, BlockPos target) {
   const CurrentIndexValues& cur = Lib().Current;
-  const BlockPos target = cur.TargetRecord;
   if (target == 0) return kZvInvalid;
   int32_t descriptors = 0;
   int32_t data_start = 0;
@@ -348,11 +347,11 @@ int32_t MaxListElements() {
   return kZvOk;
 }
 
-[[nodiscard]] int16_t RemoveFromDupList(BlockPos& head) {
+[[nodiscard]] int16_t RemoveFromDupList(BlockPos& head, BlockPos target) {
   const CurrentIndexValues& cur = Lib().Current;
   BlockPos elem = 0;
   int32_t offset = 0;
-  int16_t rc = FindInDupList(head, elem, offset);
+  int16_t rc = FindInDupList(head, target, elem, offset);
   if (rc != kZvOk) return rc;
   int32_t descriptors = 0;
   int32_t data_start = 0;

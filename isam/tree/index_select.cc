@@ -44,11 +44,9 @@ int64_t DirectoryLockOffset() {
 // Fills the derived values from the entry at `at` of the directory block in `dir`.
 void LoadEntry(std::span<const uint8_t> dir, int32_t dir_block, size_t at) {
   CurrentIndexValues& cur = Lib().Current;
-  const BlockPos target = cur.TargetRecord;  // set by the caller of the key operations; not the entry's
   std::vector<KeySegment> segments = std::move(cur.CurSegments);  // keeps its storage: no allocation
   segments.clear();
   cur = CurrentIndexValues{};
-  cur.TargetRecord = target;
   cur.CurSegments = std::move(segments);
   cur.IndexEntryPos = MakeBlockPos(dir_block, static_cast<int32_t>(at));
   cur.CurRoot = LoadLong(dir, at + index_entry::kRootNode);

@@ -186,9 +186,8 @@ struct Cells {
 }
 
 // `changed` is set as soon as the tree or a list may have been written.
-[[nodiscard]] int16_t DeleteLocked(const uint8_t* key, bool& changed) {
+[[nodiscard]] int16_t DeleteLocked(const uint8_t* key, BlockPos target, bool& changed) {
   CurrentIndexValues& cur = Lib().Current;
-  const BlockPos target = cur.TargetRecord;
   if (cur.CurRoot == 0) return kZvInvalid;
   int32_t leaf = cur.CurRoot;
   int cmp = 0;
@@ -213,10 +212,8 @@ struct Cells {
       if (remove == 0) return kZvBadBlock;
       in_leaf = remove;
     }
-    cur.TargetRecord = remove;
-    rc = RemoveFromDupList(head);
+    rc = RemoveFromDupList(head, remove);
     changed = rc != kZvInvalid;  // -254: the position is in no list, nothing was written
-    cur.TargetRecord = target;
     if (rc != kZvOk) return rc;
     if ((rc = ReadNode(leaf, false)) != kZvOk) return rc;
     NodeCells again(NodeBuffer());
@@ -383,13 +380,13 @@ struct Cells {
   return TransferBlock(parent, 0, kNoLock);
 }
 
-[[nodiscard]] int16_t DeleteKey(const uint8_t* key) {
+[[nodiscard]] int16_t DeleteKey(const uint8_t* key, BlockPos record) {
   int16_t rc = CheckIndexGeometry();
   if (rc != kZvOk) return rc;
   rc = LockIndexEntry();
   if (rc != kZvOk) return rc;
   bool changed = false;
-  rc = DeleteLocked(key, changed);
+  rc = DeleteLocked(key, record, changed);
   // A change that failed half-way still changed the index: cursors must not trust it any more.
   if (changed) {
     const int16_t counted = CountIndexChange();

@@ -7,13 +7,15 @@
 
 #include <cstdint>
 
+#include "isam/format/format.h"
+
 namespace zolva {
 
-// Removes the pair (key, TargetRecord) from the current index under the index-entry lock; the caller
+// Removes the pair (key, record) from the current index under the index-entry lock; the caller
 // holds the header lock, as for InsertKey. -254 when the
 // index is empty or the pair is not in it. IndexChangeCount counts up once for every call that changed
 // the index, also when a later step failed.
-[[nodiscard]] int16_t DeleteKey(const uint8_t* key);
+[[nodiscard]] int16_t DeleteKey(const uint8_t* key, BlockPos record);
 
 // The siblings of `node`, the child of `parent` that the path entry names (-k: child k - 1, +k: child
 // k): their blocks and counts, 0 where there is none. -254 for an entry outside 1..InnerCapacity or a

@@ -72,9 +72,8 @@ int64_t At(int32_t block, size_t offset) {
 }
 
 // `changed` is set as soon as the tree or a list may have been written.
-[[nodiscard]] int16_t InsertLocked(const uint8_t* key, bool& changed) {
+[[nodiscard]] int16_t InsertLocked(const uint8_t* key, BlockPos target, bool& changed) {
   CurrentIndexValues& cur = Lib().Current;
-  const BlockPos target = cur.TargetRecord;
   int16_t rc = kZvOk;
   if (cur.CurRoot == 0) {
     int32_t root = 0;
@@ -100,7 +99,7 @@ int64_t At(int32_t block, size_t offset) {
     if (cur.CurUnique != 0) return kZvDuplicateKey;
     BlockPos head = NodeCells(NodeBuffer()).Dup(key_no - 1);
     changed = true;
-    rc = AddToDupList(head);
+    rc = AddToDupList(head, target);
     if (rc == kZvOk) rc = TransferBlock(leaf, 1, kNoLock);
     if (rc != kZvOk) return rc;
     NodeCells node(NodeBuffer());
@@ -274,14 +273,14 @@ int64_t At(int32_t block, size_t offset) {
   return rc;
 }
 
-[[nodiscard]] int16_t InsertKey(const uint8_t* key) {
+[[nodiscard]] int16_t InsertKey(const uint8_t* key, BlockPos record) {
   int16_t rc = CheckIndexGeometry();
   if (rc != kZvOk) return rc;
-  if (Lib().Current.TargetRecord == 0) return kZvInvalid;
+  if (record == 0) return kZvInvalid;
   rc = LockIndexEntry();
   if (rc != kZvOk) return rc;
   bool changed = false;
-  rc = InsertLocked(key, changed);
+  rc = InsertLocked(key, record, changed);
   // A change that failed half-way still changed the index: cursors must not trust it any more.
   if (changed) {
     const int16_t counted = CountIndexChange();

@@ -5,14 +5,16 @@
 
 #include <cstdint>
 
+#include "isam/format/format.h"
+
 namespace zolva {
 
-// Inserts key with TargetRecord into the current index under the index-entry lock. The caller holds the
-// header lock, as the record operations do (blocks are allocated under it; it nests), so that the header
+// Inserts key with its record position into the current index under the index-entry lock. The caller holds
+// the header lock, as the record operations do (blocks are allocated under it; it nests), so that the header
 // lock is always taken before an index-entry lock. -33 when the key
-// exists in a unique index; -254 for TargetRecord 0. IndexChangeCount counts up once for every call
+// exists in a unique index; -254 for record 0. IndexChangeCount counts up once for every call
 // that changed the index, also when a later step failed (a split that could get no block).
-[[nodiscard]] int16_t InsertKey(const uint8_t* key);
+[[nodiscard]] int16_t InsertKey(const uint8_t* key, BlockPos record);
 
 // Splits a full node: LeafCapacity / 2 keys stay in a leaf, CurInnerSplit in an inner node (whose last
 // one moves up); the rest go to a new node N after it. The separator and N are inserted into the parent

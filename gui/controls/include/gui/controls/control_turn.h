@@ -9,9 +9,10 @@
 //      - right button with RightButtonEnds -1: Leave, wait for the release, end with kCtlRightClick
 //      - left button on the control (Owns): Press; its result ends the turn, no result goes on
 //      - left button elsewhere: Leave, PressElsewhere (its result ends the turn), then the click test
-//        (ClickTest, HsClickTest by default): a hit, or PressElsewhereEnds, ends the turn with FocusMovedResult; a press on
-//        nothing waits for the release and goes on
-//      - left button up: NoLeftPress; any button held: the next round
+//        (ClickTest, HsClickTest by default): a hit, or PressElsewhereEnds, ends the turn with
+//        FocusMovedResult; a press on nothing waits for the release and goes on
+//      - left button up: NoLeftPress; any button held: the next round; no button: NoButtons (its result
+//        ends the turn)
 //   3. poll the keyboard (a key, or Alt pressed and released alone: ends the turn with FocusMovedResult
 //      after Leave when AltAloneEnds, else nothing); take the key out of the buffer into LastKey
 //      - Tab / Shift+Tab (when TakesTab): Leave, the focus moves to the next / previous tab stop, the turn
@@ -127,6 +128,9 @@ class ControlTurn {
   virtual void MouseRead(int16_t /*buttons*/) {}
   // In every round in which the left button is up, before the keyboard is polled.
   virtual void NoLeftPress() {}
+  // In every round in which no button is down, just before the keyboard is polled: a result ends the turn
+  // (a list in edit mode runs its embedded field here).
+  virtual std::optional<int16_t> NoButtons() { return std::nullopt; }
   // The turn may be ending through the skeleton: a right click, a press elsewhere (before the click test),
   // Tab or Shift+Tab, Alt alone. Things held open (a pressed look, a pull-down) are put away here.
   virtual void Leave() {}

@@ -91,7 +91,8 @@ inline constexpr char kMarkCharacter = static_cast<char>(251);
 // HeaderLine, HeaderColour, EditMode, DoubleClickEnds, ClearOnExit, Ruled, RuleColour, Sort, Edge3D,
 // FileBacked, Reserved39, the margins 0; ItemCount -1; HStep 1; LetterJump -1; LoadCount 1; ListFile "".
 // X, Y, FirstColumn, Current, CurrentRow, MaxLength, VisibleWidth, State, HeaderFont, Font and FirstLoaded
-// (which says what the array of a file-backed list holds) are kept; VisibleRows gets back the value the call started with.
+// (which says what the array of a file-backed list holds) are kept; VisibleRows gets back the value the call
+// started with.
 void ResetListRec(ListRec& rec);
 
 // The shared list record.
