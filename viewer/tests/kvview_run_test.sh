@@ -208,6 +208,7 @@ SCRIPT
     "$kvview" --help > help.txt
     grep -q "usage: kvview" help.txt || fail "no usage line"
     grep -q -- "--headless" help.txt || fail "no host options"
+    grep -q "Exit status: 0 the program ended normally" help.txt || fail "no exit statuses in the help"
     set +e
     "$kvview" --headless 2> none.txt
     status=$?
