@@ -402,7 +402,11 @@ int16_t ListTurn::EditPass(bool& changed) {
   e.Font = rec_.Font;
   e.BlinkTicks = app_edit_.BlinkTicks;
   e.Embedded = -1;
-  const int16_t result = EditField(*item);
+  int16_t result = 0;
+  {
+    const lists::NestedCall nested;  // the field's end is not the list's
+    result = EditField(*item);
+  }
   caret_ = e.CursorPos;
   insert_mode_ = e.InsertMode;
   const int16_t key = e.EndKey;

@@ -253,9 +253,12 @@ void ListView::DrawThumbs(bool full) {
       if (full) {
         FillRect(ListGeometry::Box(track.x1 + 1, track.y1, track.x2 - 1, track.y2), cfg.Scrollbarcolr);
       } else if (vthumb_.last >= vthumb_.first) {
-        FillRect(ListGeometry::Box(track.x1, vthumb_.first, track.x2, vthumb_.last), cfg.Scrollbarcolr);
-        Line(track.x1, vthumb_.first, track.x1, vthumb_.last, cfg.Outlinecolr);
-        Line(track.x2, vthumb_.first, track.x2, vthumb_.last, cfg.Outlinecolr);
+        // A thumb may reach onto the down arrow's top edge, which stays.
+        const int first = std::max<int>(vthumb_.first, track.y1),
+                  last = std::min<int>(vthumb_.last, track.y2);
+        FillRect(ListGeometry::Box(track.x1, first, track.x2, last), cfg.Scrollbarcolr);
+        Line(track.x1, first, track.x1, last, cfg.Outlinecolr);
+        Line(track.x2, first, track.x2, last, cfg.Outlinecolr);
       }
       if (t.last > t.first) {
         int16_t x1 = track.x1, y1 = static_cast<int16_t>(t.first), x2 = track.x2,
@@ -273,9 +276,11 @@ void ListView::DrawThumbs(bool full) {
       if (full) {
         FillRect(ListGeometry::Box(track.x1, track.y1 + 1, track.x2 - 1, track.y2 - 1), cfg.Scrollbarcolr);
       } else if (hthumb_.last >= hthumb_.first) {
-        FillRect(ListGeometry::Box(hthumb_.first, track.y1, hthumb_.last, track.y2), cfg.Scrollbarcolr);
-        Line(hthumb_.first, track.y1, hthumb_.last, track.y1, cfg.Outlinecolr);
-        Line(hthumb_.first, track.y2, hthumb_.last, track.y2, cfg.Outlinecolr);
+        // A thumb may reach onto the right arrow's left edge, which stays.
+        const int first = hthumb_.first, last = std::min<int>(hthumb_.last, track.x2 - 1);
+        FillRect(ListGeometry::Box(first, track.y1, last, track.y2), cfg.Scrollbarcolr);
+        Line(first, track.y1, last, track.y1, cfg.Outlinecolr);
+        Line(first, track.y2, last, track.y2, cfg.Outlinecolr);
       }
       int16_t x1 = static_cast<int16_t>(t.first), y1 = track.y1, x2 = static_cast<int16_t>(t.last),
               y2 = track.y2, style = 0, unused1 = 0, unused2 = 0;

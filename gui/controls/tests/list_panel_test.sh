@@ -169,7 +169,8 @@ turn 6 result -3 focus 6 key 27 current 8 row 8 column 1 loaded 1+40 [Record 000
 turn 6 result -3 focus 6 key 27 current 15 row 7 column 1 loaded 1+40 [Record 0015 of 1000] [Green]
 turn 6 result -3 focus 6 key 27 current 15 row 7 column 5 loaded 1+40 [Record 0015 of 1000] [Green]' ;;
   edit)  # edit mode: a click on line 2 and typing into it, Enter to line 3, Ctrl+L a blank line there
-          # (the last line is blank), typing into it, Down, Ctrl+D deletes "third line"
+          # (the last line is blank), typing into it, Down, Ctrl+D deletes "third line"; a right click after
+          # the field had its turns ends the list's
     script='click 30 270
 wait 4
 type X
@@ -186,9 +187,16 @@ key Ctrl+D
 wait 2
 key Esc
 wait 2
+key Down
+wait 2
+type Z
+wait 2
+click 30 300 right
+wait 2
 quit'
     expected='turn 1 result 9 focus 5 key 0 current 1 row 1 column 1 loaded 1+101 [apple] [Green]
-turn 5 result -3 focus 5 key 27 current 4 row 4 column 1 loaded 1+6 [] {first line|Xsecond line|new||} [Green]' ;;
+turn 5 result -3 focus 5 key 27 current 4 row 4 column 1 loaded 1+6 [] {first line|Xsecond line|new||} [Green]
+turn 5 result -4 focus 5 key 90 current 4 row 4 column 1 loaded 1+6 [Z] {first line|Xsecond line|new|Z|} [Green]' ;;
   mouse)  # a row by the mouse, a double click on it (-3 with Enter put back into the buffer, which enters
            # the next turn), the down arrow, the arrow held for 20 ticks (a step every Mousewait = 8), a
            # right click after an arrow (RightButtonEnds still holds)
