@@ -88,7 +88,7 @@ void DrawButtonFace(ButtonRec& rec, const std::string& caption, const FaceGeomet
     int16_t x = static_cast<int16_t>(g.x + (g.width - w) / 2);
     int16_t y = NearestRow(g.y + (g.height - f.CharHeight) / 2.0 + 1);
     int16_t underline = rec.Underline;
-    int32_t colour = colours.text + 256 * colours.face;
+    int32_t colour = PackTextColours(colours.text, colours.face);
     DrawText(x, y, caption, underline, colour);
   }
   DrawStyle(rec.Style, x1, y1, x2, y2);

@@ -134,7 +134,7 @@ void DrawCheckBox(ButtonRec& rec, const std::string& caption, const CheckGeometr
     int16_t col = static_cast<int16_t>(g.x / 8 + 4);
     int16_t row = controls::NearestRow(g.y + (height - f.CharHeight) / 2.0 + 1);
     int16_t underline = rec.Underline;
-    int32_t colour = colours.text + 256 * controls::WindowColour();
+    int32_t colour = PackTextColours(colours.text, controls::WindowColour());
     Fonts().TransparentText = -1;
     DrawTextCells(col, row, caption, underline, colour);
   }

@@ -14,6 +14,7 @@
 #include "gui/hw/vga_block.h"
 #include "gui/kernel/hot_spot.h"
 #include "list_geometry.h"
+#include "list_view.h"
 
 namespace kova {
 namespace {
@@ -68,7 +69,11 @@ int16_t RunDropButton(const EditRec& e, bool display) {
   b.IconDY = 5;
   b.IconFile = Config().IconPath + (e.Header.Enabled == 0 ? kComboDisabledIcon : kComboIcon);
   b.FocusAfter = static_cast<int16_t>(HotSpots().FocusNumber - 1);
-  const int16_t result = CommandButton("");
+  int16_t result = 0;
+  {
+    const lists::NestedCall nested;
+    result = CommandButton("");
+  }
   if (display && e.ComboNarrowGap != 0 && e.Edge3D == -1) {
     // The field's sunken edge goes on around the button.
     const int32_t gray = Colours().Gray, white = Colours().BrightWhite;
@@ -213,7 +218,10 @@ int16_t RunCombo(std::string& text, std::vector<std::string>& items) {
     l.Header.Keep = -1;
     if (cs.ListResume != -1) l.State = kListTrackAtOnce;
     hs.FocusNumber = c.button_focus;
-    result = ListBoxOn(l, items, "");
+    {
+      const lists::NestedCall nested;  // the list's end is not yet the combo box's
+      result = ListBoxOn(l, items, "");
+    }
     const bool change = result == kCtlActivated && cs.ListResume == -1;
     if (change || result == kCtlActivated || (result == kCtlKeyEnded && cs.LastKey == kKeyEnter)) {
       text = items[static_cast<size_t>(

@@ -36,7 +36,7 @@ constexpr int16_t kKeyDel = -83;
 int32_t EffectiveColour(const EditRec& rec) {
   if (rec.Colour != 0) return rec.Colour;
   const int32_t text = rec.Header.Enabled == 0 ? controls::ShadowColour() : Config().Controltextcolr;
-  return text + 256 * Config().Controlcolr;
+  return PackTextColours(text, Config().Controlcolr);
 }
 
 Rect FieldBox(const EditRec& rec) {

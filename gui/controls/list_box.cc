@@ -267,6 +267,7 @@ void ListTurn::RepeatPart(Part part, bool& changed) {
   if (press != nullptr) {
     TheButtonRec().Font = rec_.Font;
     int16_t x = arrow.x1, y = arrow.y1, mode = 0;
+    const lists::NestedCall nested;
     press(x, y, mode);
     controls::UseFont(rec_.Font);
   }
@@ -284,6 +285,7 @@ void ListTurn::RepeatPart(Part part, bool& changed) {
     }
   }
   if (press != nullptr) {
+    const lists::NestedCall nested;
     controls::ReleasePendingPress();
     controls::UseFont(rec_.Font);
   }
@@ -602,7 +604,7 @@ int16_t ListBoxOn(ListRec& rec, std::vector<std::string>& items, const std::stri
     turn.RestoreEditRecord();
   }
   hs.ClickTestLock = 0;
-  cs.ListResume = ended_on_change ? -1 : 0;
+  if (!display) cs.ListResume = ended_on_change ? -1 : 0;  // a display call leaves a resumed turn alone
   rec.VisibleRows = rows_given;
   if (rec.Header.Keep == 0) {
     ResetListRec(rec);

@@ -64,9 +64,9 @@ int16_t ListView::Prepare(bool first_load) {
   rec.FirstLoaded = std::max<int32_t>(rec.FirstLoaded, 1);
   int16_t status = 0;
   if (file_backed) {
-    ListFileHeader header;
-    status = ReadListFileHeader(TrimSpaces(rec.ListFile), header);
-    count = status == 0 ? header.record_count : 0;
+    file_ = std::make_unique<ListFileReader>(TrimSpaces(rec.ListFile));
+    status = file_->status();
+    count = status == 0 ? file_->header().record_count : 0;
     if (status == 0) rec.ItemCount = count;
   } else {
     const int32_t upper = static_cast<int32_t>(items.empty() ? 0 : items.size() - 1);
@@ -100,8 +100,7 @@ int16_t ListView::Prepare(bool first_load) {
     if (file_backed) {
       if (first_load) {
         int32_t first = rec.FirstLoaded;
-        ListFileHeader header;
-        status = LoadListWindow(TrimSpaces(rec.ListFile), first, rec.LoadCount, items, header);
+        status = file_->Load(first, rec.LoadCount, items);
         if (status == 0) rec.FirstLoaded = first;
       }
       if (status == 0 && !EnsureLoaded(rec.Current, rec.CurrentRow, true)) status = load_status;
@@ -301,8 +300,7 @@ void ListView::DrawFocusMark(bool show) {
 
 bool ListView::Reload(int32_t first) {
   int32_t start = std::max<int32_t>(first, 1);
-  ListFileHeader header;
-  load_status = LoadListWindow(TrimSpaces(rec.ListFile), start, rec.LoadCount, items, header);
+  load_status = file_ ? file_->Load(start, rec.LoadCount, items) : kListFileCannotOpen;
   if (load_status != 0) return false;
   rec.FirstLoaded = start;
   return true;

@@ -63,7 +63,8 @@ int32_t HighlightBack() {
 
 void DrawTitle(const MenuRec& rec, const MenuTexts& menus, const MenuFlags& hotkey, const MenuPlace& p,
                size_t m, bool highlighted) {
-  const int32_t colour = highlighted ? Config().Highlightcolr : TextColour(rec) + 256 * BackColour(rec);
+  const int32_t colour =
+      highlighted ? Config().Highlightcolr : PackTextColours(TextColour(rec), BackColour(rec));
   const int16_t hot = Flag(hotkey, m, 0);
   // " " + title + " " one column to the left: the hot key moves one place along.
   Write(p.title_column - 1, rec.Y1 + 1, " " + Trimmed(Text(menus, m, 0)) + " ", hot > 0 ? hot + 1 : 0,
@@ -111,7 +112,8 @@ struct MenuTurn {
       fore = Enabled(k) ? Config().Highlightcolr % 256 : Colours().White;
     else if (!Enabled(k))
       fore = Config().Statuscolr % 256;
-    Write(p.x1 / 8 + 3, y, Trimmed(text), Flag(hotkey, current, static_cast<size_t>(k)), fore + 256 * back);
+    Write(p.x1 / 8 + 3, y, Trimmed(text), Flag(hotkey, current, static_cast<size_t>(k)),
+          PackTextColours(fore, back));
   }
 
   // The first item at or after k (wrapping) that is not a separator, stepping by `step`.

@@ -95,9 +95,11 @@ int16_t DrawBlockIcon(IconFile& file, int16_t& x, int16_t& y, int16_t mode) {
   if (!file.Read(kHeaderBytes, bytes.data(), static_cast<int64_t>(bytes.size()))) return kIconUnknownFormat;
   for (size_t i = 0; i < words; ++i)
     image[i] = static_cast<int16_t>(Word(&bytes[2 * i]));
-  // An image whose width and height need more words than the file holds is not drawn at all.
+  // An image whose width and height need more words than the file holds is not drawn at all (and one of
+  // fewer than two words has no width and height to read).
+  if (words < 2) return kIconUnknownFormat;
   const int width = image[0], height = image[1];
-  if (words < 2 || width <= 0 || height <= 0 ||
+  if (width <= 0 || height <= 0 ||
       (4 + static_cast<int64_t>(height) * 4 * ((width + 7) / 8) + 1) / 2 > words) {
     return kIconUnknownFormat;
   }

@@ -129,7 +129,7 @@ int16_t DrawTitleBar(int16_t& x1, int16_t& y1, int16_t& x2, int16_t& state, cons
     text_x = L + (R - L) / 2 - static_cast<int>(title.size() * 8) / 2;
   }
   int16_t tx = static_cast<int16_t>(text_x), ty = static_cast<int16_t>(T + 3), underline = 0;
-  int32_t colours = bar * 256 + text;
+  int32_t colours = PackTextColours(text, bar);
   DrawText(tx, ty, title, underline, colours);
 
   if (state == kTitleActiveBarOnly) {

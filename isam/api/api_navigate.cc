@@ -27,14 +27,8 @@ namespace zolva {
 
 namespace {
 
-int32_t BlockSize() {
-  return Lib().File.FileBlockSize();
-}
-int32_t RecordLength() {
-  return Lib().File.FileRecordLength();
-}
 std::span<uint8_t> Block() {
-  return BlockBufferBytes().first(static_cast<size_t>(BlockSize()));
+  return BlockBufferBytes().first(static_cast<size_t>(CurrentBlockSize()));
 }
 
 // Every movement leaves the CRC and the variable-part description of the current record cleared.
@@ -62,7 +56,7 @@ void SetFlags(int16_t at_bof, int16_t at_eof) {
   // The block is scanned in place in its copy when there is one (nothing reads the file meanwhile).
   int16_t rc = kZvOk;
   std::span<const uint8_t> b = CachedBlockView(Lib().File.DosHandle(), block);
-  if (b.size() != static_cast<size_t>(BlockSize())) {
+  if (b.size() != static_cast<size_t>(CurrentBlockSize())) {
     if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
     b = Block();
   }
@@ -78,7 +72,7 @@ void SetFlags(int16_t at_bof, int16_t at_eof) {
   if (free_count >= slots) return kZvOk;
   int32_t k = from_slot < 0 ? (forward ? 0 : slots - 1) : (forward ? from_slot + 1 : from_slot - 1);
   for (; k >= 0 && k < slots; k += forward ? 1 : -1) {
-    const int32_t offset = SlotOffset(k, RecordLength());
+    const int32_t offset = SlotOffset(k, CurrentRecordLength());
     if (IsSlotFree(offset) == 0) {
       pos = MakeBlockPos(block, offset);
       return kZvOk;
@@ -102,10 +96,10 @@ void SetFlags(int16_t at_bof, int16_t at_eof) {
     const BlockPos current = Lib().File.CurrentRecord();
     if (current == 0) return kZvInvalid;
     block = BlockOfPos(current);
-    from_slot = SlotNumber(OffsetOfPos(current), RecordLength());
+    from_slot = SlotNumber(OffsetOfPos(current), CurrentRecordLength());
   }
   if (rc != kZvOk) return rc;
-  const int32_t blocks = FileBlockCount(dos, BlockSize());
+  const int32_t blocks = FileBlockCount(dos, CurrentBlockSize());
   BlockPos found = 0;
   int32_t from = 0;  // the block whose link leads on (0: the header)
   for (int32_t steps = 0; block != 0 && found == 0; ++steps) {
@@ -228,7 +222,7 @@ class Cursor {
     const int32_t offset = ix_.CurElemOffset();
     if (offset < 0 || offset + 4 > ix_.CurElemBytes() || offset % 4 != 0) return kZvBadCursor;
     const BlockPos elem = ix_.CurElem();
-    const int64_t at = BlockFilePosition(BlockOfPos(elem), BlockSize()) + ix_.CurElemData() + offset;
+    const int64_t at = BlockFilePosition(BlockOfPos(elem), CurrentBlockSize()) + ix_.CurElemData() + offset;
     int16_t rc = ReadFileLong(Lib().File.DosHandle(), at, pos);
     if (rc != kZvOk) return rc;
     return pos == 0 ? kZvBadBlock : kZvOk;
@@ -417,7 +411,11 @@ class Cursor {
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   BlockPos pos = 0;
   const int16_t rc = GoToEnd(last ? 1 : 0, pos);
-  if (rc != kZvOk) return rc;
+  if (rc != kZvOk) {
+    // The cursor as far as the walk got stays with the handle; the current record does not move.
+    Lib().CurrentSlot().SavedIndexContext = Lib().Index;
+    return rc;
+  }
   SetCurrent(pos);
   SetFlags(pos == 0 ? -1 : 0, pos == 0 ? -1 : 0);
   // All changes of the index happen under the header lock, which is still held: the change count read

@@ -200,19 +200,24 @@ FileContext SavedFile(const HandleSlot& slot) {
 }
 
 void CloseHandle(int16_t handle) {
-  if (SelectHandle(handle, "", false, false) != kZvOk) return;
-  // ZvClose reports nothing: leaving the index and the record locks goes as far as it can.
-  static_cast<void>(SetIndex(handle, ""));
-  static_cast<void>(UnlockAllRecords());
   LibraryState& lib = Lib();
-  const int16_t dos_handle = lib.File.DosHandle();
-  if (LockRegion(dos_handle, 0, kOpenLockLength, kLockForever) != kZvOk) return;
-  int16_t open_count = 0;
-  if (ReadFileWord(dos_handle, header::kOpenCount, open_count) == kZvOk) {
-    static_cast<void>(
-        WriteFileWord(dos_handle, header::kOpenCount, static_cast<int16_t>(std::max(open_count - 1, 0))));
+  const HandleSlot* slot = OpenSlot(handle);
+  if (slot == nullptr) return;
+  // ZvClose reports nothing: leaving the index and the record locks and counting the open down go as far
+  // as they can; the file is closed in any case, which also gives back every lock still held on it.
+  const int16_t dos_handle = SavedFile(*slot).DosHandle();
+  if (SelectHandle(handle, "", false, false) == kZvOk) {
+    static_cast<void>(SetIndex(handle, ""));
+    static_cast<void>(UnlockAllRecords());
+    if (LockRegion(dos_handle, 0, kOpenLockLength, kLockForever) == kZvOk) {
+      int16_t open_count = 0;
+      if (ReadFileWord(dos_handle, header::kOpenCount, open_count) == kZvOk) {
+        static_cast<void>(
+            WriteFileWord(dos_handle, header::kOpenCount, static_cast<int16_t>(std::max(open_count - 1, 0))));
+      }
+      UnlockRegion(dos_handle, 0, kOpenLockLength);
+    }
   }
-  UnlockRegion(dos_handle, 0, kOpenLockLength);
   DropFileCache(dos_handle);
   DosCloseFile(dos_handle);
   lib.Slot(handle).Free();

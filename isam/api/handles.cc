@@ -54,10 +54,11 @@ std::span<uint8_t> CurrentBlock() {
 // The header lock taken by a load (lock mode 2 of block 0) and released when the load ends.
 class HeaderLoad {
  public:
+  // The lock is taken first and kept whatever the read gives: a header that cannot be read (a file cut
+  // short) must not leave the lock behind, which the next open of the file would wait for for ever.
   int16_t Begin() {
-    const int16_t rc = TransferBlock(0, 1, kLockWaitKeep);
-    locked_ = rc == kZvOk;
-    return rc;
+    if (const int16_t rc = BeginLockOnly(); rc != kZvOk) return rc;
+    return TransferBlock(0, 1, kNoLock);
   }
   // The same lock without reading the block; a refused lock is -8, as from the block transfer.
   int16_t BeginLockOnly() {

@@ -64,6 +64,7 @@ class Checker {
   void Own(int32_t n, Owner owner);
 
   bool CheckHeader();
+  void CheckHeaderWords();
   void CheckFreeList();
   void CheckDictionary();
   void CheckDictionaryEntry(std::span<const uint8_t> block, size_t at, int32_t j, int32_t block_number);
@@ -154,6 +155,7 @@ bool Checker::CheckHeader() {
                   LoadLong(header_, header::kDescriptorsPerBlock), DescriptorsPerBlock(block_size_),
                   block_size_));
   }
+  CheckHeaderWords();
   if (LoadLong(header_, header::kExtListHead) != 0 || LoadLong(header_, header::kExtListCount) != 0) {
     Report(Format("header: extension list head %d, count %d (never used, expected 0 and 0)",
                   LoadLong(header_, header::kExtListHead), LoadLong(header_, header::kExtListCount)));
@@ -171,6 +173,35 @@ bool Checker::CheckHeader() {
   result_.block_count = blocks_;
   result_.record_length = record_length_;
   return true;
+}
+
+// The header's words that no sound file at rest holds: reserved bytes that are not 0, a file lock word
+// (no operation of this library sets one), an operation cut short (its journal tag).
+void Checker::CheckHeaderWords() {
+  struct Reserved {
+    size_t from, to;  // [from, to)
+  };
+  for (const Reserved r :
+       {Reserved{14, 16}, Reserved{80, 84}, Reserved{header::kReservedTail, header::kDictionary}}) {
+    for (size_t at = r.from; at < r.to; ++at) {
+      if (header_[at] == 0) continue;
+      Report(Format("header: reserved byte %zu holds %u (bytes %zu..%zu are 0)", at, header_[at], r.from,
+                    r.to - 1));
+      break;
+    }
+  }
+  if (const int16_t word = LoadWord(header_, header::kFileLockWord); word != 0) {
+    Report(Format("header: file lock word %d (no operation sets it; a header reset clears it)", word));
+  }
+  if (const int32_t tag = LoadLong(header_, header::kJournalTag); tag != 0) {
+    Report(
+        Format("header: journal tag %08x: an operation was cut short; the next program that opens the file "
+               "for writing rolls it back from the journal beside it",
+               static_cast<uint32_t>(tag)));
+  }
+  if (const int16_t open_count = LoadWord(header_, header::kOpenCount); open_count < 0) {
+    Report(Format("header: open count %d is negative", open_count));
+  }
 }
 
 void Checker::CheckFreeList() {

@@ -9,6 +9,7 @@
 #include "dosio/dosio.h"
 #include "isam/format/format.h"
 #include "isam/format/status.h"
+#include "isam/storage/block_copies.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/journal.h"
 #include "isam/storage/state.h"
@@ -17,12 +18,14 @@ namespace zolva {
 
 namespace {
 
-using FileCache = LibraryState::FileCache;
-
 constexpr int64_t kDefaultCacheKb = 8192;
 
+BlockCopies& Copies() {
+  return *Lib().Copies;
+}
+
 int64_t CacheBytesPerFile() {
-  LibraryState& lib = Lib();
+  BlockCopies& lib = Copies();
   if (lib.CacheBytesPerFile < 0) {
     int64_t kb = kDefaultCacheKb;
     if (const char* text = std::getenv("ZOLVA_CACHE_KB"); text != nullptr && *text != '\0') {
@@ -67,13 +70,13 @@ void EndJournal(FileCache& c) {
   c.JournalSequence = 0;
   c.JournalBytes = 0;
   c.SizeBefore = -1;
-  c.Undo.clear();
+  c.JournalImage.clear();
 }
 
 // The entry of dos_handle, made fresh when the handle now names another open (or none).
 FileCache* Find(int16_t dos_handle) {
   const uint32_t serial = DosOpenSerial(dos_handle);
-  std::vector<FileCache>& caches = Lib().FileCaches;
+  std::vector<FileCache>& caches = Copies().FileCaches;
   // Most programs work on one file: its entry is the first.
   if (!caches.empty() && caches.front().DosHandle == dos_handle && caches.front().OpenSerial == serial) {
     return &caches.front();
@@ -102,7 +105,7 @@ FileCache* Find(int16_t dos_handle) {
 
 FileCache& FindOrAdd(int16_t dos_handle) {
   if (FileCache* c = Find(dos_handle)) return *c;
-  FileCache& c = Lib().FileCaches.emplace_back();
+  FileCache& c = Copies().FileCaches.emplace_back();
   c.DosHandle = dos_handle;
   c.OpenSerial = DosOpenSerial(dos_handle);
   return c;
@@ -219,7 +222,7 @@ FileCache::Copy* CopyOf(FileCache& c, int32_t block) {
   Forget(c);
   int16_t rc = ApplyUndo(c.DosHandle, contents.entries, contents.size_before);
   if (rc == kZvOk) rc = RaiseCountClearTag(c.DosHandle);
-  if (rc == kZvOk) ++Lib().JournalRollbacks;
+  if (rc == kZvOk) ++Copies().JournalRollbacks;
   return rc;
 }
 
@@ -229,9 +232,10 @@ FileCache::Copy* CopyOf(FileCache& c, int32_t block) {
   Forget(c);
   int16_t rc = kZvOk;
   if (c.TagInFile) {
-    rc = ApplyUndo(c.DosHandle, c.Undo, c.SizeBefore);
+    const JournalContents own = DecodeJournal(c.JournalImage, c.JournalTag);
+    rc = ApplyUndo(c.DosHandle, own.entries, c.SizeBefore);
     if (rc == kZvOk) rc = RaiseCountClearTag(c.DosHandle);
-    if (rc == kZvOk) ++Lib().JournalRollbacks;
+    if (rc == kZvOk) ++Copies().JournalRollbacks;
   }
   const bool stays = rc != kZvOk;
   EndJournal(c);
@@ -249,27 +253,21 @@ void LearnSizeBefore(FileCache& c) {
   if (size >= 0) c.SizeBefore = static_cast<uint32_t>(size);
 }
 
-// The entry that puts back [position, position + length): from the bytes given, else from the file
-// (nothing for the part beyond the old end, which the roll-back cuts off).
-UndoEntry EntryFor(const FileCache& c, int64_t position, int64_t length, const uint8_t* original) {
-  UndoEntry entry;
-  entry.position = position;
-  if (original != nullptr) {
-    entry.bytes.assign(original, original + length);
-    return entry;
-  }
+// The old bytes of [position, position + length) read from the file into `store` (nothing for the part
+// beyond the old end, which the roll-back cuts off): for writes whose block has no copy.
+UndoSpan ReadOldBytes(const FileCache& c, int64_t position, int64_t length, std::vector<uint8_t>& store) {
   if (c.SizeBefore >= 0) length = std::clamp<int64_t>(c.SizeBefore - position, 0, length);
-  entry.bytes.resize(static_cast<size_t>(length));
+  store.resize(static_cast<size_t>(length));
   auto count = static_cast<int32_t>(length);
   if (count > 0) {
-    const int16_t rc = DosReadAt(c.DosHandle, DosPosition(position), entry.bytes.data(), count);
-    entry.bytes.resize(rc == kDosOk || rc == kDosShortTransfer ? static_cast<size_t>(std::max(count, 0)) : 0);
+    const int16_t rc = DosReadAt(c.DosHandle, DosPosition(position), store.data(), count);
+    store.resize(rc == kDosOk || rc == kDosShortTransfer ? static_cast<size_t>(std::max(count, 0)) : 0);
   }
-  return entry;
+  return {position, store};
 }
 
 // Writes one journal record (the operation's first at the journal's start, each further one after it).
-[[nodiscard]] int16_t WriteJournalRecord(FileCache& c, std::vector<UndoEntry>& entries) {
+[[nodiscard]] int16_t WriteJournalRecord(FileCache& c, std::span<const UndoSpan> entries) {
   if (c.JournalHandle == 0) {
     int16_t handle = 0;
     const int16_t rc = DosOpenFile(c.JournalName, kShareDenyNone, handle);
@@ -277,17 +275,40 @@ UndoEntry EntryFor(const FileCache& c, int64_t position, int64_t length, const u
     c.JournalHandle = handle;
   }
   if (c.JournalTag == 0) {
-    auto tag = static_cast<uint32_t>(c.ChangeCount) ^ (++Lib().JournalOps * 0x9E3779B1U);
+    auto tag = static_cast<uint32_t>(c.ChangeCount) ^ (++Copies().JournalOps * 0x9E3779B1U);
     c.JournalTag = tag == 0 ? 1 : tag;
   }
-  std::vector<uint8_t> record;
-  EncodeJournalRecord(c.JournalTag, c.JournalSequence, c.SizeBefore, entries, record);
-  if (const int16_t rc = RawWrite(c.JournalHandle, c.JournalBytes, record); rc != kZvOk) return rc;
+  const size_t start = c.JournalImage.size();
+  EncodeJournalRecord(c.JournalTag, c.JournalSequence, c.SizeBefore, entries, c.JournalImage);
+  const std::span<const uint8_t> record = std::span<const uint8_t>(c.JournalImage).subspan(start);
+  if (const int16_t rc = RawWrite(c.JournalHandle, c.JournalBytes, record); rc != kZvOk) {
+    c.JournalImage.resize(start);
+    return rc;
+  }
   c.JournalBytes += static_cast<int64_t>(record.size());
   ++c.JournalSequence;
-  for (UndoEntry& entry : entries)
-    c.Undo.push_back(std::move(entry));
   return kZvOk;
+}
+
+// Narrows a changed copy's range to the bytes that differ from the file's (a node written whole mostly
+// holds what it held); false when nothing differs, and then there is nothing to write.
+bool NarrowToChanges(FileCache::Copy& copy) {
+  if (!copy.HasOriginal) return true;
+  constexpr int32_t kStep = 64;
+  const uint8_t* now = copy.Bytes.data();
+  const uint8_t* was = copy.Original.data();
+  int32_t from = copy.DirtyFrom, to = copy.DirtyTo;
+  while (to - from >= kStep && std::memcmp(now + from, was + from, kStep) == 0)
+    from += kStep;
+  while (from < to && now[from] == was[from])
+    ++from;
+  while (to - from >= kStep && std::memcmp(now + to - kStep, was + to - kStep, kStep) == 0)
+    to -= kStep;
+  while (to > from && now[to - 1] == was[to - 1])
+    --to;
+  copy.DirtyFrom = from < to ? from : -1;
+  copy.DirtyTo = from < to ? to : -1;
+  return from < to;
 }
 
 // First use in a holding: the header block is read (one read) and the other copies are kept only when
@@ -326,7 +347,7 @@ UndoEntry EntryFor(const FileCache& c, int64_t position, int64_t length, const u
   c.JournalChecked = true;
   const uint64_t count = LoadCount(header->Bytes, header::kChangeCount);
   if (!c.CountKnown || count != c.ChangeCount) {
-    if (c.CountKnown) ++Lib().CacheDrops;
+    if (c.CountKnown) ++Copies().CacheDrops;
     DropCopies(c, true);
   }
   c.ChangeCount = count;
@@ -437,15 +458,50 @@ namespace {
 // tag. Nothing of the database is written before both are in place.
 [[nodiscard]] int16_t JournalPending(FileCache& c, int16_t dos_handle) {
   LearnSizeBefore(c);
-  std::vector<UndoEntry> entries;
-  entries.reserve(c.DirtyCells.size());
+  std::array<UndoSpan, 16> few;
+  std::vector<UndoSpan> many;
+  std::vector<std::vector<uint8_t>> read_back;
+  size_t count = 0;
   for (const int32_t cell : c.DirtyCells) {
-    const FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
-    if (copy.DirtyFrom < 0) continue;
+    FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
+    if (copy.DirtyFrom < 0 || !NarrowToChanges(copy)) continue;
     const int64_t at = int64_t{copy.Block} * c.BlockSize + copy.DirtyFrom;
-    const uint8_t* original = copy.HasOriginal ? copy.Original.data() + copy.DirtyFrom : nullptr;
-    entries.push_back(EntryFor(c, at, copy.DirtyTo - copy.DirtyFrom, original));
+    const int32_t length = copy.DirtyTo - copy.DirtyFrom;
+    auto add = [&](const UndoSpan& entry) {
+      if (count < few.size()) {
+        few[count] = entry;
+      } else {
+        if (many.empty()) many.assign(few.begin(), few.end());
+        many.push_back(entry);
+      }
+      ++count;
+    };
+    if (!copy.HasOriginal) {
+      read_back.reserve(c.DirtyCells.size());
+      add(ReadOldBytes(c, at, length, read_back.emplace_back()));
+      continue;
+    }
+    // Only the stretches that changed are journalled (a node's unused middle stays as it was), in
+    // 64-byte steps.
+    constexpr int32_t kStep = 64;
+    const int64_t block_start = int64_t{copy.Block} * c.BlockSize;
+    int32_t run = -1;
+    for (int32_t from = copy.DirtyFrom; from < copy.DirtyTo; from += kStep) {
+      const int32_t to = std::min(from + kStep, copy.DirtyTo);
+      const bool differs = std::memcmp(copy.Bytes.data() + from, copy.Original.data() + from,
+                                       static_cast<size_t>(to - from)) != 0;
+      if (differs && run < 0) run = from;
+      if ((!differs || to == copy.DirtyTo) && run >= 0) {
+        const int32_t end = differs ? to : from;
+        add({block_start + run, std::span<const uint8_t>(copy.Original)
+                                    .subspan(static_cast<size_t>(run), static_cast<size_t>(end - run))});
+        run = -1;
+      }
+    }
   }
+  if (count == 0) return kZvOk;  // nothing changed after all
+  const std::span<const UndoSpan> entries =
+      many.empty() ? std::span<const UndoSpan>(few.data(), count) : std::span<const UndoSpan>(many);
   if (const int16_t rc = WriteJournalRecord(c, entries); rc != kZvOk) return rc;
   return SetTag(c, dos_handle, true);
 }
@@ -558,14 +614,14 @@ bool CachedRead(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes, 
   if (copy == nullptr) {
     copy = CellFor(*c, static_cast<int32_t>(block));
     if (copy == nullptr) return false;
-    ++Lib().CacheMisses;
+    ++Copies().CacheMisses;
     if (ReadDirect(dos_handle, block * block_size, copy->Bytes) != kZvOk) {
       // A short block (the end of a damaged file): forgotten again, and the caller reads what it asked.
       FreeCell(*c, static_cast<int32_t>(block));
       return false;
     }
   } else {
-    ++Lib().CacheHits;
+    ++Copies().CacheHits;
     copy->Used = true;
   }
   std::memcpy(bytes.data(), copy->Bytes.data() + offset, bytes.size());
@@ -582,13 +638,13 @@ std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block) {
   if (copy == nullptr) {
     copy = CellFor(*c, block);
     if (copy == nullptr) return {};
-    ++Lib().CacheMisses;
+    ++Copies().CacheMisses;
     if (ReadDirect(dos_handle, block * block_size, copy->Bytes) != kZvOk) {
       FreeCell(*c, block);
       return {};
     }
   } else {
-    ++Lib().CacheHits;
+    ++Copies().CacheHits;
     copy->Used = true;
   }
   return copy->Bytes;
@@ -612,13 +668,18 @@ std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block) {
     // copy when there is one, else read from the file).
     LearnSizeBefore(*c);
     const int32_t size = c->BlockSize;
-    const uint8_t* original = nullptr;
-    if (size > 0 && c->Checked && position >= 0 && position / size == (position + length - 1) / size) {
-      if (const FileCache::Copy* copy = CopyOf(*c, static_cast<int32_t>(position / size)))
-        original = copy->Bytes.data() + position % size;
+    std::vector<uint8_t> read_back;
+    UndoSpan entry{position, {}};
+    const FileCache::Copy* copy = nullptr;
+    if (size > 0 && c->Checked && position >= 0 && position / size == (position + length - 1) / size)
+      copy = CopyOf(*c, static_cast<int32_t>(position / size));
+    if (copy != nullptr) {
+      entry.bytes = std::span<const uint8_t>(copy->Bytes)
+                        .subspan(static_cast<size_t>(position % size), static_cast<size_t>(length));
+    } else {
+      entry = ReadOldBytes(*c, position, length, read_back);
     }
-    std::vector<UndoEntry> entries{EntryFor(*c, position, length, original)};
-    int16_t rc = WriteJournalRecord(*c, entries);
+    int16_t rc = WriteJournalRecord(*c, std::span<const UndoSpan>(&entry, 1));
     if (rc == kZvOk) rc = SetTag(*c, dos_handle, Serving(dos_handle) != nullptr);
     if (rc != kZvOk) {
       static_cast<void>(RollBackOwn(*c));  // the tag stays on failure: the next holder rolls back
@@ -730,7 +791,7 @@ void NameJournal(int16_t dos_handle, std::string_view database_name) {
 }
 
 int64_t JournalRollbacks() {
-  return Lib().JournalRollbacks;
+  return Copies().JournalRollbacks;
 }
 
 bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
@@ -784,7 +845,7 @@ void RememberFileSize(int16_t dos_handle, int64_t size) {
 }
 
 void DropFileCache(int16_t dos_handle) {
-  std::vector<FileCache>& caches = Lib().FileCaches;
+  std::vector<FileCache>& caches = Copies().FileCaches;
   for (auto it = caches.begin(); it != caches.end(); ++it) {
     if (it->DosHandle != dos_handle) continue;
     // Whatever a batch still holds goes to the file while the handle is open; then the room is freed.
@@ -797,13 +858,13 @@ void DropFileCache(int16_t dos_handle) {
 }
 
 void DropAllFileCaches() {
-  for (const FileCache& c : Lib().FileCaches)
+  for (const FileCache& c : Copies().FileCaches)
     if (c.JournalHandle != 0) DosCloseFile(c.JournalHandle);
-  std::vector<FileCache>().swap(Lib().FileCaches);
+  std::vector<FileCache>().swap(Copies().FileCaches);
 }
 
 CacheCounts CurrentCacheCounts() {
-  const LibraryState& lib = Lib();
+  const BlockCopies& lib = Copies();
   return {lib.CacheHits, lib.CacheMisses, lib.CacheDrops};
 }
 

@@ -31,7 +31,7 @@ bool IsDamageStatus(int16_t status) {
   }
 }
 
-int16_t NoteDamage(int16_t status, int32_t block, const char* what) {
+[[nodiscard]] int16_t NoteDamage(int16_t status, int32_t block, const char* what) {
   if (!IsDamageStatus(status)) return status;
   return Corrupt(status, block, what);
 }

@@ -27,10 +27,11 @@ int64_t GetWide(std::span<const uint8_t> b, size_t at) {
   return static_cast<int64_t>(static_cast<uint64_t>(GetLong(b, at)) |
                               (static_cast<uint64_t>(GetLong(b, at + 4)) << 32));
 }
-uint32_t Crc(std::span<const uint8_t> bytes) {
-  int32_t crc = 0;
-  CrcUpdate(bytes.data(), static_cast<int32_t>(bytes.size()), crc);
-  return static_cast<uint32_t>(crc);
+// The record's last long. A write reaches the file in order, so a record cut short by the death of its
+// writer lacks it; and since every operation has a tag of its own, bytes left over from an older record
+// never carry the seal of this one.
+uint32_t Seal(uint32_t tag, uint32_t sequence, uint32_t payload) {
+  return (tag * 0x9E3779B1U) ^ (sequence * 0x85EBCA77U) ^ (payload * 0xC2B2AE3DU) ^ kJournalMagic;
 }
 
 }  // namespace
@@ -40,10 +41,10 @@ std::string JournalNameOf(std::string_view db_name) {
 }
 
 void EncodeJournalRecord(uint32_t tag, uint32_t sequence, int64_t size_before,
-                         std::span<const UndoEntry> entries, std::vector<uint8_t>& out) {
+                         std::span<const UndoSpan> entries, std::vector<uint8_t>& out) {
   const size_t start = out.size();
   size_t payload = 0;
-  for (const UndoEntry& e : entries)
+  for (const UndoSpan& e : entries)
     payload += kJournalEntryHeaderBytes + e.bytes.size();
   out.reserve(start + kJournalHeaderBytes + payload + 4);
   PutLong(out, kJournalMagic);
@@ -51,12 +52,12 @@ void EncodeJournalRecord(uint32_t tag, uint32_t sequence, int64_t size_before,
   PutLong(out, sequence);
   PutLong(out, static_cast<uint32_t>(payload));
   PutWide(out, size_before);
-  for (const UndoEntry& e : entries) {
+  for (const UndoSpan& e : entries) {
     PutWide(out, e.position);
     PutLong(out, static_cast<uint32_t>(e.bytes.size()));
     out.insert(out.end(), e.bytes.begin(), e.bytes.end());
   }
-  PutLong(out, Crc(std::span<const uint8_t>(out).subspan(start)));
+  PutLong(out, Seal(tag, sequence, static_cast<uint32_t>(payload)));
 }
 
 JournalContents DecodeJournal(std::span<const uint8_t> journal, uint32_t tag) {
@@ -69,9 +70,9 @@ JournalContents DecodeJournal(std::span<const uint8_t> journal, uint32_t tag) {
     const uint64_t payload = GetLong(rest, 12);
     if (payload > rest.size() - kJournalHeaderBytes - 4) break;
     const size_t end = kJournalHeaderBytes + static_cast<size_t>(payload);
-    if (Crc(rest.first(end)) != GetLong(rest, end)) break;
-    // The entries of a record whose CRC holds were written by this library; they are still checked to
-    // lie inside the record, so a journal damaged in a way the CRC misses cannot make us read past it.
+    if (Seal(tag, sequence, static_cast<uint32_t>(payload)) != GetLong(rest, end)) break;
+    // The entries of a sealed record were written by this library; they are still checked to lie inside
+    // the record, so a damaged journal cannot make us read past it.
     std::vector<UndoEntry> entries;
     size_t e = kJournalHeaderBytes;
     bool sound = true;

@@ -17,13 +17,14 @@
 //   12     long  PayloadBytes  bytes of the entries that follow the fixed part
 //   16     8     SizeBefore    the database's size in bytes before the operation, -1 when not known
 //   24     ...   entries       PayloadBytes bytes of entries
-//   24+P   long  Crc           CRC-32 of bytes 0 .. 24+P-1
+//   24+P   long  Seal          a mix of Tag, Sequence and PayloadBytes: present only when the whole record
+//                              was written (a write reaches the file in order, its last bytes last)
 // Entry
 //   0      8     Position      file offset of the bytes
 //   8      long  Length        number of bytes
 //   12     ...   Bytes         the bytes the file held there before the operation
 // An operation's first record is written at offset 0 of the journal and each further one right after the
-// one before; a record with another tag, a wrong sequence or a bad CRC ends the operation's records
+// one before; a record with another tag, a wrong sequence or no seal ends the operation's records
 // (what follows is left over from an older, longer operation, or was cut short by the death of its
 // writer, in which case the database bytes it would have covered were never written).
 #pragma once
@@ -45,12 +46,18 @@ struct UndoEntry {
   std::vector<uint8_t> bytes;
 };
 
+// Old bytes to be journalled, where they were.
+struct UndoSpan {
+  int64_t position = 0;
+  std::span<const uint8_t> bytes;
+};
+
 // The name of the journal of the database `db_name`.
 std::string JournalNameOf(std::string_view db_name);
 
 // Appends one journal record of `entries` to `out`.
 void EncodeJournalRecord(uint32_t tag, uint32_t sequence, int64_t size_before,
-                         std::span<const UndoEntry> entries, std::vector<uint8_t>& out);
+                         std::span<const UndoSpan> entries, std::vector<uint8_t>& out);
 
 // The entries of the operation `tag` found in the journal's bytes, in the order they were written, and the
 // smallest known size before the operation (-1 when no record knew it).

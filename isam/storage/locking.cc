@@ -79,6 +79,12 @@ constexpr int32_t kWaitSliceMs = 50;
     const int16_t rc =
         WaitForRegion(dos_handle, kTurnstileOffset, kTurnstileLength, timeout, kind, started, start);
     if (rc != kDosOk) return rc;
+    // A reader only passes the turnstile: held while it waits for the header lock (behind a writer that
+    // holds it), the turnstile would keep the next writer from its place in the queue.
+    if (kind == kLockShared) {
+      DosUnlockRegion(dos_handle, static_cast<int32_t>(kTurnstileOffset), kTurnstileLength);
+      queue = false;
+    }
   }
   const int16_t rc = WaitForRegion(dos_handle, offset, length, timeout, kind, started, start);
   if (queue) DosUnlockRegion(dos_handle, static_cast<int32_t>(kTurnstileOffset), kTurnstileLength);

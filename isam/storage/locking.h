@@ -10,9 +10,10 @@
 // take the header lock shared, so any number of them run at once; writers take it exclusive. So that a
 // stream of overlapping readers cannot keep a writer out for ever, a lock at offset 0 is queued through
 // a turnstile, one byte far beyond any database file (kTurnstileOffset): a writer holds it exclusive
-// while it waits for its lock at offset 0, a reader takes it shared for a moment before its own. Once a
-// writer waits, new readers queue behind it, and the readers already in finish; the writer lets the
-// turnstile go as soon as it holds its lock. Writers waiting together are woken by the kernel in turn.
+// while it waits for its lock at offset 0, a reader takes it shared and lets it go again before it asks
+// for its own. Once a writer waits, new readers queue behind it, and the readers already in finish; the
+// writer lets the turnstile go as soon as it holds its lock. A writer that gets its lock at the first
+// attempt skips the turnstile. Writers waiting together are woken by the kernel in turn.
 #pragma once
 
 #include <cstdint>

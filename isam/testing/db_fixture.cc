@@ -199,7 +199,7 @@ void CoreSession::MakeCurrent(int16_t handle) {
   lib.CurrentHandle = handle;
 }
 
-int16_t UnderHeaderLock(const std::function<int16_t()>& call) {
+[[nodiscard]] int16_t UnderHeaderLock(const std::function<int16_t()>& call) {
   const int16_t dos = Lib().File.DosHandle();
   const int32_t length = Lib().File.FileBlockSize();
   if (const int16_t rc = LockRegion(dos, 0, length, kLockForever); rc != kZvOk) return rc;

@@ -19,9 +19,6 @@ namespace zolva {
 
 namespace {
 
-[[nodiscard]] int16_t Dos() {
-  return Lib().File.DosHandle();
-}
 int64_t At(int32_t block, size_t offset) {
   return BlockFilePosition(block, Lib().File.FileBlockSize()) + static_cast<int64_t>(offset);
 }
@@ -175,7 +172,7 @@ struct Cells {
       const int32_t child = NodeCells(NodeBuffer()).Ptr(0);
       if ((rc = ExpectNodeBlock(child, 0)) != kZvOk) return rc;
       rc = WriteRootNode(child);
-      if (rc == kZvOk) rc = WriteFileLong(Dos(), At(child, node::kParentNode), 0);
+      if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(child, node::kParentNode), 0);
       if (rc == kZvOk) rc = ReleaseIndexBlock(parent, TypeCode(BlockType::kInnerNode));
       return rc;
     }
@@ -208,7 +205,7 @@ struct Cells {
       DupElement first;
       if ((rc = ReadDupElement(head, first)) != kZvOk) return rc;
       if (first.bytes < 4) return kZvBadBlock;
-      if ((rc = ReadFileLong(Dos(), At(BlockOfPos(head), 0) + first.data, remove)) != kZvOk) return rc;
+      if ((rc = ReadFileLong(CurrentDos(), At(BlockOfPos(head), 0) + first.data, remove)) != kZvOk) return rc;
       if (remove == 0) return kZvBadBlock;
       in_leaf = remove;
     }
@@ -314,10 +311,10 @@ struct Cells {
   if (inner) {
     if ((rc = TransferBlock(left, 1, kNoLock)) == kZvOk) rc = ReparentChildren(left);
   } else {
-    rc = WriteFileLong(Dos(), At(left, node::kNextLeaf), after);
+    rc = WriteFileLong(CurrentDos(), At(left, node::kNextLeaf), after);
     if (rc == kZvOk && after != 0) {
       rc = ExpectNodeBlock(after, TypeCode(BlockType::kLeafNode));
-      if (rc == kZvOk) rc = WriteFileLong(Dos(), At(after, node::kPrevLeaf), left);
+      if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(after, node::kPrevLeaf), left);
     }
   }
   if (rc != kZvOk) return rc;
@@ -367,7 +364,8 @@ struct Cells {
       if (now_left == was_left) continue;
       const int32_t child = all.ptrs[static_cast<size_t>(i)];
       rc = ExpectNodeBlock(child, 0);
-      if (rc == kZvOk) rc = WriteFileLong(Dos(), At(child, node::kParentNode), now_left ? left : right);
+      if (rc == kZvOk)
+        rc = WriteFileLong(CurrentDos(), At(child, node::kParentNode), now_left ? left : right);
     }
     if (rc != kZvOk) return rc;
   }

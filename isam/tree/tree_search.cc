@@ -230,7 +230,6 @@ void LoadCursorElement(const DupElement& e, int32_t offset) {
     lib.File.SetAtBof(-1);
   }
   if (rc != kZvOk) record_pos = 0;
-  if (lib.ValidHandle(lib.CurrentHandle)) lib.CurrentSlot().SavedIndexContext = lib.Index;
   UnlockIndexEntry();
   return rc;
 }

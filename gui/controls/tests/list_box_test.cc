@@ -3,6 +3,7 @@
 // never holds more than LoadCount items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "gui/kernel/window_table.h"
 #include "mapped_drive.h"
 #include "platform/drives.h"
+#include "platform/pc/bus.h"
 #include "platform/pc/host_link.h"
 
 namespace kova {
@@ -259,6 +261,25 @@ TEST_F(ListBoxTest, KeysMoveTheCurrentItem) {
   }
 }
 
+TEST_F(ListBoxTest, TheCurrentRowStaysHighlightedUnlessClearOnExit) {
+  // Row 1 of a list at (40, 40): its last cell (x 128..135, y 44..59) is blank, so only its background
+  // shows: Highlightcolr's (0) while highlighted, the list's (Controlcolr 15) otherwise.
+  std::vector<std::string> items = Numbered(8);
+  for (const int16_t clear : {0, -1}) {
+    ListRec& rec = TheListRec();
+    rec = ListRec{};
+    Place(rec);
+    rec.Header.Draw = rec.Header.Update = -1;
+    ListBox(items, "");
+    Place(rec);
+    rec.ClearOnExit = clear;
+    rec.Header.FocusMark = 0;
+    Press({kDown, kEsc});
+    EXPECT_EQ(ListBox(items, ""), kCtlKeyEnded);
+    EXPECT_EQ(testing::PixelAt(133, 50), clear == -1 ? 15 : 0) << "ClearOnExit " << clear;
+  }
+}
+
 class ListFileTest : public MappedDriveTest {
  protected:
   void WriteRecords(const std::string& name, int n, int16_t length) {
@@ -429,6 +450,30 @@ TEST_F(ListFileTest, DirListPutsDotDotFirstAndTheDrivesLast) {
   EXPECT_EQ(DirList(items, pattern, 0), 0);
   EXPECT_EQ(items[1], "No Directory");
   platform::SetCurrentDrive('C' - 'A');
+}
+
+TEST_F(ListFileTest, DriveBIsListedOnlyWithTwoFloppyDrives) {
+  ASSERT_EQ(setenv("KOVA_DRIVE_A", root_.c_str(), 1), 0);
+  ASSERT_EQ(setenv("KOVA_DRIVE_B", root_.c_str(), 1), 0);
+  platform::ReloadDriveMap();
+  struct Case {
+    uint16_t equipment;  // bits 6-7: floppy drives - 1
+    bool b_listed;
+  };
+  for (const Case c : {Case{0x0001, false}, Case{0x0041, true}}) {
+    pc::MemWrite16(0x0040, 0x0010, c.equipment);
+    std::vector<std::string> items;
+    std::string pattern = "D:\\*.*";
+    DirList(items, pattern, 0);
+    const auto listed = [&](const char* drive) {
+      return std::find(items.begin(), items.end(), std::string(drive) + ":          ") != items.end();
+    };
+    EXPECT_TRUE(listed("A"));
+    EXPECT_EQ(listed("B"), c.b_listed) << "equipment word " << c.equipment;
+    EXPECT_TRUE(listed("D"));
+  }
+  unsetenv("KOVA_DRIVE_A");
+  unsetenv("KOVA_DRIVE_B");
 }
 
 }  // namespace

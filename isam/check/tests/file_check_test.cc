@@ -122,6 +122,14 @@ TEST_F(FileCheckTest, DamageAtChosenOffsetsIsNamed) {
        "free list: the header counts 2"},
       {"the header's type word", [&](auto& b) { StoreWord(b, header::kBlockType, 1); },
        "not a database header"},
+      {"reserved header byte 15", [&](auto& b) { b[15] = 1; }, "reserved byte 15"},
+      {"reserved header byte 82", [&](auto& b) { b[82] = 0x20; }, "reserved byte 82"},
+      {"reserved header byte 190", [&](auto& b) { b[190] = 7; }, "reserved byte 190"},
+      {"a set file lock word", [&](auto& b) { StoreWord(b, header::kFileLockWord, 1); }, "file lock word 1"},
+      {"an operation cut short", [&](auto& b) { StoreLong(b, header::kJournalTag, 0x1234); },
+       "journal tag 00001234"},
+      {"a record count that is not the records'", [&](auto& b) { StoreLong(b, header::kRecordCount, 7); },
+       "record count"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -68,7 +68,7 @@ TEST_F(LockingTest, ReadersShareTheHeaderLockWriteNothingAndQueueBehindAWaitingW
   ASSERT_EQ(LockRegion(Dos(), 0, kBlock, kLockForever, kLockShared), kZvOk);
   EXPECT_EQ(peer->CallStatus("try " + Region(0, kBlock)), kDosLockViolation) << "a writer is kept out";
   // Nothing is written under a shared holding: another reader may be reading the same bytes.
-  int16_t rc = kZvOk;
+  [[maybe_unused]] int16_t rc = kZvOk;
   EXPECT_DEBUG_DEATH(rc = WriteFileLong(Dos(), BlockFilePosition(1, kBlock) + 10, 5), "shared header lock");
 #ifdef NDEBUG
   EXPECT_EQ(rc, kZvLockFailed);

@@ -95,4 +95,11 @@ void ResetKernelState();
 // "1.00".
 const char* KernelVersion();
 
+// The colour word the text routines take: background * 256 + foreground. Colours come from the INI file
+// and may be any number there; the sum wraps round as the original's 16-bit arithmetic did instead of
+// overflowing (a sane pair of colours 0..15 packs as it always has).
+inline int32_t PackTextColours(int32_t foreground, int32_t background) {
+  return static_cast<int32_t>(static_cast<uint32_t>(background) * 256U + static_cast<uint32_t>(foreground));
+}
+
 }  // namespace kova
