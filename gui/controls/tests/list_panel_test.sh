@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Scripted headless runs of list_panel: each scenario feeds a script (with expect-pixel checks) and compares
-# the turns the program prints with the expected ones, line for line; some compare two snapshots.
+# Scripted runs of list_panel (headless, and one in the SDL2 window under Xvfb): each scenario feeds a script
+# (with expect-pixel checks) and compares the turns the program prints with the expected ones, line for
+# line; some compare two snapshots.
 #   list_panel_test.sh PROGRAM DATA_DIR SCENARIO
 # The panel (font 8 x 16, rows of 16 pixels from Y + 4): Names X 13 -> 16, Y 64, 12 x 6, header and both
-# bars (x2 135, y2 168); Files X 160 (no vertical bar, a drop shadow, Sort -2); Dirs X 304; Marks X 448 (3 items in 6 rows: y2 120, x2 567); Notes
+# bars (x2 135, y2 168); Files X 160 (no vertical bar, a drop shadow, Sort -2); Dirs X 304; Marks X 448
+# (3 items in 6 rows: y2 120, x2 567); Notes
 # X 12 -> 8, Y 250, edit mode; Big X 192, Y 250, 20 x 8, file-backed (1000 records, 40 in memory); the
 # Colour field at column 52 (x 408), y 420, its drop button (532, 417)-(551, 437); Info at (440, 360).
 # The working directory holds a.txt, b.pcx and the subdirectories ALPHA and BETA.
 set -euo pipefail
 program=$1 data=$2 scenario=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../platform/host/tests/run_scenario.sh"
 mkdir -p "$work/dir/ALPHA" "$work/dir/BETA"
 : > "$work/dir/a.txt"
 : > "$work/dir/b.pcx"
@@ -284,28 +285,39 @@ quit'
 turn 9 result -2 focus 9 key 0 [Green]
 turn 9 result -3 focus 9 key 27 [Green]
 turn 9 result 0 focus 2 key 27 [Green]' ;;
+  window)  # the same program in the real SDL2 window under Xvfb: End by key, a row by the mouse, the combo
+           # list opened and closed with the screen as before
+    window=1
+    script='wait 5
+key Down
+key End
+wait 3
+expect-pixel 111 152 0
+click 60 100
+wait 4
+key Esc
+wait 3
+click 410 427
+wait 4
+snap '"$work"'/before.png
+key Down
+wait 4
+expect-pixel 420 327 0
+key Esc
+wait 4
+snap '"$work"'/after.png
+quit'
+    compare="before.png after.png"
+    expected='turn 1 result -3 focus 1 key 27 current 97 row 3 column 1 loaded 1+101 [Item 097 of the long names list] [Green]
+turn 1 result 9 focus 7 key 27 current 97 row 3 column 1 loaded 1+101 [Item 097 of the long names list] [Green]
+turn 7 result -3 focus 8 key -80 [Green]
+turn 8 result -3 focus 7 key 27 [Green]' ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 
-printf '%s\n' "$script" > "$work/script.txt"
-status=0
 # Only drive C: is valid (no mapped drives), and the equipment word reports one floppy drive.
-(cd "$data" && env -u KOVA_DRIVE_A -u KOVA_DRIVE_B -u KOVA_DRIVE_D timeout 120 "$program" --headless \
-  --script "$work/script.txt" "$work/dir") > "$work/out.txt" 2> "$work/err.txt" || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "list_panel ended with status $status" >&2
-  cat "$work/err.txt" >&2
-  echo "turns so far:" >&2; cat "$work/out.txt" >&2
-  exit 1
-fi
-if [ -n "$expected" ] && ! diff <(printf '%s\n' "$expected") "$work/out.txt" >&2; then
-  echo "the turns differ from the expected ones (< expected, > printed)" >&2
-  exit 1
-fi
-if [ -z "$expected" ] && [ -s "$work/out.txt" ]; then
-  echo "unexpected turns:" >&2; cat "$work/out.txt" >&2
-  exit 1
-fi
+unset KOVA_DRIVE_A KOVA_DRIVE_B KOVA_DRIVE_D
+run_scenario list_panel "$program" "$data" "$work/dir"
 if [ -n "$compare" ]; then
   set -- $compare
   if ! cmp -s "$work/$1" "$work/$2"; then
