@@ -25,9 +25,7 @@ constexpr const char* kUsage =
     "Keys: Space or Right shows the next file, Left the previous one, Esc quits.\n"
     "A file that cannot be shown gets a one-line message on the screen and on the standard error.\n"
     "Options end at \"--\": the arguments after it are file names, even when they begin with \"-\".\n"
-    "Exit status: 0 when at least one file (or the test screen) was shown, 1 when none could be shown or\n"
-    "DIR is not a directory, 2 for a bad command line or script, 3 when a headless script has ended and\n"
-    "the viewer kept waiting 30 virtual seconds, 4 when an expect-pixel of the script failed.";
+    "The status is 1 when none of the files could be shown or DIR is not a directory.";
 
 // share/kova beside the directory the program lies in (build/bin/kvview -> build/share/kova).
 std::string DefaultDataDirectory() {

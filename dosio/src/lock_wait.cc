@@ -60,12 +60,12 @@ bool EnsureTimer() {
 }
 
 void ArmTimer(bool on) {
-  itimerspec spec{};
+  itimerspec period{};
   if (on) {
-    spec.it_value.tv_nsec = kTimerPeriodNs;
-    spec.it_interval.tv_nsec = kTimerPeriodNs;
+    period.it_value.tv_nsec = kTimerPeriodNs;
+    period.it_interval.tv_nsec = kTimerPeriodNs;
   }
-  timer_settime(wait_timer.id, 0, &spec, nullptr);
+  timer_settime(wait_timer.id, 0, &period, nullptr);
 }
 
 flock Request(short type, uint64_t begin, uint64_t end) {

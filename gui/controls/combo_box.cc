@@ -14,6 +14,7 @@
 #include "gui/hw/vga_block.h"
 #include "gui/kernel/hot_spot.h"
 #include "list_geometry.h"
+#include "list_view.h"
 
 namespace kova {
 namespace {
@@ -47,13 +48,18 @@ controls::Rect DropButton(const EditRec& e) {
   return lists::ListGeometry::Box(x, y, x + 19, y + 20);
 }
 
-int16_t RunDropButton(const EditRec& e, bool display) {
+// display: draw and register; redraw: draw only (the field was drawn over it); else the button's turn.
+enum class ButtonCall { kDisplay, kRedraw, kTurn };
+
+int16_t RunDropButton(const EditRec& e, ButtonCall call) {
+  const bool display = call != ButtonCall::kTurn;
   const controls::Rect r = DropButton(e);
   ButtonRec& b = TheButtonRec();
   const int16_t font = b.Font;
   b = ButtonRec{};
   b.Font = font;
-  if (display) b.Header.Draw = b.Header.Register = b.Header.Update = -1;
+  if (display) b.Header.Draw = b.Header.Update = -1;
+  if (call == ButtonCall::kDisplay) b.Header.Register = -1;
   b.Header.TabStop = 0;
   b.Header.Enabled = e.Header.Enabled == 0 ? 0 : -1;
   b.Header.FocusMark = 0;
@@ -68,7 +74,11 @@ int16_t RunDropButton(const EditRec& e, bool display) {
   b.IconDY = 5;
   b.IconFile = Config().IconPath + (e.Header.Enabled == 0 ? kComboDisabledIcon : kComboIcon);
   b.FocusAfter = static_cast<int16_t>(HotSpots().FocusNumber - 1);
-  const int16_t result = CommandButton("");
+  int16_t result = 0;
+  {
+    const lists::NestedCall nested;
+    result = CommandButton("");
+  }
   if (display && e.ComboNarrowGap != 0 && e.Edge3D == -1) {
     // The field's sunken edge goes on around the button.
     const int32_t gray = Colours().Gray, white = Colours().BrightWhite;
@@ -90,6 +100,8 @@ void ShowInField(std::string& text) {
   e.Header.Enabled = -1;
   EditField(text);
   e = saved;
+  // Without a gap the button covers the field's last cell, which the text has just been drawn over.
+  if (Gap(e) == 0) RunDropButton(e, ButtonCall::kRedraw);
 }
 
 std::string TrimRight(const std::string& s) {
@@ -188,7 +200,7 @@ int16_t RunCombo(std::string& text, std::vector<std::string>& items) {
   const EditRec& e = TheEditRec();
   cs.ActiveControlKind = kKindComboBox;
   if (e.Header.IsDisplayCall()) {
-    return RunDropButton(e, true);
+    return RunDropButton(e, ButtonCall::kDisplay);
   }
   OpenCombo& c = Combo();
   const bool resuming = c.open && cs.ListResume == -1;
@@ -197,7 +209,7 @@ int16_t RunCombo(std::string& text, std::vector<std::string>& items) {
     const bool pressed = (controls::ReadMouse() & controls::kLeftButton) != 0;
     if (pressed || cs.LastKey != kKeyDown) {
       const int16_t button_focus = hs.FocusNumber;
-      const int16_t result = RunDropButton(e, false);
+      const int16_t result = RunDropButton(e, ButtonCall::kTurn);
       if (result != kCtlActivated) return result;
       hs.FocusNumber = button_focus;  // back on the button while the list runs
     }
@@ -213,7 +225,10 @@ int16_t RunCombo(std::string& text, std::vector<std::string>& items) {
     l.Header.Keep = -1;
     if (cs.ListResume != -1) l.State = kListTrackAtOnce;
     hs.FocusNumber = c.button_focus;
-    result = ListBoxOn(l, items, "");
+    {
+      const lists::NestedCall nested;  // the list's end is not yet the combo box's
+      result = ListBoxOn(l, items, "");
+    }
     const bool change = result == kCtlActivated && cs.ListResume == -1;
     if (change || result == kCtlActivated || (result == kCtlKeyEnded && cs.LastKey == kKeyEnter)) {
       text = items[static_cast<size_t>(

@@ -267,6 +267,7 @@ void ListTurn::RepeatPart(Part part, bool& changed) {
   if (press != nullptr) {
     TheButtonRec().Font = rec_.Font;
     int16_t x = arrow.x1, y = arrow.y1, mode = 0;
+    const lists::NestedCall nested;
     press(x, y, mode);
     controls::UseFont(rec_.Font);
   }
@@ -284,6 +285,7 @@ void ListTurn::RepeatPart(Part part, bool& changed) {
     }
   }
   if (press != nullptr) {
+    const lists::NestedCall nested;
     controls::ReleasePendingPress();
     controls::UseFont(rec_.Font);
   }
@@ -400,7 +402,11 @@ int16_t ListTurn::EditPass(bool& changed) {
   e.Font = rec_.Font;
   e.BlinkTicks = app_edit_.BlinkTicks;
   e.Embedded = -1;
-  const int16_t result = EditField(*item);
+  int16_t result = 0;
+  {
+    const lists::NestedCall nested;  // the field's end is not the list's
+    result = EditField(*item);
+  }
   caret_ = e.CursorPos;
   insert_mode_ = e.InsertMode;
   const int16_t key = e.EndKey;
@@ -602,7 +608,7 @@ int16_t ListBoxOn(ListRec& rec, std::vector<std::string>& items, const std::stri
     turn.RestoreEditRecord();
   }
   hs.ClickTestLock = 0;
-  cs.ListResume = ended_on_change ? -1 : 0;
+  if (!display) cs.ListResume = ended_on_change ? -1 : 0;  // a display call leaves a resumed turn alone
   rec.VisibleRows = rows_given;
   if (rec.Header.Keep == 0) {
     ResetListRec(rec);

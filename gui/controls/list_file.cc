@@ -29,66 +29,73 @@ void Encode(std::string& b, int at, uint32_t v, int bytes) {
     b[static_cast<size_t>(at + i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-// The file open for reading with its header checked, closed again when the reader goes.
-class ListFileReader {
- public:
-  explicit ListFileReader(std::string_view name) {
-    FileOpen(name, kFileAccessRead, kShareDenyWrite, handle_);
-    if (handle_ < 0) {
-      const int16_t error = FileServiceError;
-      // A missing file or a path that leads nowhere is "not found"; anything else cannot be opened.
-      status_ = error == file_error::kFileNotFound || error == 76 ? kListFileNotFound : kListFileCannotOpen;
-      return;
-    }
-    length_ = FileLength(handle_);
-    std::string raw(kListFileHeaderBytes, '\0');
-    if (length_ < kListFileHeaderBytes) {
-      status_ = kListFileDamaged;
-      return;
-    }
-    FileSeek(handle_, 0);
-    FileGet(handle_, raw);
-    if (FileServiceError != 0) {
-      status_ = kListFileDamaged;
-      return;
-    }
-    header_.record_length = Decode16(raw, kListFileRecordLengthAt);
-    header_.record_count = Decode32(raw, kListFileRecordCountAt);
-    const int64_t needed =
-        kListFileHeaderBytes + static_cast<int64_t>(header_.record_length) * header_.record_count;
-    if (header_.record_length <= 0 || header_.record_count < 0 || needed > length_) {
-      status_ = kListFileDamaged;
-      return;
-    }
-    status_ = 0;
-  }
-  ~ListFileReader() {
-    if (handle_ >= 0) FileClose(handle_);
-  }
-  ListFileReader(const ListFileReader&) = delete;
-  ListFileReader& operator=(const ListFileReader&) = delete;
-
-  int16_t status() const { return status_; }
-  const ListFileHeader& header() const { return header_; }
-
-  // Records first .. first + count - 1 (1-based, within the file) into one buffer.
-  bool Read(int32_t first, int32_t count, std::string& bytes) {
-    const int64_t at = kListFileHeaderBytes + static_cast<int64_t>(header_.record_length) * (first - 1);
-    bytes.assign(static_cast<size_t>(count) * static_cast<size_t>(header_.record_length), '\0');
-    if (bytes.empty()) return true;
-    FileSeek(handle_, static_cast<int32_t>(at));
-    FileGet(handle_, bytes);
-    return FileServiceError == 0;
-  }
-
- private:
-  int16_t handle_ = -1;
-  int32_t length_ = 0;
-  int16_t status_ = kListFileCannotOpen;
-  ListFileHeader header_;
-};
-
 }  // namespace
+
+ListFileReader::ListFileReader(std::string_view name) {
+  // Deny none: the file may stay open for a whole turn of the list, and others may rewrite it meanwhile.
+  FileOpen(name, kFileAccessRead, kShareDenyNone, handle_);
+  if (handle_ < 0) {
+    const int16_t error = FileServiceError;
+    // A missing file or a path that leads nowhere is "not found"; anything else cannot be opened.
+    status_ = error == file_error::kFileNotFound || error == 76 ? kListFileNotFound : kListFileCannotOpen;
+    return;
+  }
+  length_ = FileLength(handle_);
+  std::string raw(kListFileHeaderBytes, '\0');
+  if (length_ < kListFileHeaderBytes) {
+    status_ = kListFileDamaged;
+    return;
+  }
+  FileSeek(handle_, 0);
+  FileGet(handle_, raw);
+  if (FileServiceError != 0) {
+    status_ = kListFileDamaged;
+    return;
+  }
+  header_.record_length = Decode16(raw, kListFileRecordLengthAt);
+  header_.record_count = Decode32(raw, kListFileRecordCountAt);
+  const int64_t needed =
+      kListFileHeaderBytes + static_cast<int64_t>(header_.record_length) * header_.record_count;
+  if (header_.record_length <= 0 || header_.record_count < 0 || needed > length_) {
+    status_ = kListFileDamaged;
+    return;
+  }
+  status_ = 0;
+}
+
+ListFileReader::~ListFileReader() {
+  if (handle_ >= 0) FileClose(handle_);
+}
+
+bool ListFileReader::Read(int32_t first, int32_t count, std::string& bytes) {
+  const int64_t at = kListFileHeaderBytes + static_cast<int64_t>(header_.record_length) * (first - 1);
+  bytes.assign(static_cast<size_t>(count) * static_cast<size_t>(header_.record_length), '\0');
+  if (bytes.empty()) return true;
+  FileSeek(handle_, static_cast<int32_t>(at));
+  FileGet(handle_, bytes);
+  return FileServiceError == 0;
+}
+
+int16_t ListFileReader::Load(int32_t& first, int32_t count, std::vector<std::string>& items) {
+  if (status_ != 0) return status_;
+  const ListFileHeader& h = header_;
+  const int32_t n = h.record_count;
+  int32_t start = std::clamp<int32_t>(first, 1, std::max<int32_t>(n, 1));
+  // One load reads at most 16 MB, however long the records and the window are.
+  const int32_t most = std::max<int32_t>(kMostBytesPerLoad / h.record_length, 1);
+  const int32_t last = static_cast<int32_t>(
+      std::min<int64_t>(static_cast<int64_t>(start) + std::clamp(count, 1, most) - 1, n));
+  const int32_t loaded = std::max<int32_t>(last - start + 1, 0);
+  std::string bytes;
+  if (!Read(start, loaded, bytes)) return kListFileDamaged;
+  std::vector<std::string> window(static_cast<size_t>(loaded));
+  const size_t length = static_cast<size_t>(h.record_length);
+  for (size_t i = 0; i < window.size(); ++i)
+    window[i] = bytes.substr(i * length, length);
+  items.swap(window);
+  first = start;
+  return 0;
+}
 
 int16_t ReadListFileHeader(std::string_view name, ListFileHeader& header) {
   ListFileReader reader(name);
@@ -99,25 +106,9 @@ int16_t ReadListFileHeader(std::string_view name, ListFileHeader& header) {
 int16_t LoadListWindow(std::string_view name, int32_t& first, int32_t count, std::vector<std::string>& items,
                        ListFileHeader& header) {
   ListFileReader reader(name);
-  if (reader.status() != 0) return reader.status();
-  const ListFileHeader& h = reader.header();
-  const int32_t n = h.record_count;
-  int32_t start = std::clamp<int32_t>(first, 1, std::max<int32_t>(n, 1));
-  // One load reads at most 16 MB, however long the records and the window are.
-  const int32_t most = std::max<int32_t>(kMostBytesPerLoad / h.record_length, 1);
-  const int32_t last = static_cast<int32_t>(
-      std::min<int64_t>(static_cast<int64_t>(start) + std::clamp(count, 1, most) - 1, n));
-  const int32_t loaded = std::max<int32_t>(last - start + 1, 0);
-  std::string bytes;
-  if (!reader.Read(start, loaded, bytes)) return kListFileDamaged;
-  std::vector<std::string> window(static_cast<size_t>(loaded));
-  const size_t length = static_cast<size_t>(h.record_length);
-  for (size_t i = 0; i < window.size(); ++i)
-    window[i] = bytes.substr(i * length, length);
-  items.swap(window);
-  first = start;
-  header = h;
-  return 0;
+  const int16_t status = reader.Load(first, count, items);
+  if (status == 0) header = reader.header();
+  return status;
 }
 
 std::string EncodeListFile(const std::vector<std::string>& records, int16_t record_length) {

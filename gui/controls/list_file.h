@@ -26,6 +26,30 @@ struct ListFileHeader {
   int32_t record_count = 0;
 };
 
+// A list file open for reading with its header checked, for one call of a list box: it is closed when the
+// reader goes. status() is 0, or 53 (no such file), 54 (cannot be opened), 55 (damaged).
+class ListFileReader {
+ public:
+  explicit ListFileReader(std::string_view name);
+  ~ListFileReader();
+  ListFileReader(const ListFileReader&) = delete;
+  ListFileReader& operator=(const ListFileReader&) = delete;
+
+  int16_t status() const { return status_; }
+  const ListFileHeader& header() const { return header_; }
+
+  // As LoadListWindow, on the open file.
+  [[nodiscard]] int16_t Load(int32_t& first, int32_t count, std::vector<std::string>& items);
+
+ private:
+  bool Read(int32_t first, int32_t count, std::string& bytes);
+
+  int16_t handle_ = -1;
+  int32_t length_ = 0;
+  int16_t status_ = 54;
+  ListFileHeader header_;
+};
+
 // Reads and checks the header: 0, or 53 (no such file), 54 (cannot be opened), 55 (damaged).
 [[nodiscard]] int16_t ReadListFileHeader(std::string_view name, ListFileHeader& header);
 

@@ -64,9 +64,9 @@ int16_t ListView::Prepare(bool first_load) {
   rec.FirstLoaded = std::max<int32_t>(rec.FirstLoaded, 1);
   int16_t status = 0;
   if (file_backed) {
-    ListFileHeader header;
-    status = ReadListFileHeader(TrimSpaces(rec.ListFile), header);
-    count = status == 0 ? header.record_count : 0;
+    file_ = std::make_unique<ListFileReader>(TrimSpaces(rec.ListFile));
+    status = file_->status();
+    count = status == 0 ? file_->header().record_count : 0;
     if (status == 0) rec.ItemCount = count;
   } else {
     const int32_t upper = static_cast<int32_t>(items.empty() ? 0 : items.size() - 1);
@@ -100,8 +100,7 @@ int16_t ListView::Prepare(bool first_load) {
     if (file_backed) {
       if (first_load) {
         int32_t first = rec.FirstLoaded;
-        ListFileHeader header;
-        status = LoadListWindow(TrimSpaces(rec.ListFile), first, rec.LoadCount, items, header);
+        status = file_->Load(first, rec.LoadCount, items);
         if (status == 0) rec.FirstLoaded = first;
       }
       if (status == 0 && !EnsureLoaded(rec.Current, rec.CurrentRow, true)) status = load_status;
@@ -254,9 +253,12 @@ void ListView::DrawThumbs(bool full) {
       if (full) {
         FillRect(ListGeometry::Box(track.x1 + 1, track.y1, track.x2 - 1, track.y2), cfg.Scrollbarcolr);
       } else if (vthumb_.last >= vthumb_.first) {
-        FillRect(ListGeometry::Box(track.x1, vthumb_.first, track.x2, vthumb_.last), cfg.Scrollbarcolr);
-        Line(track.x1, vthumb_.first, track.x1, vthumb_.last, cfg.Outlinecolr);
-        Line(track.x2, vthumb_.first, track.x2, vthumb_.last, cfg.Outlinecolr);
+        // A thumb may reach onto the down arrow's top edge, which stays.
+        const int first = std::max<int>(vthumb_.first, track.y1),
+                  last = std::min<int>(vthumb_.last, track.y2);
+        FillRect(ListGeometry::Box(track.x1, first, track.x2, last), cfg.Scrollbarcolr);
+        Line(track.x1, first, track.x1, last, cfg.Outlinecolr);
+        Line(track.x2, first, track.x2, last, cfg.Outlinecolr);
       }
       if (t.last > t.first) {
         int16_t x1 = track.x1, y1 = static_cast<int16_t>(t.first), x2 = track.x2,
@@ -274,9 +276,11 @@ void ListView::DrawThumbs(bool full) {
       if (full) {
         FillRect(ListGeometry::Box(track.x1, track.y1 + 1, track.x2 - 1, track.y2 - 1), cfg.Scrollbarcolr);
       } else if (hthumb_.last >= hthumb_.first) {
-        FillRect(ListGeometry::Box(hthumb_.first, track.y1, hthumb_.last, track.y2), cfg.Scrollbarcolr);
-        Line(hthumb_.first, track.y1, hthumb_.last, track.y1, cfg.Outlinecolr);
-        Line(hthumb_.first, track.y2, hthumb_.last, track.y2, cfg.Outlinecolr);
+        // A thumb may reach onto the right arrow's left edge, which stays.
+        const int first = hthumb_.first, last = std::min<int>(hthumb_.last, track.x2 - 1);
+        FillRect(ListGeometry::Box(first, track.y1, last, track.y2), cfg.Scrollbarcolr);
+        Line(first, track.y1, last, track.y1, cfg.Outlinecolr);
+        Line(first, track.y2, last, track.y2, cfg.Outlinecolr);
       }
       int16_t x1 = static_cast<int16_t>(t.first), y1 = track.y1, x2 = static_cast<int16_t>(t.last),
               y2 = track.y2, style = 0, unused1 = 0, unused2 = 0;
@@ -301,8 +305,7 @@ void ListView::DrawFocusMark(bool show) {
 
 bool ListView::Reload(int32_t first) {
   int32_t start = std::max<int32_t>(first, 1);
-  ListFileHeader header;
-  load_status = LoadListWindow(TrimSpaces(rec.ListFile), start, rec.LoadCount, items, header);
+  load_status = file_ ? file_->Load(start, rec.LoadCount, items) : kListFileCannotOpen;
   if (load_status != 0) return false;
   rec.FirstLoaded = start;
   return true;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,22 @@
 #include "list_geometry.h"
 
 namespace kova::lists {
+
+// A control called from inside another one's turn (a scroll arrow, the drop button) ends with EndTurn,
+// which clears the shared words of the turn that is still running; this puts them back.
+class NestedCall {
+ public:
+  NestedCall() : saved_(Controls()) {}
+  ~NestedCall() {
+    Controls().RightButtonEnds = saved_.RightButtonEnds;
+    Controls().ActiveControlKind = saved_.ActiveControlKind;
+  }
+  NestedCall(const NestedCall&) = delete;
+  NestedCall& operator=(const NestedCall&) = delete;
+
+ private:
+  ControlState saved_;
+};
 
 struct ListColours {
   int32_t text = 0;       // Colour, or the control colours
@@ -80,6 +97,7 @@ class ListView {
   void SettleRows();
   int32_t RowColour(int k, bool highlight) const;
 
+  std::unique_ptr<ListFileReader> file_;  // file-backed: open for the call
   ThumbSpan vthumb_, hthumb_;
   bool thumbs_drawn_ = false;
   std::string empty_;

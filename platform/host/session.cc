@@ -37,6 +37,13 @@ Session& TheSession() {
 
 const std::vector<std::string> kNoSound;
 
+// The statuses every graphical program ends with (docs/hosts.md).
+constexpr const char* kExitStatusHelp =
+    "Exit status: 0 the program ended normally (Esc, the window closed, SIGTERM, or quit in a script);\n"
+    "1 it could not start (no display), lost its display, or did not end within 3 s of SIGTERM; 2 a bad\n"
+    "command line or script; 3 a headless script had ended and the program kept waiting for 30 virtual\n"
+    "seconds; 4 an expect-pixel of the script found another colour.\n";
+
 bool IsOwnOption(std::string_view arg, std::string_view own_options) {
   while (!own_options.empty()) {
     const size_t blank = own_options.find(' ');
@@ -78,6 +85,7 @@ int Start(int& argc, char** argv, const ProgramInfo& program) {
     if (!program.usage.empty())
       std::printf("%.*s\n", static_cast<int>(program.usage.size()), program.usage.data());
     std::printf("Display options:\n%s", HostOptionsHelp());
+    std::printf("%s", kExitStatusHelp);
     return 0;
   }
   if (const std::string refused = CheckProgramArguments(argc, argv, program); !refused.empty()) {
@@ -124,6 +132,10 @@ const std::vector<std::string>& RecordedSound() {
 
 void Finish() {
   TheSession().Uninstall();
+}
+
+void SetEndStatus(int status) {
+  SetNormalEndStatus(status);
 }
 
 }  // namespace host

@@ -3,6 +3,7 @@
 // never holds more than LoadCount items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include "../list_file.h"
 #include "../list_geometry.h"
+#include "gui/controls/edit_field.h"
 #include "gui/controls/list_box.h"
 #include "gui/graphics/input_paths.h"
 #include "gui/graphics/testing/graphics_test_support.h"
@@ -19,6 +21,7 @@
 #include "gui/kernel/window_table.h"
 #include "mapped_drive.h"
 #include "platform/drives.h"
+#include "platform/pc/bus.h"
 #include "platform/pc/host_link.h"
 
 namespace kova {
@@ -259,6 +262,80 @@ TEST_F(ListBoxTest, KeysMoveTheCurrentItem) {
   }
 }
 
+TEST_F(ListBoxTest, TheCurrentRowStaysHighlightedUnlessClearOnExit) {
+  // Row 1 of a list at (40, 40): its last cell (x 128..135, y 44..59) is blank, so only its background
+  // shows: Highlightcolr's (0) while highlighted, the list's (Controlcolr 15) otherwise.
+  std::vector<std::string> items = Numbered(8);
+  for (const int16_t clear : {0, -1}) {
+    ListRec& rec = TheListRec();
+    rec = ListRec{};
+    Place(rec);
+    rec.Header.Draw = rec.Header.Update = -1;
+    ListBox(items, "");
+    Place(rec);
+    rec.ClearOnExit = clear;
+    rec.Header.FocusMark = 0;
+    Press({kDown, kEsc});
+    EXPECT_EQ(ListBox(items, ""), kCtlKeyEnded);
+    EXPECT_EQ(testing::PixelAt(133, 50), clear == -1 ? 15 : 0) << "ClearOnExit " << clear;
+  }
+}
+
+TEST_F(ListBoxTest, AComboBoxWithReturnOnChangeKeepsItsListOpenUntilItEnds) {
+  // The field at column 20, y 100; its drop button registered after it at tab position 2.
+  const auto fill = [](EditRec& e) {
+    e.Column = 20;
+    e.Y = 100;
+    e.MaxLength = 10;
+    e.VisibleWidth = 10;
+    e.ComboRows = 4;
+    e.ReturnOnChange() = -1;
+  };
+  std::vector<std::string> items = {"", "red", "green", "blue", "cyan", "white"};
+  std::string text = "green";
+  EditRec& e = TheEditRec();
+  fill(e);
+  e.Header.Draw = e.Header.Register = e.Header.Update = -1;
+  EditField(text);
+  fill(e);
+  e.Header.Draw = e.Header.Register = e.Header.Update = -1;
+  ComboBox(text, items, 0);
+  const std::vector<uint8_t> before = testing::Screen();
+  HotSpots().FocusNumber = 2;
+
+  struct Step {
+    std::vector<Key> keys;
+    int16_t result;
+    std::string text;
+    int16_t resume, active, focus;
+  };
+  const std::vector<Step> steps = {
+      {{kDown}, kCtlActivated, "blue", -1, -1, 2},  // opened after the field's Down; one step down
+      {{kDown}, kCtlActivated, "cyan", -1, -1, 2},  // the same list goes on
+      {{kEsc}, kCtlKeyEnded, "green", 0, 0, 1},     // Esc: the text before opening, the focus on the field
+  };
+  Controls().LastKey = -80;
+  for (const Step& s : steps) {
+    fill(e);
+    Press(s.keys);
+    EXPECT_EQ(ComboBox(text, items, 0), s.result);
+    EXPECT_EQ(text.substr(0, text.find_last_not_of(' ') + 1), s.text);
+    EXPECT_EQ(Controls().ListResume, s.resume);
+    EXPECT_EQ(Controls().ComboListActive, s.active);
+    EXPECT_EQ(HotSpots().FocusNumber, s.focus);
+  }
+  const std::vector<uint8_t> after = testing::Screen();
+  int differing = 0, first = -1;
+  for (size_t i = 0; i < after.size(); ++i) {
+    if (after[i] != before[i]) {
+      if (first < 0) first = static_cast<int>(i);
+      ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "the screen under the list is back; first at (" << first % 640 << ", "
+                          << first / 640 << ")";
+}
+
 class ListFileTest : public MappedDriveTest {
  protected:
   void WriteRecords(const std::string& name, int n, int16_t length) {
@@ -429,6 +506,30 @@ TEST_F(ListFileTest, DirListPutsDotDotFirstAndTheDrivesLast) {
   EXPECT_EQ(DirList(items, pattern, 0), 0);
   EXPECT_EQ(items[1], "No Directory");
   platform::SetCurrentDrive('C' - 'A');
+}
+
+TEST_F(ListFileTest, DriveBIsListedOnlyWithTwoFloppyDrives) {
+  ASSERT_EQ(setenv("KOVA_DRIVE_A", root_.c_str(), 1), 0);
+  ASSERT_EQ(setenv("KOVA_DRIVE_B", root_.c_str(), 1), 0);
+  platform::ReloadDriveMap();
+  struct Case {
+    uint16_t equipment;  // bits 6-7: floppy drives - 1
+    bool b_listed;
+  };
+  for (const Case c : {Case{0x0001, false}, Case{0x0041, true}}) {
+    pc::MemWrite16(0x0040, 0x0010, c.equipment);
+    std::vector<std::string> items;
+    std::string pattern = "D:\\*.*";
+    DirList(items, pattern, 0);
+    const auto listed = [&](const char* drive) {
+      return std::find(items.begin(), items.end(), std::string(drive) + ":          ") != items.end();
+    };
+    EXPECT_TRUE(listed("A"));
+    EXPECT_EQ(listed("B"), c.b_listed) << "equipment word " << c.equipment;
+    EXPECT_TRUE(listed("D"));
+  }
+  unsetenv("KOVA_DRIVE_A");
+  unsetenv("KOVA_DRIVE_B");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // list_panel: one window with every kind of list, run under the focus protocol as an application runs
 // its forms:
 //   1 Names   100 items (apple, Banana, berry, Item 004 ...), a header and both bars, X = 13 (text at 16)
-//   2 Files   FileList of the working directory
+//   2 Files   FileList of the working directory, no vertical bar, a drop shadow, sorted descending
 //   3 Dirs    DirList of the working directory (a subdirectory: ".." first, the drives last)
 //   4 Marks   3 items in 6 rows, MarkMode -1 (the last character is the mark)
 //   5 Notes   edit mode, X = 12 (text at 8), 5 lines of 16 characters
@@ -40,11 +40,12 @@ namespace {
 constexpr const char* kUsage =
     "usage: list_panel [options] [WORKDIR]\n"
     "Shows one window with every kind of list of the toolkit, run under the focus protocol: a list of 100\n"
-    "names with a header and both scroll bars, the file list and the directory list of the working\n"
-    "directory, a list with marks, a list in edit mode, a file-backed list of 1000 records (LISTPANL.LST,\n"
-    "written at start in the working directory, 40 loaded at a time), an edit field with a combo box and\n"
-    "a command button. The arrows, PgUp, PgDn, Home, End, clicks and the scroll bars move in the\n"
-    "lists; Tab and Shift+Tab move the focus; the close box ends the program.\n"
+    "names with a header and both scroll bars, the file list (sorted descending, with a drop shadow)\n"
+    "and the directory list of the working directory, a list with marks, a list in edit mode, a\n"
+    "file-backed list of 1000 records (LISTPANL.LST, written at start in the working directory, 40\n"
+    "loaded at a time), an edit field with a combo box and a command button. The arrows, PgUp, PgDn,\n"
+    "Home, End, clicks and the scroll bars move in the lists; Tab and Shift+Tab move the focus; the\n"
+    "close box ends the program.\n"
     "Each finished turn prints one line on stdout:\n"
     "  turn <n> result <r> focus <FocusNumber> key <LastKey> current <Current> row <CurrentRow>\n"
     "  column <FirstColumn> loaded <FirstLoaded>+<items in memory> [<current item>] [<combo text>]\n"
@@ -104,6 +105,9 @@ void FillList(ListRec& rec, int n, const ListState& s) {
       break;
     case kFiles:
       rec.X = 160;
+      rec.NoVScroll = -1;
+      rec.Edge3D = -3;  // a drop shadow
+      rec.Sort = -2;    // descending, over FileList's ascending order
       break;
     case kDirs:
       rec.X = 304;
