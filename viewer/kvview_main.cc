@@ -25,7 +25,7 @@ constexpr const char* kUsage =
     "Keys: Space or Right shows the next file, Left the previous one, Esc quits.\n"
     "A file that cannot be shown gets a one-line message on the screen and on the standard error.\n"
     "Options end at \"--\": the arguments after it are file names, even when they begin with \"-\".\n"
-    "After Esc the status is 1 when none of the files could be shown or DIR is not a directory.";
+    "The status is 1 when none of the files could be shown or DIR is not a directory.";
 
 // share/kova beside the directory the program lies in (build/bin/kvview -> build/share/kova).
 std::string DefaultDataDirectory() {

@@ -11,6 +11,7 @@
 #include "gui/hw/vga_text.h"
 #include "icon_viewer.h"
 #include "platform/drives.h"
+#include "platform/host/session.h"
 
 namespace kvview {
 namespace {
@@ -151,6 +152,8 @@ int RunViewer(const std::vector<std::string>& files) {
                                                     : ShowPictureFile(files[current], message);
       if (!shown) ShowMessage(files[current], message);
       any_shown = any_shown || shown;
+      // A window closed now ends the program with the status Esc would give.
+      host::SetEndStatus(any_shown ? 0 : 1);
       redraw = false;
     }
     const int16_t key = WaitKey();

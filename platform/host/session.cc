@@ -134,4 +134,8 @@ void Finish() {
   TheSession().Uninstall();
 }
 
+void SetEndStatus(int status) {
+  SetNormalEndStatus(status);
+}
+
 }  // namespace host

@@ -357,7 +357,7 @@ void WindowHost::PlaceWholeOnScreen(int width, int height) {
 
 void WindowHost::Stop(int status, const std::string& message) {
   stopped_ = true;
-  stop_(status, message);
+  stop_(status == 0 ? NormalEndStatus() : status, message);
 }
 
 void WindowHost::OpenAudio() {

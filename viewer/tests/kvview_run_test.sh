@@ -219,6 +219,7 @@ SCRIPT
     # Each line: the expected status, a part of the message on stderr, the arguments (| separated). None
     # creates or changes a file in the working directory.
     printf 'wait 2\nkey Esc\n' > esc.txt
+    printf 'wait 2\nquit\n' > quit.txt
     mkdir scripts-dir
     cat > cases.txt <<'CASES'
 2|kvview: unknown option '--bogus'|--headless|--bogus|bars.pcx
@@ -233,6 +234,8 @@ SCRIPT
 1|--fonts: cannot open|--headless|--script|esc.txt|--|--fonts
 1|kvview: nowhere: not a directory|--headless|--script|esc.txt|--fonts|nowhere
 1|kvview: none of the files could be shown|--headless|--script|esc.txt|missing.pcx
+1|missing.pcx: cannot open|--headless|--script|quit.txt|missing.pcx
+0||--headless|--script|quit.txt|bars.pcx
 0||--headless|--script|esc.txt|--|bars.pcx
 CASES
     before=$(ls -l --time-style=full-iso | md5sum)

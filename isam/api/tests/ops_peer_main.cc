@@ -115,7 +115,8 @@ int16_t FindOwn(int16_t h, int32_t key, std::array<uint8_t, kRecord>& r) {
   return status;
 }
 
-// One process of the mixed load: every status must be 0 (a key that is not there is skipped).
+// One process of the mixed load: every status must be 0 (a key that is not there is skipped, and a scan
+// whose place another process took away ends).
 int Mix(int16_t h, int32_t id, int32_t seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   uint32_t random = 12345u * static_cast<uint32_t>(id) + 1;
@@ -161,6 +162,9 @@ int Mix(int16_t h, int32_t id, int32_t seconds) {
         if (status == zv::kOk) ZvMoveFirst(h, status);
         for (int step = 0; status == zv::kOk && step < 200 && ZvCurrentPosition(h) != 0; ++step)
           ZvMoveNext(h, status);
+        // Another process may delete or move the record the cursor stands on between two steps: the
+        // move then reports that it cannot find its place again, and the scan ends there.
+        if (status == zv::kPositionMismatch || status == zv::kBadCursor) status = zv::kOk;
         break;
     }
   }

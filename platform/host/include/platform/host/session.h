@@ -60,4 +60,9 @@ const std::vector<std::string>& RecordedSound();
 // Removes the host and puts the host clock back (the host is also removed at exit).
 void Finish();
 
+// The status the program ends with when the host ends it normally (the window closed, SIGTERM in a
+// window, a script's quit); 0 until a program sets another, as kvview does while none of its files could
+// be shown.
+void SetEndStatus(int status);
+
 }  // namespace host
