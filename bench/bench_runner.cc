@@ -1,7 +1,10 @@
 #include "bench/bench_runner.h"
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -37,6 +40,14 @@ constexpr std::array<std::string_view, 20> kHelpText{{
     "",
 }};
 
+// After the help text: what the exit status tells a script.
+constexpr std::array<std::string_view, 4> kExitStatusText{{
+    "      Exit status: 0 the test ran to its end, 1 a library call failed (its",
+    "      status is printed), 2 the command line names no test (nothing is",
+    "      created or changed), 3 Esc ended the test early.",
+    "",
+}};
+
 constexpr int32_t kUnlimited = std::numeric_limits<int32_t>::max();
 constexpr int kEsc = 27;
 
@@ -61,6 +72,10 @@ class TestRun {
 
   // Runs the test; the seconds of its timed loop (0 when nothing was timed).
   double Run();
+  // After Run: the status line of the library call that failed (empty when none did), and whether Esc
+  // ended the test.
+  const std::string& failure() const { return failure_; }
+  bool stopped() const { return stopped_; }
 
  private:
   void StartClock() { start_ns_ = platform::MonotonicNanoseconds(); }
@@ -71,8 +86,14 @@ class TestRun {
   }
   bool Fails(int16_t status, std::string_view message) {
     if (status == 0) return false;
-    out_.Line(StatusLine(message, status));
+    failure_ = StatusLine(message, status);
+    out_.Line(failure_);
     return true;
+  }
+  // True when Esc is waiting: the loop ends.
+  bool Stopped() {
+    if (EscPressed()) stopped_ = true;
+    return stopped_;
   }
 
   void Insert();
@@ -91,6 +112,8 @@ class TestRun {
   TestRecord rec_{};
   uint64_t start_ns_ = 0;
   double elapsed_ = 0;
+  std::string failure_;
+  bool stopped_ = false;
 };
 
 double TestRun::Run() {
@@ -125,7 +148,7 @@ double TestRun::Run() {
     case 'B':
       Reset(true);
       break;
-    default:
+    default:  // refused before the run
       break;
   }
   return elapsed_;
@@ -136,7 +159,7 @@ void TestRun::Insert() {
     // The sequence goes on where the inserts that made the file left it.
     out_.Line("Adjusting Random data sequence");
     for (int32_t i = 0; i < records_before_; ++i) {
-      if (EscPressed()) {
+      if (Stopped()) {
         out_.EndLine();
         return;
       }
@@ -147,7 +170,7 @@ void TestRun::Insert() {
   }
   StartClock();
   for (int32_t i = 0; i < args_.count; ++i) {
-    if (EscPressed()) break;
+    if (Stopped()) break;
     out_.Dot();
     NewData();
     StoreInt32(rec_, record::kAuto, 0);  // the library draws the value
@@ -161,7 +184,7 @@ void TestRun::Update() {
   int32_t count = args_.count <= 0 ? records_before_ : args_.count;
   StartClock();
   for (int32_t done = 1; done <= count && !db_.Eof(); ++done) {
-    if (EscPressed()) break;
+    if (Stopped()) break;
     out_.Dot();
     NewData();
     if (Fails(db_.Update(rec_), "Update Status=")) break;
@@ -177,7 +200,7 @@ void TestRun::Retrieve(bool examine) {
   int64_t count = 0;
   StartClock();
   while (!db_.Eof()) {
-    if (EscPressed()) break;
+    if (Stopped()) break;
     if (examine) {
       out_.Line();
     } else {
@@ -206,7 +229,7 @@ void TestRun::Delete() {
   StartClock();
   // The counter starts at 0, so up to COUNT + 1 records go.
   for (int64_t i = 0; i <= count && !db_.Eof(); ++i) {
-    if (EscPressed()) break;
+    if (Stopped()) break;
     out_.Dot();
     if (Fails(db_.Delete(), "Delete Status=")) break;
     ++deleted;
@@ -222,7 +245,7 @@ void TestRun::Visit(bool forward) {
   auto at_end = [&] { return forward ? db_.Eof() : db_.Bof(); };
   StartClock();
   for (int64_t i = 0; i <= count && !at_end(); ++i) {
-    if (EscPressed()) break;
+    if (Stopped()) break;
     out_.Dot();
     int16_t status = forward ? db_.MoveNext() : db_.MovePrevious();
     if (Fails(status, forward ? "MoveNext Status=" : "MovePrevious Status=")) break;
@@ -236,7 +259,7 @@ void TestRun::Seek() {
   if (args_.index == 0) return;  // physical order has no key
   StartClock();
   for (int32_t i = 0; i < args_.count; ++i) {
-    if (EscPressed()) break;
+    if (Stopped()) break;
     out_.Dot();
     NewData();
     std::string_view key = KeyBytes(rec_, args_.index);
@@ -247,59 +270,96 @@ void TestRun::Seek() {
 }
 
 void TestRun::Reset(bool whole_database) {
-  if (db_.SelectHandle() != 0) return;
+  // A handle that cannot be selected: the report follows with no time taken.
+  if (int16_t status = db_.SelectHandle(); status != 0) {
+    failure_ = "SelectHandle Status=" + PrintInteger(status);
+    return;
+  }
   StartClock();
   int16_t status = whole_database ? db_.ResetDatabase() : db_.ResetHeader();
   StopClock();
   Fails(status, "Insert Status=");
 }
 
-// Creates the test database with its four indexes; false (after the message) when that failed.
-bool CreateDatabase(BenchDatabase& db, ConsoleOutput& out) {
+// Creates the test database with its four indexes; the status line of the failing call, empty when it
+// worked.
+std::string CreateDatabase(BenchDatabase& db, ConsoleOutput& out) {
   if (int16_t status = db.Create(); status != 0) {
-    out.Line(StatusLine("ZvCreate Status% = ", status));
-    return false;
+    std::string line = StatusLine("ZvCreate Status% = ", status);
+    out.Line(line);
+    return line;
   }
   for (const IndexSpec& index : kIndexes) {
     out.Line("Creating Index: " + std::string(index.name));
     if (int16_t status = db.CreateIndex(index); status != 0) {
-      out.Line(StatusLine("ZvCreateIndex Status% = ", status));
+      std::string line = StatusLine("ZvCreateIndex Status% = ", status);
+      out.Line(line);
       db.Close();
-      return false;
+      return line;
     }
   }
-  return true;
+  return {};
+}
+
+// Ends a run that did not do its work: the report is complete on the console, the reason goes to the
+// error stream.
+int Unfinished(ConsoleOutput& out, std::FILE* errors, std::string_view program, int status,
+               std::string_view reason) {
+  out.Flush();
+  std::fprintf(errors, "%.*s: %.*s\n", static_cast<int>(program.size()), program.data(),
+               static_cast<int>(reason.size()), reason.data());
+  std::fflush(errors);
+  return status;
+}
+
+void PrintHelp(ConsoleOutput& out) {
+  for (std::string_view line : kHelpText)
+    out.Line(line);
+  for (std::string_view line : kExitStatusText)
+    out.Line(line);
 }
 
 }  // namespace
 
-int RunBench(BenchDatabase& db, std::string_view banner, std::string_view command_line, ConsoleOutput& out) {
+int RunBench(BenchDatabase& db, std::string_view banner, std::string_view command_line, ConsoleOutput& out,
+             std::FILE* errors, std::string_view program) {
   out.Line(banner);
   out.Line();
   if (command_line.empty()) {
-    for (std::string_view line : kHelpText)
-      out.Line(line);
-    return 0;
+    PrintHelp(out);
+    out.Flush();
+    return kExitDone;
+  }
+  // The command line is checked before the database is touched: a refused one creates and changes
+  // nothing.
+  std::optional<BenchArguments> args = ParseArguments(command_line);
+  const std::string refusal = args ? RefusalReason(*args) : "no test letter";
+  if (!refusal.empty()) {
+    PrintHelp(out);
+    return Unfinished(out, errors, program, kExitUsage, refusal);
   }
   if (db.Exists()) {
+    // A file of 0 bytes holds no header: it is no database, and opening it must not make it one.
+    struct stat info {};
+    if (stat(db.FileName().c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
+      return Unfinished(out, errors, program, kExitFailed,
+                        db.FileName() + " is empty (0 bytes), not a database; remove it to start a new one");
+    }
     if (int16_t status = db.Open(); status != 0) {
       out.Line(StatusLine("ZvOpen Status%=", status));
-      return 0;
+      return Unfinished(out, errors, program, kExitFailed,
+                        db.FileName() + " cannot be opened: status " + std::to_string(status));
     }
-  } else if (!CreateDatabase(db, out)) {
-    return 0;
+  } else if (std::string failure = CreateDatabase(db, out); !failure.empty()) {
+    return Unfinished(out, errors, program, kExitFailed, db.FileName() + " cannot be created: " + failure);
   }
   const int32_t records_before = db.RecordCount();
-  std::optional<BenchArguments> args = ParseArguments(command_line);
-  if (!args || args->index < 0 || args->index > 4) {
-    db.Close();
-    return 0;
-  }
   std::vector<std::string> names;
   if (int16_t status = db.GetKey(names); status != 0) {
     out.Line(StatusLine("GetKey Error#", status));
     db.Close();
-    return 0;
+    return Unfinished(out, errors, program, kExitFailed,
+                      "the index names cannot be read: status " + std::to_string(status));
   }
   std::string index_name = "Null";
   if (args->index > 0) {
@@ -312,17 +372,23 @@ int RunBench(BenchDatabase& db, std::string_view banner, std::string_view comman
     if (int16_t status = db.SetIndex(index_name); status != 0) {
       out.Line(StatusLine("SetIndex Error#", status));
       db.Close();
-      return 0;
+      return Unfinished(
+          out, errors, program, kExitFailed,
+          "index " + std::to_string(args->index) + " cannot be chosen: status " + std::to_string(status));
     }
   }
-  double seconds = TestRun(db, out, *args, records_before).Run();
+  TestRun run(db, out, *args, records_before);
+  double seconds = run.Run();
   out.Line();
   out.Line("Time for test:" + PrintSingle(static_cast<float>(seconds)) + " seconds");
   out.Line("Records before Test:" + PrintInteger(records_before) +
            " Record after test:" + PrintInteger(db.RecordCount()));
   db.Close();
   out.Flush();
-  return 0;
+  if (!run.failure().empty())
+    return Unfinished(out, errors, program, kExitFailed, "the test ended early: " + run.failure());
+  if (run.stopped()) return Unfinished(out, errors, program, kExitStopped, "Esc ended the test early");
+  return kExitDone;
 }
 
 }  // namespace zvbench

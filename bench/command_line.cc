@@ -84,9 +84,31 @@ std::optional<BenchArguments> ParseArguments(std::string_view command_line) {
   args.test = static_cast<char>(std::toupper(static_cast<unsigned char>(line.front())));
   std::string_view rest = AfterFirstWord(line);
   std::string_view index_word = rest.substr(0, rest.find(' '));
-  args.index = RoundToInt32(NumericValue(index_word));
-  args.count = RoundToInt32(NumericValue(AfterFirstWord(rest)));
+  std::string_view count_text = AfterFirstWord(rest);
+  args.index_word = std::string(index_word);
+  args.count_word = std::string(count_text.substr(0, count_text.find(' ')));
+  args.index_value = NumericValue(index_word);
+  args.count_value = NumericValue(count_text);
+  args.index = RoundToInt32(args.index_value);
+  args.count = RoundToInt32(args.count_value);
   return args;
+}
+
+std::string RefusalReason(const BenchArguments& args) {
+  constexpr std::string_view kLetters = "IURDNPSXAB";
+  if (kLetters.find(args.test) == std::string_view::npos) {
+    const auto code = static_cast<unsigned char>(args.test);
+    if (code < 0x20 || code >= 0x7F) return "the test letter is none of I U R D N P S X A B";
+    return std::string("'") + args.test + "' is not a test letter (one of I U R D N P S X A B)";
+  }
+  const double index = std::nearbyint(args.index_value);
+  if (!(index >= 0 && index <= 4)) return "the index number " + args.index_word + " is not between 0 and 4";
+  if (args.test == 'S' && index == 0) return "the seek test needs an index between 1 and 4";
+  const double count = std::nearbyint(args.count_value);
+  if (!(count >= static_cast<double>(std::numeric_limits<int32_t>::min()) &&
+        count <= static_cast<double>(std::numeric_limits<int32_t>::max())))
+    return "COUNT " + args.count_word + " is outside -2147483648 to 2147483647";
+  return {};
 }
 
 }  // namespace zvbench

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "zolva/zolva.h"
@@ -9,7 +10,19 @@
 namespace zvbench {
 namespace {
 constexpr int16_t kNoOption = 0;
+constexpr int32_t kRequestedBlockSize = 2048;  // raised by the library to its smallest size
+
+// The block size asked for a new file: 2048, or ZVBENCH_BLOCK_SIZE when set. Block numbers stop at 65535,
+// so a file of a million test records needs blocks larger than the smallest (5632 bytes hold about 720 000).
+int32_t RequestedBlockSize() {
+  if (const char* text = std::getenv("ZVBENCH_BLOCK_SIZE"); text != nullptr && *text != '\0') {
+    char* end = nullptr;
+    const long value = std::strtol(text, &end, 10);
+    if (end != nullptr && *end == '\0' && value > 0 && value <= 65535) return static_cast<int32_t>(value);
+  }
+  return kRequestedBlockSize;
 }
+}  // namespace
 
 bool ZolvaDatabase::Exists() const {
   struct stat info {};
@@ -28,7 +41,7 @@ int16_t ZolvaDatabase::Create() {
   std::vector<FieldDesc> fields;
   for (const FieldSpec& f : kFields)
     fields.push_back(FieldDesc::Make(f.name, f.type, f.length));
-  int32_t block_size = 2048;  // raised by the library to its smallest size
+  int32_t block_size = RequestedBlockSize();
   int32_t initial_size = 0;
   const int16_t index_room = 0;
   handle_ = 0;

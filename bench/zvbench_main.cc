@@ -8,5 +8,5 @@
 int main(int argc, char** argv) {
   zvbench::ZolvaDatabase db;
   zvbench::ConsoleOutput out(stdout);
-  return zvbench::RunBench(db, zvbench::kBanner, zvbench::JoinArguments(argc, argv), out);
+  return zvbench::RunBench(db, zvbench::kBanner, zvbench::JoinArguments(argc, argv), out, stderr, "zvbench");
 }

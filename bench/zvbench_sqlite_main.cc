@@ -9,5 +9,5 @@ int main(int argc, char** argv) {
   zvbench::SqliteDatabase db;
   zvbench::ConsoleOutput out(stdout);
   return zvbench::RunBench(db, "ZvBench  - The same benchmark on SQLite", zvbench::JoinArguments(argc, argv),
-                           out);
+                           out, stderr, "zvbench_sqlite");
 }

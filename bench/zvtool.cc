@@ -36,9 +36,19 @@ struct Command {
   int (*run)(const std::vector<std::string>& args);
 };
 
-int Fail(const std::string& file, std::string_view what, int16_t status) {
+// Where the last call of the library found damage in the file, as zvtool prints it ("" when it found
+// none). Every call on a handle forgets it, so it is taken before the handle is closed.
+std::string DamageNote() {
+  zv::CorruptionDetails details;
+  if (!ZvLastCorruption(details)) return "";
+  return "damage in block " + std::to_string(details.Block) + ": " + details.What;
+}
+
+int Fail(const std::string& file, std::string_view what, int16_t status,
+         const std::string& damage = DamageNote()) {
   std::fprintf(stderr, "zvtool: %s: %.*s: status %s\n", file.c_str(), static_cast<int>(what.size()),
                what.data(), zvtool::DescribeStatus(status).c_str());
+  if (!damage.empty()) std::fprintf(stderr, "zvtool: %s: %s\n", file.c_str(), damage.c_str());
   return kExitError;
 }
 
@@ -201,10 +211,11 @@ int RunDump(const std::vector<std::string>& args) {
   ZvSetIndex(handle, index_name, status);
   if (status == 0 && index_name.empty()) ZvMoveFirst(handle, status);
   if (status != 0) {
+    const std::string damage = DamageNote();
     ZvClose(handle);
     return Fail(file,
                 index_name.empty() ? "cannot move to the first record" : "cannot use index " + index_name,
-                status);
+                status, damage);
   }
   if (csv) {
     std::printf("Position");
@@ -216,10 +227,12 @@ int RunDump(const std::vector<std::string>& args) {
   int64_t count = 0;
   while (ZvEof(handle) == 0) {
     ZvRetrieve(handle, record, zv::kOptionPlain, status);
+    const std::string damage = DamageNote();
     const std::string pos = ZvPositionImage(ZvCurrentPosition(handle));
     if (status != 0) {
       std::fprintf(stderr, "zvtool: %s: record %s: status %s\n", file.c_str(), pos.c_str(),
                    zvtool::DescribeStatus(status).c_str());
+      if (!damage.empty()) std::fprintf(stderr, "zvtool: %s: %s\n", file.c_str(), damage.c_str());
     } else {
       std::printf("%s", pos.c_str());
       for (const zv::CheckedField& f : structure.Fields) {
@@ -239,8 +252,9 @@ int RunDump(const std::vector<std::string>& args) {
     }
     ZvMoveNext(handle, status);
     if (status != 0) {
+      const std::string damage = DamageNote();
       ZvClose(handle);
-      return Fail(file, "cannot move to the next record", status);
+      return Fail(file, "cannot move to the next record", status, damage);
     }
   }
   ZvClose(handle);
@@ -253,8 +267,9 @@ int RunReset(const std::vector<std::string>& args, bool whole_database) {
   int16_t handle = 0;
   if (!OpenDatabase(file, handle)) return kExitError;
   int16_t status = whole_database ? ZvResetDatabase() : ZvResetHeader();
+  const std::string damage = DamageNote();
   ZvClose(handle);
-  if (status != 0) return Fail(file, whole_database ? "reset failed" : "header reset failed", status);
+  if (status != 0) return Fail(file, whole_database ? "reset failed" : "header reset failed", status, damage);
   std::printf("%s: %s\n", file.c_str(),
               whole_database ? "header reset, record locks cleared, CRCs recomputed"
                              : "file lock word cleared, open count set");
@@ -300,8 +315,10 @@ int RunUnlock(const std::vector<std::string>& args) {
   int16_t handle = 0;
   if (!OpenDatabase(file, handle)) return kExitError;
   int16_t status = ZvClearRecordLock(pos);
+  const std::string damage = DamageNote();
   ZvClose(handle);
-  if (status != 0) return Fail(file, "record " + ZvPositionImage(pos) + " cannot be unlocked", status);
+  if (status != 0)
+    return Fail(file, "record " + ZvPositionImage(pos) + " cannot be unlocked", status, damage);
   std::printf("%s: record %s unlocked\n", file.c_str(), ZvPositionImage(pos).c_str());
   return kExitOk;
 }

@@ -41,3 +41,32 @@ function(zv_scripted_runs)
     endif()
   endforeach()
 endfunction()
+
+# zv_panel_program(NAME <name> SOURCES <files...> [LIBS <targets...>]
+#                  [RUNNER <script> PREFIX <name> SCENARIOS <names...> [DATA_DIR <dir>] [LABELS <labels...>]
+#                   [TIMEOUT <s>]])
+# A panel program: a small graphical program that shows one part of the toolkit at work, built into
+# build/bin beside the other programs (so that scripts/run NAME starts it) together with the data files
+# it reads (build/share/kova, which it finds by itself). With RUNNER, its scripted runs are registered
+# through zv_scripted_runs (DATA_DIR as there).
+function(zv_panel_program)
+  cmake_parse_arguments(ARG "" "NAME;RUNNER;PREFIX;TIMEOUT;DATA_DIR" "SOURCES;LIBS;SCENARIOS;LABELS" ${ARGN})
+  add_executable(${ARG_NAME} ${ARG_SOURCES})
+  target_link_libraries(${ARG_NAME} PRIVATE ${ARG_LIBS} platform_host)
+  # The data files are generated in tools/, which may come later in the tree.
+  add_dependencies(${ARG_NAME} kova_data)
+  if(ARG_RUNNER)
+    set(extra)
+    if(ARG_TIMEOUT)
+      list(APPEND extra TIMEOUT ${ARG_TIMEOUT})
+    endif()
+    if(ARG_LABELS)
+      list(APPEND extra LABELS ${ARG_LABELS})
+    endif()
+    if(ARG_DATA_DIR)
+      list(APPEND extra DATA_DIR ${ARG_DATA_DIR})
+    endif()
+    zv_scripted_runs(PROGRAM ${ARG_NAME} RUNNER ${ARG_RUNNER} PREFIX ${ARG_PREFIX} SCENARIOS ${ARG_SCENARIOS}
+      ${extra})
+  endif()
+endfunction()

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,9 @@ std::optional<Fonts> LoadFonts(const SourceDirs& dirs, std::string& error);
 std::optional<std::vector<IconSpec>> MakeIcons(const SourceDirs& dirs, std::string& error);
 std::vector<PictureSpec> MakePictures(const Fonts& fonts);
 std::string SampleIniText();
+std::string DemoText();
+
+// The lines as a DOS text file: each one ended by CR LF.
+std::string DosTextLines(std::span<const char* const> lines);
 
 }  // namespace kova::tools

@@ -133,6 +133,8 @@ int main(int argc, char** argv) {
     ok = WriteFile(out / picture.file_name, EncodePcx(picture.image)) && ok;
   const std::string ini = SampleIniText();
   ok = WriteFile(out / "KOVA.INI", std::vector<uint8_t>(ini.begin(), ini.end())) && ok;
+  const std::string demo_text = DemoText();
+  ok = WriteFile(out / "KOVA.TXT", std::vector<uint8_t>(demo_text.begin(), demo_text.end())) && ok;
   if (!ok) return 1;
   std::printf("kova_datagen: wrote the data files into %s\n%s", out_dir.c_str(), report.c_str());
   return 0;

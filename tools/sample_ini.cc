@@ -78,12 +78,7 @@ std::string SampleIniText() {
       "; Double-click interval in timer ticks (about 18 a second), 0 to 32.",
       "DoubleClickTime=6",
   };
-  std::string text;
-  for (const char* line : kLines) {
-    text += line;
-    text += "\r\n";
-  }
-  return text;
+  return DosTextLines(kLines);
 }
 
 }  // namespace kova::tools

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ constexpr const char* kUsage =
     "gauges, 3-D panels and the pointer shapes (DIR defaults to the data directory of the build,\n"
     "share/kova beside the program's bin directory).\n"
     "Keys: Space or Right shows the next file, Left the previous one, Esc quits.\n"
-    "A file that cannot be shown gets a one-line message on the screen and on the standard error.";
+    "A file that cannot be shown gets a one-line message on the screen and on the standard error.\n"
+    "Options end at \"--\": the arguments after it are file names, even when they begin with \"-\".\n"
+    "The status is 1 when none of the files could be shown or DIR is not a directory.";
 
 // share/kova beside the directory the program lies in (build/bin/kvview -> build/share/kova).
 std::string DefaultDataDirectory() {
@@ -37,17 +40,23 @@ std::string DefaultDataDirectory() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = host::Start(argc, argv, {"kvview", kUsage}); status != host::kRun) return status;
+  if (const int status =
+          host::Start(argc, argv, {"kvview", kUsage, /*takes_operands=*/true, /*own_options=*/"--fonts"});
+      status != host::kRun)
+    return status;
+  // host::Start has refused every other option: what is left is --fonts, "--" and operands.
   std::vector<std::string> files;
   bool fonts = false;
+  bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--" && files.empty()) continue;
-    if (arg == "--fonts" && files.empty() && !fonts) {
+    if (!options_ended && arg == "--") {
+      options_ended = true;
+    } else if (!options_ended && arg == "--fonts") {
       fonts = true;
-      continue;
+    } else {
+      files.push_back(arg);
     }
-    files.push_back(arg);
   }
   if ((!fonts && files.empty()) || (fonts && files.size() > 1)) {
     std::fprintf(stderr, "%s\n", kUsage);
@@ -57,11 +66,18 @@ int main(int argc, char** argv) {
   int status;
   if (fonts) {
     const std::string dir = files.empty() ? DefaultDataDirectory() : files[0];
+    std::error_code ec;
+    if (!std::filesystem::is_directory(dir, ec)) {
+      std::fprintf(stderr, "kvview: %s: not a directory\n", dir.c_str());
+      host::Finish();
+      return 1;
+    }
     std::string message;
     if (!kvview::ShowTestScreen(dir, message)) std::fprintf(stderr, "kvview: %s\n", message.c_str());
     status = kvview::WaitForEsc();
   } else {
     status = kvview::RunViewer(files);
+    if (status != 0) std::fprintf(stderr, "kvview: none of the files could be shown\n");
   }
   host::Finish();
   return status;

@@ -11,6 +11,7 @@
 #include "gui/hw/vga_text.h"
 #include "icon_viewer.h"
 #include "platform/drives.h"
+#include "platform/host/session.h"
 
 namespace kvview {
 namespace {
@@ -143,12 +144,16 @@ int RunViewer(const std::vector<std::string>& files) {
   if (files.empty()) return 0;
   size_t current = 0;
   bool redraw = true;
+  bool any_shown = false;
   for (;;) {
     if (redraw) {
       std::string message;
       const bool shown = IsIconFile(files[current]) ? ShowIconFile(files[current], message)
                                                     : ShowPictureFile(files[current], message);
       if (!shown) ShowMessage(files[current], message);
+      any_shown = any_shown || shown;
+      // A window closed now ends the program with the status Esc would give.
+      host::SetEndStatus(any_shown ? 0 : 1);
       redraw = false;
     }
     const int16_t key = WaitKey();
@@ -162,7 +167,7 @@ int RunViewer(const std::vector<std::string>& files) {
     }
   }
   SetTextMode();
-  return 0;
+  return any_shown ? 0 : 1;
 }
 
 }  // namespace kvview

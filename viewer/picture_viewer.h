@@ -16,7 +16,8 @@ bool ShowPictureFile(const std::string& file, std::string& message);
 // The viewer's loop: shows files[0] (an icon file, "*.icn" or "*.ico", in the icon view of icon_viewer.h);
 // Space or Right shows the next file, Left the previous one, Esc ends. A file that cannot be shown gets its
 // message on the bottom line of the screen and on the standard error, and the viewer goes on. Leaves the
-// screen in text mode. Returns the exit status (0).
+// screen in text mode. Returns the exit status: 0 when at least one of the files it came to was shown, 1
+// when none was.
 int RunViewer(const std::vector<std::string>& files);
 
 // Waits for Esc, then leaves the screen in text mode. Returns the exit status (0).

@@ -116,7 +116,8 @@ TEST_P(EscapeKey, EndsTheLoopAndTheReportShowsThePartialCount) {
       run.ReadUntil([&](const std::string& out) { return DotsAfter(out, marker) >= before + 20; }, 120))
       << run.output();
   run.Type("\x1b");
-  ASSERT_EQ(run.Wait(60), 0) << run.output();
+  // Esc stopped the work before its end: status 3, after the whole report.
+  ASSERT_EQ(run.Wait(60), 3) << run.output();
   std::smatch m;
   const std::string& out = run.output();
   ASSERT_TRUE(std::regex_search(out, m, std::regex("Records before Test: 0  Record after test: (\\d+) \n")))

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
@@ -59,15 +62,49 @@ std::string Report(int before, int after) {
          "  Record after test: " + std::to_string(after) + " \n";
 }
 
+const std::string kHelp =
+    "Syntax:   ZvBench {I|U|R|D|N|P|S|X|A|B} Index# COUNT\n"
+    "\n"
+    "   Where:\n"
+    "      One of the letters {I|U|R|D|N|P|S|X|A|B} must be present to indicate \n"
+    "      the type of test desired:\n"
+    "\n"
+    "        (I)nsert, (U)pdate, (R)etrieve, (D)elete, Move(N)ext, Move(P)revious,\n"
+    "        (S)eek, E(X)amine, ResetHe(A)der, or ResetData(B)ase.\n"
+    "\n"
+    "      Index# is a value between 0 and 4 and represents the number of the\n"
+    "      index to use, where: 0=Null, 1=Segmented Text, 2=AutoIncrement,\n"
+    "      3=Float and 4=Text. Index# is ignored for Insert, Delete, and the reset\n"
+    "      functions.\n"
+    "\n"
+    "      COUNT is the number of iterations. It is required for Insert and Seek,\n"
+    "      optional for Update and delete, and ignored for all others. For Insert\n"
+    "      it defines the number of records to be inserted. For Seek it defines\n"
+    "      the number of seeks to be performed. For Update and Delete it defines\n"
+    "      the maximum number to do.\n"
+    "\n";
+
+// After the help, what the exit status tells.
+const std::string kExitStatusHelp =
+    "      Exit status: 0 the test ran to its end, 1 a library call failed (its\n"
+    "      status is printed), 2 the command line names no test (nothing is\n"
+    "      created or changed), 3 Esc ended the test early.\n"
+    "\n";
+
 class BenchProgram : public ::testing::TestWithParam<Program> {
  protected:
+  // A run that does its work: status 0, nothing on standard error, the file sound.
   ProgramResult Run(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{ProgramPath(GetParam().name)};
-    argv.insert(argv.end(), args.begin(), args.end());
-    ProgramResult r = RunProgram(dir_.path(), argv, {kSeedSetting});
-    EXPECT_EQ(r.exit_status, 0) << r.output;
+    ProgramResult r = RunRaw(args);
+    EXPECT_EQ(r.exit_status, 0) << r.output << r.errors;
+    EXPECT_EQ(r.errors, "");
     if (GetParam().zolva && FileExists(dir_.File(GetParam().file))) ExpectFileSound();
     return r;
+  }
+  ProgramResult RunRaw(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{ProgramPath(GetParam().name)};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(dir_.path(), argv, {kSeedSetting});
   }
   void ExpectFileSound() {
     ProgramResult check = RunProgram(dir_.path(), {ProgramPath("zvtool"), "check", GetParam().file});
@@ -84,28 +121,8 @@ class BenchProgram : public ::testing::TestWithParam<Program> {
 
 TEST_P(BenchProgram, WithoutArgumentsPrintsTheHelpAndCreatesNothing) {
   ProgramResult r = Run({});
-  const std::string help =
-      "Syntax:   ZvBench {I|U|R|D|N|P|S|X|A|B} Index# COUNT\n"
-      "\n"
-      "   Where:\n"
-      "      One of the letters {I|U|R|D|N|P|S|X|A|B} must be present to indicate \n"
-      "      the type of test desired:\n"
-      "\n"
-      "        (I)nsert, (U)pdate, (R)etrieve, (D)elete, Move(N)ext, Move(P)revious,\n"
-      "        (S)eek, E(X)amine, ResetHe(A)der, or ResetData(B)ase.\n"
-      "\n"
-      "      Index# is a value between 0 and 4 and represents the number of the\n"
-      "      index to use, where: 0=Null, 1=Segmented Text, 2=AutoIncrement,\n"
-      "      3=Float and 4=Text. Index# is ignored for Insert, Delete, and the reset\n"
-      "      functions.\n"
-      "\n"
-      "      COUNT is the number of iterations. It is required for Insert and Seek,\n"
-      "      optional for Update and delete, and ignored for all others. For Insert\n"
-      "      it defines the number of records to be inserted. For Seek it defines\n"
-      "      the number of seeks to be performed. For Update and Delete it defines\n"
-      "      the maximum number to do.\n"
-      "\n";
-  EXPECT_EQ(r.output, Banner() + help);
+  EXPECT_EQ(r.output, Banner() + kHelp + kExitStatusHelp);
+  EXPECT_EQ(r.errors, "");
   EXPECT_FALSE(FileExists(dir_.File(GetParam().file)));
 }
 
@@ -174,16 +191,72 @@ TEST_P(BenchProgram, ExaminePrintsEveryRecordInIndexOrder) {
   EXPECT_NE(body.find("Retrieved 5 \n" + Report(5, 5)), std::string::npos) << body;
 }
 
-TEST_P(BenchProgram, UnknownTestAndBadIndex) {
-  ProgramResult created = Run({"I", "7", "10"});
-  // An index outside 0..4 ends the program silently after the start-up lines.
-  EXPECT_EQ(created.output, Banner() + kCreation);
-  EXPECT_TRUE(FileExists(dir_.File(GetParam().file)));
-  EXPECT_EQ(Run({"I", "-1", "10"}).output, Banner());
-  // No test: no time taken, the counts unchanged.
-  EXPECT_EQ(Run({"Q", "0"}).output,
-            Head("Q") + "\nTime for test: 0  seconds\nRecords before Test: 0  Record after test: 0 \n");
-  EXPECT_EQ(Run({" "}).output, Banner());
+// A command line that names no test is refused with the help text and status 2 before the database is
+// touched: in an empty directory nothing is created, and an existing file keeps every byte.
+TEST_P(BenchProgram, BadCommandLinesAreRefusedBeforeAnyFileIsTouched) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;  // part of the line on standard error
+  } cases[] = {
+      {{"Q", "0"}, "'Q' is not a test letter"},
+      {{"?"}, "'?' is not a test letter"},
+      {{" "}, "no test letter"},
+      {{"I", "7", "10"}, "the index number 7 is not between 0 and 4"},
+      {{"I", "-3", "1"}, "the index number -3 is not between 0 and 4"},
+      {{"R", "99999999999"}, "the index number 99999999999 is not between 0 and 4"},
+      {{"N", "4.6"}, "the index number 4.6 is not between 0 and 4"},
+      {{"I", "0", "99999999999"}, "COUNT 99999999999 is outside -2147483648 to 2147483647"},
+      {{"D", "0", "-2147483649"}, "COUNT -2147483649 is outside"},
+      {{"I", "0", "1e10"}, "COUNT 1e10 is outside"},
+      {{"S", "0", "5"}, "the seek test needs an index between 1 and 4"},
+  };
+  const std::string file = dir_.File(GetParam().file);
+  const auto contents = [&] {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  for (bool existing : {false, true}) {
+    if (existing) Run({"I", "0", "3"});
+    const std::string before = existing ? contents() : "";
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.args[0] + (c.args.size() > 1 ? " " + c.args[1] : "") +
+                   (existing ? ", existing file" : ""));
+      ProgramResult r = RunRaw(c.args);
+      EXPECT_EQ(r.exit_status, 2);
+      EXPECT_EQ(r.output, Banner() + kHelp + kExitStatusHelp);
+      EXPECT_NE(r.errors.find(std::string(GetParam().name) + ": " + c.message), std::string::npos)
+          << r.errors;
+      EXPECT_EQ(FileExists(file), existing);
+      if (existing) {
+        EXPECT_EQ(contents(), before);
+      }
+    }
+  }
+}
+
+// A run that cannot do its work prints what it always printed and ends with status 1 and the reason on
+// standard error; a 0-byte file is left as it is.
+TEST_P(BenchProgram, AFileThatIsNoDatabaseIsReportedAndLeftAlone) {
+  const std::string file = dir_.File(GetParam().file);
+  { std::ofstream empty(file); }
+  ProgramResult r = RunRaw({"I", "0", "5"});
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.output, Banner());
+  EXPECT_NE(r.errors.find(GetParam().file + std::string(" is empty (0 bytes), not a database")),
+            std::string::npos)
+      << r.errors;
+  EXPECT_EQ(std::filesystem::file_size(file), 0u);
+
+  std::filesystem::remove(file);
+  std::filesystem::create_directory(file);
+  r = RunRaw({"R", "0"});
+  EXPECT_EQ(r.exit_status, 1);
+  if (GetParam().zolva) {
+    EXPECT_EQ(r.output, Banner() + "ZvOpen Status%= 105 \n");
+  }
+  EXPECT_NE(r.errors.find(GetParam().file + std::string(" cannot be opened: status")), std::string::npos)
+      << r.errors;
+  EXPECT_TRUE(std::filesystem::is_empty(file));
 }
 
 TEST_P(BenchProgram, ResetsRunOnTheOpenDatabase) {
@@ -208,7 +281,7 @@ TEST_P(BenchProgram, TwoProcessesShareOneDatabase) {
   EXPECT_EQ(b.exit_status, 0) << b.output;
   EXPECT_EQ(a.output.find("Status"), std::string::npos) << a.output;
   EXPECT_EQ(b.output.find("Status"), std::string::npos) << b.output;
-  EXPECT_EQ(Masked(Run({"Q", "0"}).output), Head("Q") + Report(601, 601));
+  EXPECT_EQ(Masked(Run({"R", "0"}).output), Head("R") + Dots(601) + "\nRetrieved 601 \n" + Report(601, 601));
 }
 
 INSTANTIATE_TEST_SUITE_P(Programs, BenchProgram, ::testing::ValuesIn(kPrograms),

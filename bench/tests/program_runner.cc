@@ -25,13 +25,20 @@ ProgramResult RunProgram(const std::string& directory, const std::vector<std::st
                          const std::vector<std::string>& environment, int timeout_seconds) {
   ProgramResult result;
   int out[2];
+  int err[2];
   if (pipe2(out, O_CLOEXEC) != 0) return result;
+  if (pipe2(err, O_CLOEXEC) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return result;
+  }
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(directory.c_str()) != 0) _exit(126);
     int null_fd = open("/dev/null", O_RDONLY);
     dup2(null_fd, STDIN_FILENO);
     dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
     for (const std::string& setting : environment)
       putenv(const_cast<char*>(setting.c_str()));
     std::vector<char*> argv;
@@ -42,22 +49,34 @@ ProgramResult RunProgram(const std::string& directory, const std::vector<std::st
     _exit(127);
   }
   close(out[1]);
+  close(err[1]);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeout_seconds);
   char buffer[65536];
-  for (;;) {
+  // Both streams are read as they come, so that a program filling one pipe never blocks on it.
+  pollfd streams[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+  std::string* texts[2] = {&result.output, &result.errors};
+  int open_streams = 2;
+  while (open_streams > 0) {
     auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       kill(pid, SIGKILL);
       break;
     }
-    pollfd p{out[0], POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
-    ssize_t n = read(out[0], buffer, sizeof(buffer));
-    if (n <= 0) break;
-    result.output.append(buffer, static_cast<size_t>(n));
+    if (poll(streams, 2, static_cast<int>(left.count())) <= 0) continue;
+    for (int i = 0; i < 2; ++i) {
+      if (streams[i].fd < 0 || streams[i].revents == 0) continue;
+      ssize_t n = read(streams[i].fd, buffer, sizeof(buffer));
+      if (n <= 0) {
+        streams[i].fd = -1;  // poll skips it from now on
+        --open_streams;
+      } else {
+        texts[i]->append(buffer, static_cast<size_t>(n));
+      }
+    }
   }
   close(out[0]);
+  close(err[0]);
   int status = 0;
   waitpid(pid, &status, 0);
   if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);

@@ -10,6 +10,7 @@ namespace bench_test {
 struct ProgramResult {
   int exit_status = -1;  // -1 when the program did not end normally
   std::string output;    // standard output
+  std::string errors;    // standard error
 };
 
 // build/bin/NAME, found from the test executable's own place (build/tests).

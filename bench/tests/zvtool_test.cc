@@ -348,6 +348,41 @@ TEST_F(ZvtoolOnRealFile, InfoShowsTheOpenCountAsTheFileHoldsIt) {
       << r.output;
 }
 
+// A damaged block met by an operation (not by the checker): zvtool prints the status and, from the
+// status's details, the block the damage was found in.
+TEST_F(ZvtoolOnRealFile, DumpNamesTheDamagedBlock) {
+  const size_t size = static_cast<size_t>(BlockSize());
+  const size_t live_slot = FindLiveSlot();
+  ASSERT_NE(live_slot, 0u);
+  const auto slot_block = static_cast<int32_t>(live_slot / size);
+  // A data block after the first on the data list (its previous link, at 2, is not 0).
+  const int32_t later_data = FindBlock(3, [&](size_t at) { return Long(*pristine_, at + 2) != 0; });
+  ASSERT_NE(later_data, 0);
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    std::string status;
+    int32_t block;
+  } cases[] = {
+      {"a byte of a record", [&](std::vector<uint8_t>& b) { b[live_slot + 16] ^= 0x01; }, "status -32",
+       slot_block},
+      {"a data block's type word", [&](std::vector<uint8_t>& b) { b[later_data * size] = 9; }, "status -34",
+       later_data},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = *pristine_;
+    c.damage(bytes);
+    WriteAll(File(), bytes);
+    ProgramResult r = RunProgram(
+        dir_.path(), {"/bin/sh", "-c", ProgramPath("zvtool") + " dump ZvBench.Dat 2>&1 >/dev/null"});
+    EXPECT_NE(r.output.find(c.status), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("ZvBench.Dat: damage in block " + std::to_string(c.block) + ": "),
+              std::string::npos)
+        << r.output;
+  }
+}
+
 TEST_F(ZvtoolOnRealFile, ErrorsNameTheFileAndTheStatus) {
   ProgramResult missing = Tool({"check", "Missing.Dat"});
   EXPECT_EQ(missing.exit_status, 2);

@@ -8,6 +8,10 @@
 // blocks costs one period, not the whole wait. The timer and the handler are process-wide (one per
 // process, made again in a child after fork, which does not inherit timers). When no timer can be had the
 // wait falls back to retrying every millisecond.
+//
+// The locks of the ISAM library are held for microseconds, so before it sleeps a waiter asks again a few
+// times over about kSpinNs: most locks come free within that, and a sleeping waiter would lose a
+// scheduler wake-up (far longer on a busy machine) on every wait.
 #include "lock_wait.h"
 
 #include <fcntl.h>
@@ -22,6 +26,8 @@ namespace {
 
 constexpr int kWaitSignal = SIGURG;
 constexpr long kTimerPeriodNs = 5'000'000;  // 5 ms
+constexpr int64_t kSpinNs = 40'000;         // 40 us of asking again before sleeping
+constexpr int64_t kSpinGapNs = 2'000;       // between two requests while spinning
 
 int64_t NowNs() {
   timespec t{};
@@ -54,12 +60,12 @@ bool EnsureTimer() {
 }
 
 void ArmTimer(bool on) {
-  itimerspec spec{};
+  itimerspec period{};
   if (on) {
-    spec.it_value.tv_nsec = kTimerPeriodNs;
-    spec.it_interval.tv_nsec = kTimerPeriodNs;
+    period.it_value.tv_nsec = kTimerPeriodNs;
+    period.it_interval.tv_nsec = kTimerPeriodNs;
   }
-  timer_settime(wait_timer.id, 0, &spec, nullptr);
+  timer_settime(wait_timer.id, 0, &period, nullptr);
 }
 
 flock Request(short type, uint64_t begin, uint64_t end) {
@@ -88,7 +94,16 @@ int HostLockWithin(int fd, short type, uint64_t begin, uint64_t end, int32_t wai
   }
   if (error == 0 || !Refused(error) || wait_ms <= 0 || type == F_UNLCK) return error;
 
-  const int64_t deadline = NowNs() + int64_t{wait_ms} * 1'000'000;
+  const int64_t spin_start = NowNs();
+  const int64_t deadline = spin_start + int64_t{wait_ms} * 1'000'000;
+  for (int64_t now = spin_start; now - spin_start < kSpinNs && now < deadline;) {
+    const int64_t gap_end = now + kSpinGapNs;
+    while ((now = NowNs()) < gap_end) {
+    }
+    request = Request(type, begin, end);
+    if (fcntl(fd, F_OFD_SETLK, &request) == 0) return 0;
+    if (!Refused(errno) && errno != EINTR) return errno;
+  }
   if (!EnsureTimer()) {
     while (NowNs() < deadline) {
       const timespec pause{0, 1'000'000};

@@ -1,5 +1,6 @@
 // CheckBox: the square check box and the circular option button.
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "button_looks.h"
@@ -187,53 +188,43 @@ bool TrackCheckPress(ButtonRec& rec, const CheckGeometry& g, int32_t face) {
   return inside;
 }
 
-int16_t RunCheckTurn(ButtonRec& rec, const CheckGeometry& g, const controls::ButtonColours& colours) {
-  ControlState& cs = Controls();
-  HotSpotState& hs = HotSpots();
-  const Rect box = g.box();
-  controls::WaitAltReleased();
-  if (rec.Header.FocusMark == -1) DrawFocusMark(g, true);
-  for (;;) {
-    const int16_t buttons = controls::ReadMouse();
-    if ((buttons & controls::kRightButton) != 0 && cs.RightButtonEnds == -1) {
-      WaitMouseRelease();
-      return kCtlRightClick;
-    }
-    if ((buttons & controls::kLeftButton) != 0) {
-      if (box.Contains(hs.MouseX, hs.MouseY)) {
-        return TrackCheckPress(rec, g, colours.face) ? kCtlActivated : kCtlFocusMoved;
-      }
-      if (rec.FocusAfter > 0) {
-        controls::SetFocusAfter(rec.FocusAfter);
-        return kCtlFocusMoved;
-      }
-      if (controls::SendHotSpot(HsClickTest) == kHsHit || rec.ReturnAtOnce() == -1) return kCtlFocusMoved;
-      WaitMouseRelease();
-      continue;
-    }
-    if (buttons != 0) continue;
-    const int16_t key = PollKey();
-    if (key == 0 || key == -1) continue;
-    controls::TakeKey(key);
-    if (key == kKeyTab) {
-      controls::SendHotSpot(HsNextFocus);
-      return kCtlFocusMoved;
-    }
-    if (key == kKeyShiftTab) {
-      controls::SendHotSpot(HsPrevFocus);
-      return kCtlFocusMoved;
-    }
+class CheckTurn : public controls::ControlTurn {
+ public:
+  CheckTurn(ButtonRec& rec, const CheckGeometry& g, int32_t face)
+      : ControlTurn(rec.Header), rec_(rec), g_(g), face_(face) {}
+
+ private:
+  bool Owns(int x, int y) const override { return g_.box().Contains(x, y); }
+  std::optional<int16_t> Press() override {
+    return TrackCheckPress(rec_, g_, face_) ? kCtlActivated : kCtlFocusMoved;
+  }
+
+  std::optional<int16_t> Key(int16_t key) override {
     if (key == kKeySpace) {
-      rec.Value = Flipped(rec);
-      DrawValue(rec, g, colours.face);
+      rec_.Value = Flipped(rec_);
+      DrawValue(rec_, g_, face_);
       return kCtlKeyEnded;
     }
     if (key == kKeyEsc || key == kKeyEnter || key < 0) {
       FlushKeys();
       return kCtlKeyEnded;
     }
+    return std::nullopt;
   }
-}
+
+  void ShowFocusMark(bool shown) override { DrawFocusMark(g_, shown); }
+  std::optional<int16_t> PressElsewhere() override {
+    if (rec_.FocusAfter <= 0) return std::nullopt;
+    controls::SetFocusAfter(rec_.FocusAfter);
+    return kCtlFocusMoved;
+  }
+  bool PressElsewhereEnds() const override { return rec_.ReturnAtOnce() == -1; }
+  int16_t TabEnded(int16_t) override { return kCtlFocusMoved; }
+
+  ButtonRec& rec_;
+  const CheckGeometry g_;
+  const int32_t face_;
+};
 
 }  // namespace
 
@@ -257,9 +248,8 @@ int16_t CheckBox(const std::string& caption) {
       DrawValue(rec, g, colours.face);
     }
   } else {
-    result = RunCheckTurn(rec, g, colours);
+    result = CheckTurn(rec, g, colours.face).Run();
     if (result == kCtlActivated && rec.FocusAfter > 0) controls::SetFocusAfter(rec.FocusAfter);
-    if (rec.Header.FocusMark == -1) DrawFocusMark(g, false);
   }
   FinishButtonCall(rec, ButtonRoutine::kCheckBox);
   controls::EndTurn();

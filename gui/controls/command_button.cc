@@ -1,4 +1,5 @@
 // CommandButton and the scroll-arrow buttons.
+#include <optional>
 #include <string>
 
 #include "button_looks.h"
@@ -35,76 +36,73 @@ void DrawWholeButton(ButtonRec& rec, const std::string& caption, const controls:
 }
 
 // The turn of an interactive call on the drawn button.
-int16_t RunButtonTurn(ButtonRec& rec, const Rect& rect, int32_t face) {
-  ControlState& cs = Controls();
-  HotSpotState& hs = HotSpots();
-  const bool return_at_once = rec.ReturnAtOnce() == -1;
-  controls::WaitAltReleased();
-  if (rec.Header.FocusMark == -1) DrawFocusMark(rect, face, true);
-  for (;;) {
-    const int16_t buttons = controls::ReadMouse();
-    if ((buttons & controls::kRightButton) != 0 && cs.RightButtonEnds == -1) {
-      WaitMouseRelease();  // one click ends one turn, not every turn while the button is held
-      return kCtlRightClick;
+class ButtonTurn : public controls::ControlTurn {
+ public:
+  ButtonTurn(ButtonRec& rec, const Rect& rect, int32_t face)
+      : ControlTurn(rec.Header),
+        rec_(rec),
+        rect_(rect),
+        face_(face),
+        return_at_once_(rec.ReturnAtOnce() == -1) {}
+
+ private:
+  bool Owns(int x, int y) const override { return rect_.Contains(x, y); }
+
+  std::optional<int16_t> Press() override {
+    const int16_t latch = rec_.Latch;
+    DrawPressLook(rect_, latch, face_);
+    Controls().MousePressing = -1;
+    if (return_at_once_) {
+      controls::PressMemory& pressed = controls::Pressed();
+      pressed.pending = latch == 0;
+      pressed.style = rec_.Style;
+      pressed.face = face_;
+      return kCtlFocusMoved;
     }
-    if ((buttons & controls::kLeftButton) != 0) {
-      if (rect.Contains(hs.MouseX, hs.MouseY)) {
-        const int16_t latch = rec.Latch;
-        DrawPressLook(rect, latch, face);
-        cs.MousePressing = -1;
-        if (return_at_once) {
-          controls::PressMemory& pressed = controls::Pressed();
-          pressed.pending = latch == 0;
-          pressed.style = rec.Style;
-          pressed.face = face;
-          return kCtlFocusMoved;
-        }
-        if (controls::TrackPress(rect)) {
-          if (rec.Latch != 0) rec.Latch = rec.Latch == -1 ? -2 : -1;
-          DrawReleasedLook(rect, rec.Latch, rec.Style, face);
-          return kCtlActivated;
-        }
-        DrawReleasedLook(rect, latch, rec.Style, face);
-        return kCtlFocusMoved;
-      }
-      if (rec.FocusAfter > 0) {
-        controls::SetFocusAfter(rec.FocusAfter);
-        return kCtlFocusMoved;
-      }
-      if (controls::SendHotSpot(HsClickTest) == kHsHit || return_at_once) return kCtlFocusMoved;
-      WaitMouseRelease();  // a press on nothing: wait for a new one
-      continue;
+    if (controls::TrackPress(rect_)) {
+      if (rec_.Latch != 0) rec_.Latch = rec_.Latch == -1 ? -2 : -1;
+      DrawReleasedLook(rect_, rec_.Latch, rec_.Style, face_);
+      return kCtlActivated;
     }
-    if (buttons != 0) continue;
-    const int16_t key = PollKey();
-    if (key == 0 || key == -1) continue;  // -1: Alt was released without a key
-    controls::TakeKey(key);
-    if (key == kKeyTab) {
-      controls::SendHotSpot(HsNextFocus);
-      return kCtlTab;
-    }
-    if (key == kKeyShiftTab) {
-      controls::SendHotSpot(HsPrevFocus);
-      return kCtlShiftTab;
-    }
+    DrawReleasedLook(rect_, latch, rec_.Style, face_);
+    return kCtlFocusMoved;
+  }
+
+  std::optional<int16_t> Key(int16_t key) override {
     if (key == kKeyEsc || key < 0) {
       FlushKeys();
       return kCtlKeyEnded;
     }
-    if (key == kKeySpace || key == kKeyEnter) {
-      if (rec.Latch == 0) {
-        // A push button shows the latched look for five ticks, then its normal face again.
-        rec.Latch = -1;
-        controls::UpdateStep(rec, rect, face);
-        controls::WaitTicks(5);
-        controls::UpdateStep(rec, rect, face);
-      } else {
-        controls::UpdateStep(rec, rect, face);
-      }
-      return kCtlActivated;
+    if (key != kKeySpace && key != kKeyEnter) return std::nullopt;
+    if (rec_.Latch == 0) {
+      // A push button shows the latched look for five ticks, then its normal face again.
+      rec_.Latch = -1;
+      controls::UpdateStep(rec_, rect_, face_);
+      controls::WaitTicks(5);
+      controls::UpdateStep(rec_, rect_, face_);
+    } else {
+      controls::UpdateStep(rec_, rect_, face_);
     }
+    return kCtlActivated;
   }
-}
+
+  void ShowFocusMark(bool shown) override {
+    // A press kept for ReturnAtOnce leaves the button as it is.
+    if (shown || !controls::Pressed().pending) DrawFocusMark(rect_, face_, shown);
+  }
+
+  std::optional<int16_t> PressElsewhere() override {
+    if (rec_.FocusAfter <= 0) return std::nullopt;
+    controls::SetFocusAfter(rec_.FocusAfter);
+    return kCtlFocusMoved;
+  }
+  bool PressElsewhereEnds() const override { return return_at_once_; }
+
+  ButtonRec& rec_;
+  const Rect rect_;
+  const int32_t face_;
+  const bool return_at_once_;
+};
 
 }  // namespace
 
@@ -138,12 +136,9 @@ int16_t CommandButton(const std::string& caption) {
            static_cast<int16_t>(rec.Width - 2), static_cast<int16_t>(rec.Height - 2)};
       DrawWholeButton(rec, caption, g, true, colours);
     }
-    const Rect turn_rect = g.rect();
-    result = RunButtonTurn(rec, turn_rect, colours.face);
+    result = ButtonTurn(rec, g.rect(), colours.face).Run();
     if (result == kCtlActivated && rec.FocusAfter > 0) controls::SetFocusAfter(rec.FocusAfter);
-    const bool still_pressed = controls::Pressed().pending;
-    if (rec.Header.FocusMark == -1 && !still_pressed) DrawFocusMark(turn_rect, colours.face, false);
-    if (emphasis && !still_pressed) {
+    if (emphasis && !controls::Pressed().pending) {
       rec.Emphasis = 0;
       // The outline around the smaller face lies on the full face's edge: a full redraw covers it.
       DrawWholeButton(rec, caption, full, false, colours);

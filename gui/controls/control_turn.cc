@@ -4,6 +4,8 @@
 #include "gui/graphics/drawing.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/graphics_state.h"
+#include "gui/graphics/input_paths.h"
+#include "gui/graphics/pointer.h"
 #include "gui/hw/bios_services.h"
 #include "gui/hw/keyboard_services.h"
 #include "gui/hw/mouse_services.h"
@@ -90,6 +92,57 @@ int32_t WindowColour() {
   const WindowState& w = Windows();
   const int32_t back = w.WindowTable[static_cast<size_t>(w.WindowCount)].BackColor;
   return (w.WindowCount > 0 && back > 0) ? back : Config().ActDialogBoxcolr;
+}
+
+int16_t ControlTurn::Run() {
+  WaitAltReleased();
+  if (focus_mark_) ShowFocusMark(true);
+  Begin();
+  const int16_t result = Rounds();
+  if (focus_mark_) ShowFocusMark(false);
+  return result;
+}
+
+int16_t ControlTurn::Rounds() {
+  const HotSpotState& hs = HotSpots();
+  for (;;) {
+    EachRound();
+    const int16_t buttons = ReadMouse();
+    MouseRead(buttons);
+    if ((buttons & kRightButton) != 0 && Controls().RightButtonEnds == -1) {
+      Leave();
+      WaitMouseRelease();  // one click ends one turn, not every turn while the button is held
+      return kCtlRightClick;
+    }
+    if ((buttons & kLeftButton) != 0) {
+      if (Owns(hs.MouseX, hs.MouseY)) {
+        if (const std::optional<int16_t> result = Press()) return *result;
+        continue;
+      }
+      Leave();
+      if (const std::optional<int16_t> result = PressElsewhere()) return *result;
+      if (ClickTest() == kHsHit || PressElsewhereEnds()) return FocusMovedResult();
+      WaitMouseRelease();  // a press on nothing: wait for a new one
+      continue;
+    }
+    NoLeftPress();
+    if (buttons != 0) continue;
+    if (const std::optional<int16_t> result = NoButtons()) return *result;
+    const int16_t key = PollKey();
+    if (key == 0) continue;
+    if (key == -1) {  // Alt was pressed and released without a key
+      if (!AltAloneEnds()) continue;
+      Leave();
+      return FocusMovedResult();
+    }
+    TakeKey(key);
+    if (TakesTab() && (key == kKeyTab || key == kKeyShiftTab)) {
+      Leave();
+      SendHotSpot(key == kKeyTab ? HsNextFocus : HsPrevFocus);
+      return TabEnded(key);
+    }
+    if (const std::optional<int16_t> result = Key(key)) return *result;
+  }
 }
 
 void EndTurn() {

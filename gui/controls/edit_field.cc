@@ -1,6 +1,8 @@
 // EditField: the display call (box, edges, text) and the field's turn (caret, keys, clicks).
 #include "gui/controls/edit_field.h"
 
+#include <optional>
+
 #include "edit_field_text.h"
 #include "gui/config/kernel_config.h"
 #include "gui/controls/control_turn.h"
@@ -210,13 +212,6 @@ int16_t HandleKey(Turn& t, int16_t key) {
     }
     case kKeyF1:
       return kEditHelp;
-    case kKeyTab:
-    case kKeyShiftTab:
-      if (embedded) break;
-      controls::SendHotSpot(key == kKeyTab ? HsNextFocus : HsPrevFocus);
-      WaitNoButtons();
-      FlushKeys();
-      return key == kKeyTab ? kCtlTab : kCtlShiftTab;
     case kKeyDown:
       if (rec.ComboWideGap != 0 || rec.ComboNarrowGap != 0) FocusDropButton();
       break;
@@ -236,53 +231,61 @@ void PlaceCaretAt(Turn& t, int x) {
   Apply(t, [&] { return edit::CaretToCell(t.rec, x / 8 - (t.rec.Column - 1)); });
 }
 
-int16_t RunEditTurn(Turn& t) {
-  EditRec& rec = t.rec;
-  ControlState& cs = Controls();
-  HotSpotState& hs = HotSpots();
-  controls::WaitAltReleased();
-  if (rec.CursorPos == -1) {
-    rec.CursorPos = 0;
-    edit::CaretEnd(rec, t.text);
+// Tab and Shift+Tab move the focus out of a field that stands alone; an embedded field leaves them to its
+// owner (they end its turn as keys).
+class EditTurn : public controls::ControlTurn {
+ public:
+  explicit EditTurn(Turn& t) : ControlTurn(t.rec.Header), t_(t) {}
+
+ private:
+  bool Owns(int x, int y) const override { return t_.box.Contains(x, y); }
+  std::optional<int16_t> Press() override {
+    PlaceCaretAt(t_, HotSpots().MouseX);
+    WaitMouseRelease();
+    return std::nullopt;
   }
-  edit::SettleCaret(rec);
-  if (rec.MouseGiven == -1 && (rec.FieldMouseButtons & controls::kLeftButton) != 0 &&
-      t.box.Contains(rec.FieldMouseX, rec.FieldMouseY)) {
-    edit::CaretToCell(rec, rec.FieldMouseX / 8 - (rec.Column - 1));
+  std::optional<int16_t> Key(int16_t key) override {
+    const int16_t result = HandleKey(t_, key);
+    if (result == kGoOn) return std::nullopt;
+    t_.rec.EndKey = key;
+    return result;
   }
-  t.caret.Show();
-  for (;;) {
-    t.caret.Tick();
-    const int16_t buttons = controls::ReadMouse();
-    rec.FieldMouseX = hs.MouseX;
-    rec.FieldMouseY = hs.MouseY;
-    rec.FieldMouseButtons = buttons;
-    if ((buttons & controls::kRightButton) != 0 && cs.RightButtonEnds == -1) {
-      WaitMouseRelease();
-      return kCtlRightClick;
+
+  void Begin() override {
+    EditRec& rec = t_.rec;
+    if (rec.CursorPos == -1) {
+      rec.CursorPos = 0;
+      edit::CaretEnd(rec, t_.text);
     }
-    if ((buttons & controls::kLeftButton) != 0) {
-      if (t.box.Contains(hs.MouseX, hs.MouseY)) {
-        PlaceCaretAt(t, hs.MouseX);
-        WaitMouseRelease();
-        continue;
-      }
-      if (rec.Embedded == -1) return kEditClickOutside;
-      if (controls::SendHotSpot(HsClickTest) == kHsHit) return kEditFocusMoved;
-      WaitMouseRelease();
-      continue;
+    edit::SettleCaret(rec);
+    if (rec.MouseGiven == -1 && (rec.FieldMouseButtons & controls::kLeftButton) != 0 &&
+        t_.box.Contains(rec.FieldMouseX, rec.FieldMouseY)) {
+      edit::CaretToCell(rec, rec.FieldMouseX / 8 - (rec.Column - 1));
     }
-    if (buttons != 0) continue;
-    const int16_t key = PollKey();
-    if (key == 0 || key == -1) continue;
-    controls::TakeKey(key);
-    const int16_t result = HandleKey(t, key);
-    if (result != kGoOn) {
-      rec.EndKey = key;
-      return result;
-    }
+    t_.caret.Show();
   }
-}
+  void EachRound() override { t_.caret.Tick(); }
+  void MouseRead(int16_t buttons) override {
+    const HotSpotState& hs = HotSpots();
+    t_.rec.FieldMouseX = hs.MouseX;
+    t_.rec.FieldMouseY = hs.MouseY;
+    t_.rec.FieldMouseButtons = buttons;
+  }
+  std::optional<int16_t> PressElsewhere() override {
+    if (t_.rec.Embedded == -1) return kEditClickOutside;
+    return std::nullopt;
+  }
+  int16_t FocusMovedResult() const override { return kEditFocusMoved; }
+  bool TakesTab() const override { return t_.rec.Embedded != -1; }
+  int16_t TabEnded(int16_t key) override {
+    WaitNoButtons();
+    FlushKeys();
+    t_.rec.EndKey = key;
+    return key == kKeyTab ? kCtlTab : kCtlShiftTab;
+  }
+
+  Turn& t_;
+};
 
 }  // namespace
 
@@ -327,7 +330,7 @@ int16_t EditField(std::string& text) {
     if (rec.Header.Update == -1) DrawVisibleText(rec, text);
   } else {
     Turn t{rec, text, box, Caret(rec), rec.ReadOnly == -1 || rec.ComboNarrowGap != 0};
-    result = RunEditTurn(t);
+    result = EditTurn(t).Run();
     t.caret.Hide();
     if (result == kCtlTab) DrawVisibleText(rec, text);
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "gui/config/kernel_config.h"
 #include "gui/controls/control_turn.h"
@@ -263,84 +264,91 @@ bool TrackLeftButton(MenuTurn& t, Outcome& out) {
   }
 }
 
-Outcome RunMenuTurn(MenuTurn& t) {
-  ControlState& cs = Controls();
-  const HotSpotState& hs = HotSpots();
-  controls::WaitAltReleased();
+// The turn on the bar: the outcome of a choice or of an ending key is kept in `out`.
+class BarTurn : public controls::ControlTurn {
+ public:
+  explicit BarTurn(MenuTurn& t) : ControlTurn(t.rec.Header), t_(t) {}
   Outcome out;
-  for (;;) {
-    const int16_t buttons = controls::ReadMouse();
-    if ((buttons & controls::kRightButton) != 0 && cs.RightButtonEnds == -1) {
-      t.Close();
-      WaitMouseRelease();
-      return {0, 0, 0, kCtlRightClick};
+
+ private:
+  bool Owns(int x, int y) const override { return t_.OnBar(x, y) || t_.InMenu(x, y); }
+  std::optional<int16_t> Press() override {
+    if (TrackLeftButton(t_, out)) return out.result;
+    return std::nullopt;
+  }
+  std::optional<int16_t> Key(int16_t key) override;
+
+  // The bar's focus mark is its highlighted title, which MenuBar draws around the turn.
+  void ShowFocusMark(bool) override {}
+  // An open pull-down is closed whenever the turn may end: a right click, a press outside, Tab, Alt alone.
+  void Leave() override { t_.Close(); }
+  bool AltAloneEnds() const override { return true; }
+  int16_t TabEnded(int16_t key) override { return End(Ended(t_, key)); }
+
+  int16_t End(const Outcome& o) {
+    out = o;
+    return o.result;
+  }
+
+  MenuTurn& t_;
+};
+
+std::optional<int16_t> BarTurn::Key(int16_t key) {
+  MenuTurn& t = t_;
+  const size_t count = t.layout.size();
+  if (key == kKeyEsc) {
+    t.Close();
+    HotSpots().FocusNumber = 1;
+    return End(Ended(t, key));
+  }
+  if (key == kKeyEnter) {
+    if (!t.open) {
+      t.Open();
+    } else if (t.item > 0 && t.Enabled(t.item)) {
+      return End(Chosen(t, t.item, key));
     }
-    if ((buttons & controls::kLeftButton) != 0) {
-      if (t.OnBar(hs.MouseX, hs.MouseY) || t.InMenu(hs.MouseX, hs.MouseY)) {
-        if (TrackLeftButton(t, out)) return out;
-        continue;
-      }
-      t.Close();
-      if (controls::SendHotSpot(HsClickTest) == kHsHit) return Ended(t, 0);
-      WaitMouseRelease();
-      continue;
+    return std::nullopt;
+  }
+  if (key == kKeyLeft || key == kKeyRight) {
+    t.MoveTo(key == kKeyLeft ? (t.current + count - 1) % count : (t.current + 1) % count);
+    return std::nullopt;
+  }
+  if (key == kKeyUp || key == kKeyDown) {
+    if (t.open) t.Highlight(t.NextSelectable(t.item, key == kKeyUp ? -1 : 1));
+    return std::nullopt;
+  }
+  int letter = key > 32 ? key : 0;
+  if (key < 0) {
+    letter = AltLetter(key);
+    if (letter == 0) return End(Ended(t, key));  // another extended key
+    // Alt used with a letter: its release is not Alt pressed and released alone.
+    controls::WaitAltReleased();
+  }
+  if (letter == 0) return std::nullopt;
+  if (t.open) {
+    for (int k = 1; k <= t.place().items; ++k) {
+      const std::string& text = Text(t.menus, t.current, static_cast<size_t>(k));
+      if (t.Selectable(k) && t.Enabled(k) && SameLetter(text, Flag(t.hotkey, t.current, k), letter))
+        return End(Chosen(t, k, key));
     }
-    if (buttons != 0) continue;
-    const int16_t key = PollKey();
-    if (key == 0) continue;
-    if (key == -1) return Ended(t, 0);  // Alt pressed and released alone
-    controls::TakeKey(key);
-    const size_t count = t.layout.size();
-    if (key == kKeyEsc) {
-      t.Close();
-      HotSpots().FocusNumber = 1;
-      return Ended(t, key);
-    }
-    if (key == kKeyTab || key == kKeyShiftTab) {
-      t.Close();
-      controls::SendHotSpot(key == kKeyTab ? HsNextFocus : HsPrevFocus);
-      return Ended(t, key);
-    }
-    if (key == kKeyEnter) {
-      if (!t.open) {
-        t.Open();
-      } else if (t.item > 0 && t.Enabled(t.item)) {
-        return Chosen(t, t.item, key);
-      }
-      continue;
-    }
-    if (key == kKeyLeft || key == kKeyRight) {
-      t.MoveTo(key == kKeyLeft ? (t.current + count - 1) % count : (t.current + 1) % count);
-      continue;
-    }
-    if (key == kKeyUp || key == kKeyDown) {
-      if (t.open) t.Highlight(t.NextSelectable(t.item, key == kKeyUp ? -1 : 1));
-      continue;
-    }
-    int letter = key > 32 ? key : 0;
-    if (key < 0) {
-      letter = AltLetter(key);
-      if (letter == 0) return Ended(t, key);  // another extended key
-      // Alt used with a letter: its release is not Alt pressed and released alone.
-      controls::WaitAltReleased();
-    }
-    if (letter == 0) continue;
-    if (t.open) {
-      for (int k = 1; k <= t.place().items; ++k) {
-        const std::string& text = Text(t.menus, t.current, static_cast<size_t>(k));
-        if (t.Selectable(k) && t.Enabled(k) && SameLetter(text, Flag(t.hotkey, t.current, k), letter))
-          return Chosen(t, k, key);
-      }
-      continue;
-    }
-    for (size_t m = 0; m < count; ++m) {
-      if (SameLetter(Trimmed(Text(t.menus, m, 0)), Flag(t.hotkey, m, 0), letter)) {
-        t.MoveTo(m);
-        t.Open();
-        break;
-      }
+    return std::nullopt;
+  }
+  for (size_t m = 0; m < count; ++m) {
+    if (SameLetter(Trimmed(Text(t.menus, m, 0)), Flag(t.hotkey, m, 0), letter)) {
+      t.MoveTo(m);
+      t.Open();
+      break;
     }
   }
+  return std::nullopt;
+}
+
+Outcome RunMenuTurn(MenuTurn& t) {
+  BarTurn turn(t);
+  const int16_t result = turn.Run();
+  Outcome out = turn.out;  // all 0 when the turn ended through the skeleton
+  out.result = result;
+  return out;
 }
 
 // Selects the font, fills Y2 and BarHeight.
@@ -400,16 +408,7 @@ int16_t MenuBarDraw(const MenuTexts& menus, const MenuFlags& /*disabled*/, const
   Prepare(rec, 2);
   const std::vector<MenuPlace> layout = MenuLayout(rec, menus);
   if (rec.Header.Draw == -1) DrawBarItself(rec, menus, hotkey, layout);
-  if (rec.Header.Register == -1) {
-    HotSpotState& hs = HotSpots();
-    hs.HsX1 = rec.X1;
-    hs.HsY1 = rec.Y1;
-    hs.HsX2 = rec.X2;
-    hs.HsY2 = rec.Y2;
-    hs.HsTabStop = rec.Header.TabStop;
-    hs.HsEnabled = rec.Header.Enabled;
-    controls::SendHotSpot(HsRegister);
-  }
+  if (rec.Header.Register == -1) controls::PrepareHotSpot({rec.X1, rec.Y1, rec.X2, rec.Y2}, rec.Header);
   FinishMenuCall(rec);
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "button_looks.h"
 #include "gui/config/kernel_config.h"
@@ -192,66 +193,61 @@ bool HandlePress(ScrollRec& rec, const BarGeometry& g, bool focus) {
   return false;
 }
 
-int16_t RunScrollTurn(ScrollRec& rec, const BarGeometry& g) {
-  ControlState& cs = Controls();
-  const HotSpotState& hs = HotSpots();
-  const bool focus = rec.Header.FocusMark == -1;
-  const int16_t back = g.vertical ? kKeyUp : kKeyLeft, forward = g.vertical ? kKeyDown : kKeyRight;
-  controls::WaitAltReleased();
-  DrawThumb(rec, g, focus);
-  for (;;) {
-    const int16_t buttons = controls::ReadMouse();
-    if ((buttons & controls::kRightButton) != 0 && cs.RightButtonEnds == -1) {
-      controls::ReleasePendingPress();
-      WaitMouseRelease();
-      return kCtlRightClick;
-    }
-    if ((buttons & controls::kLeftButton) != 0) {
-      if (g.rect().Contains(hs.MouseX, hs.MouseY)) {
-        if (HandlePress(rec, g, focus)) return kCtlActivated;
-        continue;
-      }
-      controls::ReleasePendingPress();
-      if (controls::SendHotSpot(HsClickTest) == kHsHit) return kCtlFocusMoved;
-      WaitMouseRelease();
-      continue;
-    }
-    controls::ReleasePendingPress();
-    if (buttons != 0) continue;
-    const int16_t key = PollKey();
-    if (key == 0 || key == -1) continue;
-    controls::TakeKey(key);
-    if (key == kKeyTab) {
-      controls::SendHotSpot(HsNextFocus);
-      return kCtlFocusMoved;
-    }
-    if (key == kKeyShiftTab) {
-      controls::SendHotSpot(HsPrevFocus);
-      return kCtlFocusMoved;
-    }
+class ScrollTurn : public controls::ControlTurn {
+ public:
+  ScrollTurn(ScrollRec& rec, const BarGeometry& g)
+      : ControlTurn(rec.Header),
+        rec_(rec),
+        g_(g),
+        focus_(rec.Header.FocusMark == -1),
+        back_(g.vertical ? kKeyUp : kKeyLeft),
+        forward_(g.vertical ? kKeyDown : kKeyRight) {}
+
+ private:
+  bool Owns(int x, int y) const override { return g_.rect().Contains(x, y); }
+  std::optional<int16_t> Press() override {
+    if (HandlePress(rec_, g_, focus_)) return kCtlActivated;
+    return std::nullopt;
+  }
+
+  std::optional<int16_t> Key(int16_t key) override {
     bool changed = false;
-    if (key == back) {
-      changed = Step(rec, -rec.SmallChange);
-    } else if (key == forward) {
-      changed = Step(rec, rec.SmallChange);
+    if (key == back_) {
+      changed = Step(rec_, -rec_.SmallChange);
+    } else if (key == forward_) {
+      changed = Step(rec_, rec_.SmallChange);
     } else if (key == kKeyPgUp) {
-      changed = Step(rec, -rec.LargeChange);
+      changed = Step(rec_, -rec_.LargeChange);
     } else if (key == kKeyPgDn) {
-      changed = Step(rec, rec.LargeChange);
+      changed = Step(rec_, rec_.LargeChange);
     } else if (key == kKeyHome) {
-      changed = SetTo(rec, rec.Min);
+      changed = SetTo(rec_, rec_.Min);
     } else if (key == kKeyEnd) {
-      changed = SetTo(rec, rec.Max);
+      changed = SetTo(rec_, rec_.Max);
     } else {
       FlushKeys();
       return kCtlKeyEnded;
     }
-    if (changed) {
-      DrawThumb(rec, g, focus);
-      return kCtlActivated;
-    }
+    if (!changed) return std::nullopt;
+    DrawThumb(rec_, g_, focus_);
+    return kCtlActivated;
   }
-}
+
+  // The thumb carries the focus mark: it is drawn with it when the turn begins.
+  void Begin() override { DrawThumb(rec_, g_, focus_); }
+  void ShowFocusMark(bool shown) override {
+    if (!shown) EraseFocusMark(rec_, g_);
+  }
+  // An arrow held from the last turn is let go as soon as the left button is up or the turn ends.
+  void NoLeftPress() override { controls::ReleasePendingPress(); }
+  void Leave() override { controls::ReleasePendingPress(); }
+  int16_t TabEnded(int16_t) override { return kCtlFocusMoved; }
+
+  ScrollRec& rec_;
+  const BarGeometry g_;
+  const bool focus_;
+  const int16_t back_, forward_;
+};
 
 int16_t ScrollBar(bool vertical) {
   ScrollRec& rec = TheScrollRec();
@@ -267,8 +263,7 @@ int16_t ScrollBar(bool vertical) {
       DrawThumb(rec, g, false);
     }
   } else {
-    result = RunScrollTurn(rec, g);
-    if (rec.Header.FocusMark == -1) EraseFocusMark(rec, g);
+    result = ScrollTurn(rec, g).Run();
   }
   FinishScrollCall(rec);
   controls::EndTurn();

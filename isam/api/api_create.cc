@@ -419,8 +419,7 @@ bool SameName(std::string_view a, std::string_view b) {
       if (rc != kZvOk) break;
       const CurrentIndexValues& cur = lib.Current;
       BuildKey(scratch.record_a.data(), cur.CurSegments.data(), cur.CurSegmentCount, scratch.key_a.data());
-      lib.Current.TargetRecord = pos;
-      if ((rc = InsertKey(scratch.key_a.data())) != kZvOk) break;
+      if ((rc = InsertKey(scratch.key_a.data(), pos)) != kZvOk) break;
       rc = MovePhysicalOrder(Move::kNext);
     }
   }

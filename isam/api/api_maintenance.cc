@@ -22,14 +22,8 @@ namespace zolva {
 
 namespace {
 
-int32_t BlockSize() {
-  return Lib().File.FileBlockSize();
-}
-[[nodiscard]] int16_t DosHandle() {
-  return Lib().File.DosHandle();
-}
 std::span<uint8_t> Block() {
-  return BlockBufferBytes().first(static_cast<size_t>(BlockSize()));
+  return BlockBufferBytes().first(static_cast<size_t>(CurrentBlockSize()));
 }
 
 int32_t CrcOf(const uint8_t* bytes, int32_t length) {
@@ -74,11 +68,12 @@ void RepairSlot(std::span<uint8_t> b, size_t at) {
   WholeFileLock lock;
   if (lock.Status() != kZvOk) return lock.Status();
   if ((rc = ResetHeader()) != kZvOk) return rc;
-  const int32_t blocks = FileBlockCount(DosHandle(), BlockSize());
+  const int32_t blocks = FileBlockCount(CurrentDos(), CurrentBlockSize());
   const int32_t length = Lib().File.FileRecordLength();
   for (int32_t block = 1; block < blocks; ++block) {
     int16_t type = 0;
-    if ((rc = ReadFileWord(DosHandle(), BlockFilePosition(block, BlockSize()), type)) != kZvOk) return rc;
+    if ((rc = ReadFileWord(CurrentDos(), BlockFilePosition(block, CurrentBlockSize()), type)) != kZvOk)
+      return rc;
     if (type != TypeCode(BlockType::kData)) continue;
     if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
     int32_t slots = 0, free_count = 0, remainder = 0;
@@ -99,8 +94,8 @@ void RepairSlot(std::span<uint8_t> b, size_t at) {
   if (rc != kZvOk) return rc;
   const int32_t length = Lib().File.FileRecordLength();
   const int32_t block = BlockOfPos(pos);
-  if (length <= 0 || pos == 0 || block < 1 || block >= FileBlockCount(DosHandle(), BlockSize()) ||
-      !IsSlotOffset(OffsetOfPos(pos), BlockSize(), length)) {
+  if (length <= 0 || pos == 0 || block < 1 || block >= FileBlockCount(CurrentDos(), CurrentBlockSize()) ||
+      !IsSlotOffset(OffsetOfPos(pos), CurrentBlockSize(), length)) {
     return kZvInvalid;
   }
   WholeFileLock lock;
@@ -126,7 +121,7 @@ void RepairSlot(std::span<uint8_t> b, size_t at) {
   int16_t rc = OpenDatabase(file_name, handle);
   if (rc != kZvOk) return rc;
   std::span<uint8_t> h = BlockBufferBytes().first(kMinBufferBytes);
-  rc = ReadFileBytes(DosHandle(), 0, h);
+  rc = ReadFileBytes(CurrentDos(), 0, h);
   if (rc == kZvOk) {
     size_t v = 0;
     auto word = [&](size_t at) { values[v++] = LoadWord(h, at); };
@@ -172,7 +167,6 @@ void RepairSlot(std::span<uint8_t> b, size_t at) {
   }
   const FileContext kept = lib.File;
   const Scratch scratch = CurrentScratch();
-  lib.Current.TargetRecord = pos;
   rc = ReadRecordAt(pos, scratch.record_a, 0);
   if (rc == kZvOk && scratch.key_b.size() < static_cast<size_t>(lib.Current.CurKeyLength)) rc = kZvInvalid;
   if (rc == kZvOk) {
@@ -199,22 +193,23 @@ void RepairSlot(std::span<uint8_t> b, size_t at) {
   const BlockPos current = file.CurrentRecord();
   if (file.FileVarField() != 0 && current != 0) {
     const int32_t block = BlockOfPos(current);
-    if (block < 1 || block >= FileBlockCount(DosHandle(), BlockSize())) return kZvInvalid;
-    RegionLock lock(BlockFilePosition(block, BlockSize()), BlockSize(), kLockForever);
+    if (block < 1 || block >= FileBlockCount(CurrentDos(), CurrentBlockSize())) return kZvInvalid;
+    RegionLock lock(BlockFilePosition(block, CurrentBlockSize()), CurrentBlockSize(), kLockForever);
     if (lock.Status() != kZvOk) return lock.Status();
     int32_t link = 0;
-    if ((rc = ReadFileLong(DosHandle(), FilePositionOf(current, BlockSize()) + slot::kLink, link)) != kZvOk) {
+    if ((rc = ReadFileLong(CurrentDos(), FilePositionOf(current, CurrentBlockSize()) + slot::kLink, link)) !=
+        kZvOk) {
       return rc;
     }
     lock.Release();
     file.SetCurrentExtension(link);
     const int32_t link_block = BlockOfPos(link);
-    if (link != 0 && link_block >= 1 && link_block < FileBlockCount(DosHandle(), BlockSize())) {
-      const int64_t at = FilePositionOf(link, BlockSize()) + element::kTotal;
+    if (link != 0 && link_block >= 1 && link_block < FileBlockCount(CurrentDos(), CurrentBlockSize())) {
+      const int64_t at = FilePositionOf(link, CurrentBlockSize()) + element::kTotal;
       RegionLock word_lock(at, 4, kLockForever);
       if (word_lock.Status() != kZvOk) return word_lock.Status();
       int32_t length = 0;
-      if ((rc = ReadFileLong(DosHandle(), at, length)) != kZvOk) return rc;
+      if ((rc = ReadFileLong(CurrentDos(), at, length)) != kZvOk) return rc;
       file.SetCurrentExtLength(length);
     }
   }

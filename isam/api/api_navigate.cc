@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <string>
+
 #include "isam/api/api_internal.h"
 #include "isam/api/frame.h"
 #include "isam/api/handles.h"
@@ -25,14 +27,8 @@ namespace zolva {
 
 namespace {
 
-int32_t BlockSize() {
-  return Lib().File.FileBlockSize();
-}
-int32_t RecordLength() {
-  return Lib().File.FileRecordLength();
-}
 std::span<uint8_t> Block() {
-  return BlockBufferBytes().first(static_cast<size_t>(BlockSize()));
+  return BlockBufferBytes().first(static_cast<size_t>(CurrentBlockSize()));
 }
 
 // Every movement leaves the CRC and the variable-part description of the current record cleared.
@@ -60,18 +56,23 @@ void SetFlags(int16_t at_bof, int16_t at_eof) {
   // The block is scanned in place in its copy when there is one (nothing reads the file meanwhile).
   int16_t rc = kZvOk;
   std::span<const uint8_t> b = CachedBlockView(Lib().File.DosHandle(), block);
-  if (b.size() != static_cast<size_t>(BlockSize())) {
+  if (b.size() != static_cast<size_t>(CurrentBlockSize())) {
     if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
     b = Block();
   }
-  if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kData)) return kZvNotDataBlock;
+  if (const int16_t type = LoadWord(b, block_header::kType); type != TypeCode(BlockType::kData)) {
+    return Corrupt(
+        kZvNotDataBlock, block,
+        "block " + std::to_string(block) + " is on the data list but of type " + std::to_string(type));
+  }
   next_block = LoadLong(b, forward ? data_block::kNextDataBlock : data_block::kPrevDataBlock);
   int32_t slots = 0, free_count = 0, remainder = 0;
-  if ((rc = ScanFreeSlotsOf(b, slots, free_count, remainder)) != kZvOk) return rc;
+  if ((rc = ScanFreeSlotsOf(b, slots, free_count, remainder)) != kZvOk)
+    return NoteDamage(rc, block, "the data block's free-slot chain is damaged");
   if (free_count >= slots) return kZvOk;
   int32_t k = from_slot < 0 ? (forward ? 0 : slots - 1) : (forward ? from_slot + 1 : from_slot - 1);
   for (; k >= 0 && k < slots; k += forward ? 1 : -1) {
-    const int32_t offset = SlotOffset(k, RecordLength());
+    const int32_t offset = SlotOffset(k, CurrentRecordLength());
     if (IsSlotFree(offset) == 0) {
       pos = MakeBlockPos(block, offset);
       return kZvOk;
@@ -95,17 +96,23 @@ void SetFlags(int16_t at_bof, int16_t at_eof) {
     const BlockPos current = Lib().File.CurrentRecord();
     if (current == 0) return kZvInvalid;
     block = BlockOfPos(current);
-    from_slot = SlotNumber(OffsetOfPos(current), RecordLength());
+    from_slot = SlotNumber(OffsetOfPos(current), CurrentRecordLength());
   }
   if (rc != kZvOk) return rc;
-  const int32_t blocks = FileBlockCount(dos, BlockSize());
+  const int32_t blocks = FileBlockCount(dos, CurrentBlockSize());
   BlockPos found = 0;
+  int32_t from = 0;  // the block whose link leads on (0: the header)
   for (int32_t steps = 0; block != 0 && found == 0; ++steps) {
-    if (block < 1 || block >= blocks) return kZvBadBlock;
-    if (steps > blocks) return kZvListLoop;
+    if (block < 1 || block >= blocks) {
+      return Corrupt(kZvBadBlock, from,
+                     "the data list leads to block " + std::to_string(block) + ", outside the file's " +
+                         std::to_string(blocks) + " blocks");
+    }
+    if (steps > blocks) return Corrupt(kZvListLoop, block, "the data list does not end within the file");
     int32_t next = 0;
     if ((rc = ScanBlock(block, forward, from_slot, found, next)) != kZvOk) return rc;
-    if (next == block) return kZvListLoop;
+    if (next == block) return Corrupt(kZvListLoop, block, "the data block's list link leads to itself");
+    from = block;
     block = next;
     from_slot = -1;
   }
@@ -215,7 +222,7 @@ class Cursor {
     const int32_t offset = ix_.CurElemOffset();
     if (offset < 0 || offset + 4 > ix_.CurElemBytes() || offset % 4 != 0) return kZvBadCursor;
     const BlockPos elem = ix_.CurElem();
-    const int64_t at = BlockFilePosition(BlockOfPos(elem), BlockSize()) + ix_.CurElemData() + offset;
+    const int64_t at = BlockFilePosition(BlockOfPos(elem), CurrentBlockSize()) + ix_.CurElemData() + offset;
     int16_t rc = ReadFileLong(Lib().File.DosHandle(), at, pos);
     if (rc != kZvOk) return rc;
     return pos == 0 ? kZvBadBlock : kZvOk;
@@ -335,10 +342,9 @@ class Cursor {
     ix_.SetInDupList(0);
     ix_.SetCurElem(head);
     if (own == current || head == 0) return kZvOk;
-    cur_.TargetRecord = current;
     BlockPos elem = 0;
     int32_t offset = 0;
-    int16_t rc = FindInDupList(head, elem, offset);
+    int16_t rc = FindInDupList(head, current, elem, offset);
     if (rc != kZvOk) return rc;
     rc = EnterElement(elem, false);
     ix_.SetCurElemOffset(offset);
@@ -405,7 +411,11 @@ class Cursor {
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   BlockPos pos = 0;
   const int16_t rc = GoToEnd(last ? 1 : 0, pos);
-  if (rc != kZvOk) return rc;
+  if (rc != kZvOk) {
+    // The cursor as far as the walk got stays with the handle; the current record does not move.
+    Lib().CurrentSlot().SavedIndexContext = Lib().Index;
+    return rc;
+  }
   SetCurrent(pos);
   SetFlags(pos == 0 ? -1 : 0, pos == 0 ? -1 : 0);
   // All changes of the index happen under the header lock, which is still held: the change count read

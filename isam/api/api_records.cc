@@ -12,6 +12,7 @@
 #include "isam/keys/key_compare.h"
 #include "isam/storage/block_cache.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
 #include "isam/storage/state.h"
@@ -25,17 +26,8 @@ namespace {
 
 constexpr int kEscKey = 27;
 
-int32_t RecordLength() {
-  return Lib().File.FileRecordLength();
-}
-int32_t BlockSize() {
-  return Lib().File.FileBlockSize();
-}
-[[nodiscard]] int16_t DosHandle() {
-  return Lib().File.DosHandle();
-}
 std::span<uint8_t> Block() {
-  return BlockBufferBytes().first(static_cast<size_t>(BlockSize()));
+  return BlockBufferBytes().first(static_cast<size_t>(CurrentBlockSize()));
 }
 
 int32_t RecordCrc(const uint8_t* bytes, int32_t length) {
@@ -55,8 +47,8 @@ bool EscPressed() {
 // -254 unless pos names a slot of a data block inside the file.
 [[nodiscard]] int16_t CheckRecordPos(BlockPos pos) {
   const int32_t block = BlockOfPos(pos);
-  if (pos == 0 || block < 1 || block >= FileBlockCount(DosHandle(), BlockSize())) return kZvInvalid;
-  if (!IsSlotOffset(OffsetOfPos(pos), BlockSize(), RecordLength())) return kZvInvalid;
+  if (pos == 0 || block < 1 || block >= FileBlockCount(CurrentDos(), CurrentBlockSize())) return kZvInvalid;
+  if (!IsSlotOffset(OffsetOfPos(pos), CurrentBlockSize(), CurrentRecordLength())) return kZvInvalid;
   return kZvOk;
 }
 
@@ -74,7 +66,7 @@ bool EscPressed() {
 
 [[nodiscard]] int16_t FileLockWordSet() {
   int16_t word = 0;
-  const int16_t rc = ReadFileWord(DosHandle(), header::kFileLockWord, word);
+  const int16_t rc = ReadFileWord(CurrentDos(), header::kFileLockWord, word);
   if (rc != kZvOk) return rc;
   return word != 0 ? kZvLocked : kZvOk;
 }
@@ -90,7 +82,7 @@ class BlockLock {
     held_ = rc == kZvOk;
     // A failed read after a granted lock: the transfer keeps the lock only on success, so release here.
     if (!held_ && rc != kZvLockFailed) {
-      UnlockRegion(DosHandle(), BlockFilePosition(block_, BlockSize()), BlockSize());
+      UnlockRegion(CurrentDos(), BlockFilePosition(block_, CurrentBlockSize()), CurrentBlockSize());
     }
     return rc;
   }
@@ -102,7 +94,7 @@ class BlockLock {
     return lock_word_changes ? TakeAndRead() : TransferBlock(block_, 1, kNoLock);
   }
   void Release() {
-    if (held_) UnlockRegion(DosHandle(), BlockFilePosition(block_, BlockSize()), BlockSize());
+    if (held_) UnlockRegion(CurrentDos(), BlockFilePosition(block_, CurrentBlockSize()), CurrentBlockSize());
     held_ = false;
   }
 
@@ -137,7 +129,7 @@ const FieldInfo* FindField(std::string_view name) {
 
 [[nodiscard]] int16_t AutoField(std::string_view name, const FieldInfo*& field) {
   field = nullptr;
-  if (RecordLength() <= 0 || Lib().Fields.empty()) return kZvBadField;
+  if (CurrentRecordLength() <= 0 || Lib().Fields.empty()) return kZvBadField;
   field = FindField(name);
   if (field == nullptr || field->Type != kFieldAutoIncrement) return kZvBadField;
   return kZvOk;
@@ -147,15 +139,16 @@ const FieldInfo* FindField(std::string_view name) {
 [[nodiscard]] int16_t OnDataList(int32_t block, bool& on_list) {
   on_list = false;
   int32_t at = 0;
-  int16_t rc = ReadFileLong(DosHandle(), header::kFirstDataBlock, at);
-  const int32_t blocks = FileBlockCount(DosHandle(), BlockSize());
+  int16_t rc = ReadFileLong(CurrentDos(), header::kFirstDataBlock, at);
+  const int32_t blocks = FileBlockCount(CurrentDos(), CurrentBlockSize());
   for (int32_t steps = 0; rc == kZvOk && at != 0 && steps < blocks; ++steps) {
     if (at == block) {
       on_list = true;
       return kZvOk;
     }
     if (at < 1 || at >= blocks) return kZvListInconsistent;
-    rc = ReadFileLong(DosHandle(), BlockFilePosition(at, BlockSize()) + data_block::kNextDataBlock, at);
+    rc = ReadFileLong(CurrentDos(), BlockFilePosition(at, CurrentBlockSize()) + data_block::kNextDataBlock,
+                      at);
   }
   return rc;
 }
@@ -165,16 +158,16 @@ const FieldInfo* FindField(std::string_view name) {
 void FormatDataSlots(std::span<uint8_t> b) {
   // A damaged header's block size may leave no room for even the block's own fields: no slot then.
   if (b.size() < data_block::kSlots) return;
-  const int32_t slots = SlotsPerBlock(BlockSize(), RecordLength());
+  const int32_t slots = SlotsPerBlock(CurrentBlockSize(), CurrentRecordLength());
   std::fill(b.begin() + data_block::kSlots, b.end(), uint8_t{0});
   for (int32_t k = 0; k < slots; ++k) {
-    const auto at = static_cast<size_t>(SlotOffset(k, RecordLength()));
-    StoreLong(b, at + slot::kLink, k + 1 < slots ? SlotOffset(k + 1, RecordLength()) : kNoFreeSlot);
+    const auto at = static_cast<size_t>(SlotOffset(k, CurrentRecordLength()));
+    StoreLong(b, at + slot::kLink, k + 1 < slots ? SlotOffset(k + 1, CurrentRecordLength()) : kNoFreeSlot);
     StoreWord(b, at + slot::kLockWord, -1);
     StoreWord(b, at + slot::kLockWord2, -1);
   }
   StoreLong(b, data_block::kNextSpaceBlock, 0);
-  StoreLong(b, data_block::kFirstFreeSlot, slots > 0 ? SlotOffset(0, RecordLength()) : kNoFreeSlot);
+  StoreLong(b, data_block::kFirstFreeSlot, slots > 0 ? SlotOffset(0, CurrentRecordLength()) : kNoFreeSlot);
 }
 
 // Takes the first free slot of the block in BlockBuffer off its chain. `was_empty`: the block held no
@@ -185,7 +178,7 @@ void FormatDataSlots(std::span<uint8_t> b) {
   int16_t rc = ScanFreeSlots(slots, free_count, remainder);
   if (rc != kZvOk) return rc;
   slot_offset = LoadLong(b, data_block::kFirstFreeSlot);
-  if (slot_offset == kNoFreeSlot || !IsSlotOffset(slot_offset, BlockSize(), RecordLength())) {
+  if (slot_offset == kNoFreeSlot || !IsSlotOffset(slot_offset, CurrentBlockSize(), CurrentRecordLength())) {
     return kZvListInconsistent;
   }
   was_empty = free_count == slots;
@@ -198,19 +191,19 @@ void FormatDataSlots(std::span<uint8_t> b) {
 // Finds a slot for a new record (the header lock is held): the first block of the free-slot chain, or a
 // new data block. On success BlockBuffer holds the block (its region locked) with the slot taken.
 [[nodiscard]] int16_t FindSlot(int32_t& block, int32_t& slot_offset) {
-  const int16_t dos = DosHandle();
+  const int16_t dos = CurrentDos();
   int32_t chain_head = 0, chain_count = 0;
   int16_t rc = ReadFileLong(dos, header::kSpaceChainHead, chain_head);
   if (rc == kZvOk) rc = ReadFileLong(dos, header::kSpaceChainCount, chain_count);
   if (rc != kZvOk) return rc;
-  const int32_t blocks = FileBlockCount(dos, BlockSize());
+  const int32_t blocks = FileBlockCount(dos, CurrentBlockSize());
 
   int16_t chain_rc = kZvLockFailed;
   if (chain_count > 0 && chain_head >= 1 && chain_head < blocks) {
     chain_rc = TransferBlock(chain_head, 1, kLockTimedKeep);
     if (chain_rc != kZvOk && chain_rc != kZvLockFailed) {
       // Locked but not read: a damaged file, reported rather than passed over.
-      UnlockRegion(dos, BlockFilePosition(chain_head, BlockSize()), BlockSize());
+      UnlockRegion(dos, BlockFilePosition(chain_head, CurrentBlockSize()), CurrentBlockSize());
       return chain_rc;
     }
   }
@@ -220,6 +213,7 @@ void FormatDataSlots(std::span<uint8_t> b) {
     bool was_empty = false, now_full = false;
     rc = LoadWord(Block(), block_header::kType) == TypeCode(BlockType::kData) ? kZvOk : kZvNotDataBlock;
     if (rc == kZvOk) rc = TakeFreeSlot(slot_offset, was_empty, now_full);
+    rc = NoteDamage(rc, block, "the block on the free-slot chain has no usable free slot");
     if (rc == kZvOk && now_full) {
       rc = WriteFileLong(dos, header::kSpaceChainHead, LoadLong(Block(), data_block::kNextSpaceBlock));
       if (rc == kZvOk) rc = WriteFileLong(dos, header::kSpaceChainCount, std::max(chain_count - 1, 0));
@@ -233,7 +227,7 @@ void FormatDataSlots(std::span<uint8_t> b) {
       if (rc == kZvOk) rc = LinkBlock(block, TypeCode(BlockType::kData), 1, kNoLock);
       if (rc == kZvOk) rc = TransferBlock(block, 1, kNoLock);
     }
-    if (rc != kZvOk) UnlockRegion(dos, BlockFilePosition(block, BlockSize()), BlockSize());
+    if (rc != kZvOk) UnlockRegion(dos, BlockFilePosition(block, CurrentBlockSize()), CurrentBlockSize());
     return rc;
   }
 
@@ -260,7 +254,7 @@ void FormatDataSlots(std::span<uint8_t> b) {
     rc = WriteFileLong(dos, header::kSpaceChainHead, block);
     if (rc == kZvOk) rc = WriteFileLong(dos, header::kSpaceChainCount, std::max(chain_count, 0) + 1);
   }
-  if (rc != kZvOk) UnlockRegion(dos, BlockFilePosition(block, BlockSize()), BlockSize());
+  if (rc != kZvOk) UnlockRegion(dos, BlockFilePosition(block, CurrentBlockSize()), CurrentBlockSize());
   return rc;
 }
 
@@ -274,10 +268,10 @@ void FormatDataSlots(std::span<uint8_t> b) {
   // the dictionary was loaded (the caller holds the header lock, so nobody can between read and write).
   const int64_t at = field->EntryPosition + field_entry::kAutoCounter;
   int32_t counter = 0;
-  rc = ReadFileLong(DosHandle(), at, counter);
+  rc = ReadFileLong(CurrentDos(), at, counter);
   if (rc != kZvOk) return rc;
   value = counter == INT32_MAX ? 0 : counter + 1;
-  rc = WriteFileLong(DosHandle(), at, value);
+  rc = WriteFileLong(CurrentDos(), at, value);
   if (rc == kZvOk) const_cast<FieldInfo*>(field)->AutoCounter = value;
   return rc;
 }
@@ -286,13 +280,13 @@ void FormatDataSlots(std::span<uint8_t> b) {
   const FieldInfo* field = nullptr;
   int16_t rc = AutoField(field_name, field);
   if (rc != kZvOk) return rc;
-  rc = WriteFileLong(DosHandle(), field->EntryPosition + field_entry::kAutoCounter, value);
+  rc = WriteFileLong(CurrentDos(), field->EntryPosition + field_entry::kAutoCounter, value);
   if (rc == kZvOk) const_cast<FieldInfo*>(field)->AutoCounter = value;
   return rc;
 }
 
 [[nodiscard]] int16_t ReadRecordAt(BlockPos pos, std::span<uint8_t> record, int16_t option) {
-  const int32_t length = RecordLength();
+  const int32_t length = CurrentRecordLength();
   if (length <= 0 || record.size() < static_cast<size_t>(length)) return kZvInvalid;
   const auto at = static_cast<size_t>(OffsetOfPos(pos));
   const bool changes_lock_word = ChangesLockWord(option);
@@ -305,8 +299,8 @@ void FormatDataSlots(std::span<uint8_t> b) {
     BlockLock block_lock(BlockOfPos(pos));
     // A plain read takes the record from the block's copy in place when there is one.
     std::span<const uint8_t> b;
-    if (!changes_lock_word) b = CachedBlockView(DosHandle(), BlockOfPos(pos));
-    if (b.size() != static_cast<size_t>(BlockSize())) {
+    if (!changes_lock_word) b = CachedBlockView(CurrentDos(), BlockOfPos(pos));
+    if (b.size() != static_cast<size_t>(CurrentBlockSize())) {
       if ((rc = block_lock.Read(changes_lock_word)) != kZvOk) return rc;
       b = Block();
     }
@@ -319,7 +313,10 @@ void FormatDataSlots(std::span<uint8_t> b) {
       platform::PauseBriefly();
       continue;
     }
-    if (RecordCrc(b.data() + at + slot::kRecord, length) != LoadLong(b, at + slot::kCrc)) return kZvBadCrc;
+    if (RecordCrc(b.data() + at + slot::kRecord, length) != LoadLong(b, at + slot::kCrc)) {
+      return Corrupt(kZvBadCrc, BlockOfPos(pos),
+                     "the record at offset " + std::to_string(at) + " does not match its CRC");
+    }
     std::memcpy(record.data(), b.data() + at + slot::kRecord, static_cast<size_t>(length));
     return AfterOption(pos, option);
   }
@@ -332,7 +329,7 @@ void FormatDataSlots(std::span<uint8_t> b) {
   if (file.CurrentRecord() == 0) return kZvInvalid;
   rc = ReadRecordAt(file.CurrentRecord(), record, option);
   if (rc != kZvOk) return rc;
-  file.SetCurrentCrc(RecordCrc(record.data(), RecordLength()));
+  file.SetCurrentCrc(RecordCrc(record.data(), CurrentRecordLength()));
   file.SetCurrentExtension(0);
   file.SetCurrentExtLength(0);
   SaveHandle();
@@ -344,8 +341,8 @@ namespace {
 // True when `block` (its bytes in b) has no live slot and is the one block on the data list.
 bool OnlyEmptyDataBlock(int32_t block, std::span<const uint8_t> b, int32_t length) {
   int32_t first = 0, last = 0;
-  if (ReadFileLong(DosHandle(), header::kFirstDataBlock, first) != kZvOk ||
-      ReadFileLong(DosHandle(), header::kLastDataBlock, last) != kZvOk || first != block || last != block) {
+  if (ReadFileLong(CurrentDos(), header::kFirstDataBlock, first) != kZvOk ||
+      ReadFileLong(CurrentDos(), header::kLastDataBlock, last) != kZvOk || first != block || last != block) {
     return false;
   }
   const int32_t slots = SlotsPerBlock(static_cast<int32_t>(b.size()), length);
@@ -359,9 +356,9 @@ bool OnlyEmptyDataBlock(int32_t block, std::span<const uint8_t> b, int32_t lengt
 }  // namespace
 
 [[nodiscard]] int16_t DeleteRecordAt(BlockPos pos) {
-  const int32_t length = RecordLength();
+  const int32_t length = CurrentRecordLength();
   if (length <= 0) return kZvInvalid;
-  const int16_t dos = DosHandle();
+  const int16_t dos = CurrentDos();
   HeaderLock header_lock;
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   // The slot, the header fields and every index's changes reach the file together at the end.
@@ -436,12 +433,12 @@ namespace {
   HeaderLock header_lock;
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   if ((rc = SelectHandle(handle, "", true, true)) != kZvOk) return rc;
-  const int32_t length = RecordLength();
+  const int32_t length = CurrentRecordLength();
   if (length <= 0 || record.size() < static_cast<size_t>(length)) return kZvInvalid;
   if ((rc = FileLockWordSet()) != kZvOk) return rc;
   // The record, the header fields and every index's changes reach the file together, before the record
   // lock of the options is taken.
-  WriteBatch batch(DosHandle());
+  WriteBatch batch(CurrentDos());
 
   // Auto-increment fields holding 0 get their counter's next value (the caller's record as it came is
   // kept in the scratch area to tell which fields draw one).
@@ -480,8 +477,8 @@ namespace {
   }
   rc = TransferBlock(block, 0, kUnlockOnly);
   int32_t count = 0;
-  if (rc == kZvOk) rc = ReadFileLong(DosHandle(), header::kRecordCount, count);
-  if (rc == kZvOk) rc = WriteFileLong(DosHandle(), header::kRecordCount, count + 1);
+  if (rc == kZvOk) rc = ReadFileLong(CurrentDos(), header::kRecordCount, count);
+  if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), header::kRecordCount, count + 1);
   if (rc == kZvOk) rc = AddRecordKeys(record.data(), pos);
   if (rc != kZvOk) {
     batch.Abandon();
@@ -516,12 +513,12 @@ namespace {
     HeaderLock header_lock;
     if (header_lock.Status() != kZvOk) return header_lock.Status();
     if ((rc = SelectHandle(handle, "", true, false)) != kZvOk) return rc;
-    const int32_t length = RecordLength();
+    const int32_t length = CurrentRecordLength();
     if (length <= 0 || record.size() < static_cast<size_t>(length)) return kZvInvalid;
     if ((rc = CheckRecordPos(pos)) != kZvOk) return rc;
     if ((rc = FileLockWordSet()) != kZvOk) return rc;
     // The indexes' changes and the record reach the file together at the end.
-    WriteBatch batch(DosHandle());
+    WriteBatch batch(CurrentDos());
     BlockLock block_lock(BlockOfPos(pos));
     if ((rc = block_lock.Read(ChangesLockWord(option))) != kZvOk) return rc;
     if ((rc = CheckLiveSlot(pos)) != kZvOk) return rc;
@@ -640,11 +637,11 @@ void ZvUnlockRecord(const int16_t& Handle) {
   if (current == 0 || CheckRecordPos(current) != kZvOk) return;
   HeaderLock header_lock;
   if (header_lock.Status() != kZvOk) return;
-  const int64_t block_at = BlockFilePosition(BlockOfPos(current), BlockSize());
-  if (LockRegion(DosHandle(), block_at, BlockSize(), kLockForever) != kZvOk) return;
+  const int64_t block_at = BlockFilePosition(BlockOfPos(current), CurrentBlockSize());
+  if (LockRegion(CurrentDos(), block_at, CurrentBlockSize(), kLockForever) != kZvOk) return;
   // ZvUnlockRecord reports nothing.
   static_cast<void>(UnlockRecord(current));
-  UnlockRegion(DosHandle(), block_at, BlockSize());
+  UnlockRegion(CurrentDos(), block_at, CurrentBlockSize());
 }
 
 void ZvReleaseLocks(const int16_t& Handle) {

@@ -40,8 +40,7 @@ enum class KeyChange { kAdd, kRemove };
 }
 
 [[nodiscard]] int16_t ChangeKey(KeyChange change, const uint8_t* key, BlockPos record_pos) {
-  Lib().Current.TargetRecord = record_pos;
-  return change == KeyChange::kAdd ? InsertKey(key) : DeleteKey(key);
+  return change == KeyChange::kAdd ? InsertKey(key, record_pos) : DeleteKey(key, record_pos);
 }
 
 [[nodiscard]] int16_t ChangeAllKeys(KeyChange change, const uint8_t* record, BlockPos record_pos) {

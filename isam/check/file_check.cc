@@ -1,6 +1,7 @@
 #include "isam/check/file_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -8,6 +9,7 @@
 
 #include "dosio/dosio.h"
 #include "isam/storage/file_io.h"
+#include "isam/keys/key_compare.h"
 
 namespace zolva {
 namespace {
@@ -583,6 +585,32 @@ std::vector<uint8_t> BuildRecordKey(const std::vector<KeySegment>& segments,
   return key;
 }
 
+namespace {
+
+// True when a record's key and the key it is filed under are one key: the same bytes, or keys that the
+// index's comparison finds equal (a duplicate list holds its first record's key, and a later record may
+// differ from it in bytes that do not count: the case of a type 15 text, the bytes of a type 8 field
+// after its first four). Segments that no index may have are compared by their bytes alone.
+bool SameKey(const std::vector<KeySegment>& segments, const std::vector<uint8_t>& a,
+             const std::vector<uint8_t>& b) {
+  if (a == b) return true;
+  if (a.size() != b.size()) return false;
+  // The segments as read from the file: each must be one an index may have, inside a record that ends
+  // where the last of them does (in 64 bits: a damaged entry cannot overflow the sum).
+  int64_t record_end = 0;
+  for (const KeySegment& s : segments)
+    record_end = std::max(record_end, int64_t{s.SegOffset} + std::max(s.SegLength, int32_t{0}));
+  if (record_end > INT32_MAX) return false;
+  for (const KeySegment& s : segments) {
+    if (!IsValidKeySegment(s, static_cast<int32_t>(record_end))) return false;
+  }
+  if (KeyLength(segments.data(), static_cast<int>(segments.size())) != static_cast<int32_t>(a.size()))
+    return false;
+  return CompareKeys(a.data(), b.data(), segments.data(), static_cast<int>(segments.size())) == 0;
+}
+
+}  // namespace
+
 void CompareIndexWithRecords(const IndexSummary& index, const std::vector<LiveRecord>& records,
                              const std::vector<std::pair<std::vector<uint8_t>, BlockPos>>& pairs,
                              std::vector<std::string>& violations) {
@@ -600,7 +628,7 @@ void CompareIndexWithRecords(const IndexSummary& index, const std::vector<LiveRe
     if (++seen[pos] == 2)
       violations.push_back(Format("index \"%s\": holds record %s more than once", index.name.c_str(),
                                   PositionImage(pos).c_str()));
-    if (BuildRecordKey(index.segments, it->second->bytes) != key)
+    if (!SameKey(index.segments, BuildRecordKey(index.segments, it->second->bytes), key))
       violations.push_back(Format("index \"%s\": record %s is filed under a key that its bytes do not give",
                                   index.name.c_str(), PositionImage(pos).c_str()));
   }

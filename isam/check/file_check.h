@@ -56,7 +56,8 @@ struct FileCheckResult {
 // Checks the file open on dos_handle (the caller holds the header lock when other programs may use the
 // file) and appends the violations. The status is that of a read that failed; damage is reported as
 // violations. When the header itself is unusable the check stops after saying so.
-[[nodiscard]] int16_t CheckFileStructure(int16_t dos_handle, std::vector<std::string>& violations, FileCheckResult* result);
+[[nodiscard]] int16_t CheckFileStructure(int16_t dos_handle, std::vector<std::string>& violations,
+                                         FileCheckResult* result);
 
 // Compares an index's (key, record) pairs, in index order, with the live records: every record must be
 // in the index exactly once under the key built from its bytes, and the index must hold nothing else.

@@ -35,6 +35,7 @@ struct IndexPair {
 // (key, record position) pair in index order: keys ascending, for each key the leaf's record first and
 // then its duplicate list element by element. The status is that of the lock or of a read that failed
 // (the check then reports what it found up to there); damage is reported as violations, not as a status.
-[[nodiscard]] int16_t CheckIndex(std::vector<std::string>& violations, std::vector<IndexPair>* pairs = nullptr);
+[[nodiscard]] int16_t CheckIndex(std::vector<std::string>& violations,
+                                 std::vector<IndexPair>* pairs = nullptr);
 
 }  // namespace zolva

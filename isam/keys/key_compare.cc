@@ -87,25 +87,30 @@ inline uint64_t IeeeDoubleOrder(uint64_t bits) {
   return (bits & kSign) ? ~bits : (bits | kSign);
 }
 
-// Microsoft Binary Format values as signed numbers in the order of their values: the magnitude is the
-// exponent byte above the mantissa bits, and every pattern with exponent 0 is the value zero whatever
-// its sign and mantissa bits hold.
+// Microsoft Binary Format values as signed numbers in the order of the comparison: the sign bits
+// first (a negative value before every positive one), then the exponent bytes, then the mantissa bits,
+// both reversed for two negative values. That is a sign and a magnitude (the exponent byte above the
+// mantissa bits); a negative magnitude m orders as -m - 1, so the negative zero 00 00 80 00 sorts just
+// below 00 00 00 00. Patterns with exponent 0 are ordered by their sign and mantissa bits like any
+// other: 00 00 00 00 and 01 00 00 00 are two different keys.
 //   single: byte 3 exponent, byte 2 bit 7 sign, byte 2 bits 6-0 and bytes 1, 0 the 23 mantissa bits
 //   double: byte 7 exponent, byte 6 bit 7 sign, byte 6 bits 6-0 and bytes 5..0 the 55 mantissa bits
+inline int64_t SignedMagnitudeOrder(bool negative, int64_t magnitude) {
+  return negative ? -magnitude - 1 : magnitude;
+}
+
 inline int64_t MbfSingleOrder(const uint8_t* p) {
   const uint32_t exponent = p[3];
-  if (exponent == 0) return 0;
   const int64_t magnitude = static_cast<int64_t>((exponent << 23) | (Load32(p) & 0x007FFFFFu));
-  return (p[2] & 0x80) ? -magnitude : magnitude;
+  return SignedMagnitudeOrder((p[2] & 0x80) != 0, magnitude);
 }
 
 inline int64_t MbfDoubleOrder(const uint8_t* p) {
   const uint64_t exponent = p[7];
-  if (exponent == 0) return 0;
   constexpr uint64_t kMantissa = (uint64_t{1} << 55) - 1;
-  // At most 8 + 55 bits: the magnitude stays positive as an int64.
+  // At most 8 + 55 bits: the magnitude and -magnitude - 1 stay inside an int64.
   const int64_t magnitude = static_cast<int64_t>((exponent << 55) | (Load64(p) & kMantissa));
-  return (p[6] & 0x80) ? -magnitude : magnitude;
+  return SignedMagnitudeOrder((p[6] & 0x80) != 0, magnitude);
 }
 
 // ASCII letters a-z folded to A-Z; every other byte stands for itself.

@@ -14,9 +14,11 @@
 //   5       4        signed 32-bit integer
 //   6       4        IEEE single: numeric order, -0 before +0, NaNs placed by their bits
 //   7       8        IEEE double: as type 6
-//   8..11   4        Microsoft Binary Format single: byte 3 exponent (bias 129, 0 = the value zero),
-//                    bit 7 of byte 2 the sign, the rest of byte 2 and bytes 1, 0 the mantissa
-//   12      8        Microsoft Binary Format double: byte 7 exponent, bit 7 of byte 6 the sign
+//   8..11   4        Microsoft Binary Format single: byte 3 exponent (bias 129), bit 7 of byte 2 the
+//                    sign, the rest of byte 2 and bytes 1, 0 the mantissa; compared by sign, then
+//                    exponent byte, then mantissa bits, the last two reversed for two negatives (so
+//                    the exponent-0 patterns stay distinct: 00 00 80 00 < 00 00 00 00 < 01 00 00 00)
+//   12      8        Microsoft Binary Format double: byte 7 exponent, bit 7 of byte 6 the sign, as 8..11
 //   13      8        signed 64-bit integer
 //   14      length   text, bytes as unsigned values from the first onwards
 //   15      length   text with the ASCII letters a-z folded to A-Z

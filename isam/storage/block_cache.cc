@@ -9,6 +9,7 @@
 #include "dosio/dosio.h"
 #include "isam/format/format.h"
 #include "isam/format/status.h"
+#include "isam/storage/block_copies.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/journal.h"
 #include "isam/storage/state.h"
@@ -17,12 +18,14 @@ namespace zolva {
 
 namespace {
 
-using FileCache = LibraryState::FileCache;
-
 constexpr int64_t kDefaultCacheKb = 8192;
 
+BlockCopies& Copies() {
+  return *Lib().Copies;
+}
+
 int64_t CacheBytesPerFile() {
-  LibraryState& lib = Lib();
+  BlockCopies& lib = Copies();
   if (lib.CacheBytesPerFile < 0) {
     int64_t kb = kDefaultCacheKb;
     if (const char* text = std::getenv("ZOLVA_CACHE_KB"); text != nullptr && *text != '\0') {
@@ -73,7 +76,7 @@ void EndJournal(FileCache& c) {
 // The entry of dos_handle, made fresh when the handle now names another open (or none).
 FileCache* Find(int16_t dos_handle) {
   const uint32_t serial = DosOpenSerial(dos_handle);
-  std::vector<FileCache>& caches = Lib().FileCaches;
+  std::vector<FileCache>& caches = Copies().FileCaches;
   // Most programs work on one file: its entry is the first.
   if (!caches.empty() && caches.front().DosHandle == dos_handle && caches.front().OpenSerial == serial) {
     return &caches.front();
@@ -102,7 +105,7 @@ FileCache* Find(int16_t dos_handle) {
 
 FileCache& FindOrAdd(int16_t dos_handle) {
   if (FileCache* c = Find(dos_handle)) return *c;
-  FileCache& c = Lib().FileCaches.emplace_back();
+  FileCache& c = Copies().FileCaches.emplace_back();
   c.DosHandle = dos_handle;
   c.OpenSerial = DosOpenSerial(dos_handle);
   return c;
@@ -219,7 +222,7 @@ FileCache::Copy* CopyOf(FileCache& c, int32_t block) {
   Forget(c);
   int16_t rc = ApplyUndo(c.DosHandle, contents.entries, contents.size_before);
   if (rc == kZvOk) rc = RaiseCountClearTag(c.DosHandle);
-  if (rc == kZvOk) ++Lib().JournalRollbacks;
+  if (rc == kZvOk) ++Copies().JournalRollbacks;
   return rc;
 }
 
@@ -232,7 +235,7 @@ FileCache::Copy* CopyOf(FileCache& c, int32_t block) {
     const JournalContents own = DecodeJournal(c.JournalImage, c.JournalTag);
     rc = ApplyUndo(c.DosHandle, own.entries, c.SizeBefore);
     if (rc == kZvOk) rc = RaiseCountClearTag(c.DosHandle);
-    if (rc == kZvOk) ++Lib().JournalRollbacks;
+    if (rc == kZvOk) ++Copies().JournalRollbacks;
   }
   const bool stays = rc != kZvOk;
   EndJournal(c);
@@ -272,7 +275,7 @@ UndoSpan ReadOldBytes(const FileCache& c, int64_t position, int64_t length, std:
     c.JournalHandle = handle;
   }
   if (c.JournalTag == 0) {
-    auto tag = static_cast<uint32_t>(c.ChangeCount) ^ (++Lib().JournalOps * 0x9E3779B1U);
+    auto tag = static_cast<uint32_t>(c.ChangeCount) ^ (++Copies().JournalOps * 0x9E3779B1U);
     c.JournalTag = tag == 0 ? 1 : tag;
   }
   const size_t start = c.JournalImage.size();
@@ -344,7 +347,7 @@ bool NarrowToChanges(FileCache::Copy& copy) {
   c.JournalChecked = true;
   const uint64_t count = LoadCount(header->Bytes, header::kChangeCount);
   if (!c.CountKnown || count != c.ChangeCount) {
-    if (c.CountKnown) ++Lib().CacheDrops;
+    if (c.CountKnown) ++Copies().CacheDrops;
     DropCopies(c, true);
   }
   c.ChangeCount = count;
@@ -611,14 +614,14 @@ bool CachedRead(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes, 
   if (copy == nullptr) {
     copy = CellFor(*c, static_cast<int32_t>(block));
     if (copy == nullptr) return false;
-    ++Lib().CacheMisses;
+    ++Copies().CacheMisses;
     if (ReadDirect(dos_handle, block * block_size, copy->Bytes) != kZvOk) {
       // A short block (the end of a damaged file): forgotten again, and the caller reads what it asked.
       FreeCell(*c, static_cast<int32_t>(block));
       return false;
     }
   } else {
-    ++Lib().CacheHits;
+    ++Copies().CacheHits;
     copy->Used = true;
   }
   std::memcpy(bytes.data(), copy->Bytes.data() + offset, bytes.size());
@@ -635,13 +638,13 @@ std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block) {
   if (copy == nullptr) {
     copy = CellFor(*c, block);
     if (copy == nullptr) return {};
-    ++Lib().CacheMisses;
+    ++Copies().CacheMisses;
     if (ReadDirect(dos_handle, block * block_size, copy->Bytes) != kZvOk) {
       FreeCell(*c, block);
       return {};
     }
   } else {
-    ++Lib().CacheHits;
+    ++Copies().CacheHits;
     copy->Used = true;
   }
   return copy->Bytes;
@@ -788,7 +791,7 @@ void NameJournal(int16_t dos_handle, std::string_view database_name) {
 }
 
 int64_t JournalRollbacks() {
-  return Lib().JournalRollbacks;
+  return Copies().JournalRollbacks;
 }
 
 bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
@@ -842,7 +845,7 @@ void RememberFileSize(int16_t dos_handle, int64_t size) {
 }
 
 void DropFileCache(int16_t dos_handle) {
-  std::vector<FileCache>& caches = Lib().FileCaches;
+  std::vector<FileCache>& caches = Copies().FileCaches;
   for (auto it = caches.begin(); it != caches.end(); ++it) {
     if (it->DosHandle != dos_handle) continue;
     // Whatever a batch still holds goes to the file while the handle is open; then the room is freed.
@@ -855,13 +858,13 @@ void DropFileCache(int16_t dos_handle) {
 }
 
 void DropAllFileCaches() {
-  for (const FileCache& c : Lib().FileCaches)
+  for (const FileCache& c : Copies().FileCaches)
     if (c.JournalHandle != 0) DosCloseFile(c.JournalHandle);
-  std::vector<FileCache>().swap(Lib().FileCaches);
+  std::vector<FileCache>().swap(Copies().FileCaches);
 }
 
 CacheCounts CurrentCacheCounts() {
-  const LibraryState& lib = Lib();
+  const BlockCopies& lib = Copies();
   return {lib.CacheHits, lib.CacheMisses, lib.CacheDrops};
 }
 

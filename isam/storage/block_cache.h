@@ -2,13 +2,15 @@
 // file's change count that tells it when they are out of date.
 //
 // The rule that makes them safe. Every write of the library to a database file is made while the writer
-// holds a region lock at file offset 0: the header lock (0, BlockSize), the open lock (0, 512) or the
-// whole-file lock (0, file size). These regions all contain byte 0, so no two processes (and no two
-// handles of one process) hold any of them at the same time. In each holding, before its first write,
+// holds an exclusive region lock at file offset 0: the header lock (0, BlockSize), the open lock (0, 512)
+// or the whole-file lock (0, file size). These regions all contain byte 0, so while one is held exclusive
+// no other process (and no other handle of this one) holds any of them, shared or exclusive. Readers hold
+// the header lock shared, side by side, and write nothing (a write under a shared holding is refused, and
+// a pending journal is rolled back only under an exclusive one). In each holding, before its first write,
 // the writer raises the header's FileChangeCount (offset 150) by one, unless it writes only inside the
 // header block, which is read again in every holding. Therefore:
-//  - while this program holds a lock at offset 0, nobody else changes the file, and its own writes pass
-//    through here and keep the copies equal to the file;
+//  - while this program holds a lock at offset 0, shared or exclusive, nobody else changes the file, and
+//    its own writes (exclusive holdings only) pass through here and keep the copies equal to the file;
 //  - when it takes such a lock again, the copies are still the file's exactly when the count in the file
 //    is the count they were made under. The count is read again (with the header block, in one read) once
 //    per holding, before the first copy is used. Raising the count before the first write, not after the

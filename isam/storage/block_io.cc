@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <string>
 #include <vector>
 
 #include "dosio/dosio.h"
 #include "isam/format/status.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
 #include "isam/storage/state.h"
@@ -89,7 +91,10 @@ class HeldRegion {
   int16_t found = 0;
   int16_t rc = ReadFileWord(f.handle, f.BlockStart(block), found);
   if (rc != kZvOk) return rc;
-  return found == type ? kZvOk : kZvBadBlockType;
+  if (found == type) return kZvOk;
+  return Corrupt(kZvBadBlockType, block,
+                 "block " + std::to_string(block) + " is of type " + std::to_string(found) + ", not " +
+                     std::to_string(type));
 }
 
 // Head and count positions of the singly linked lists.
@@ -114,8 +119,8 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
 
 // Takes block off a singly linked list by walking it from the head. On success the block's region is
 // locked in `block_lock` when the lock mode asks for it.
-[[nodiscard]] int16_t UnlinkSingle(const CurrentFile& f, int32_t block, int16_t lock_mode, int64_t head_position,
-                     HeldRegion& block_lock) {
+[[nodiscard]] int16_t UnlinkSingle(const CurrentFile& f, int32_t block, int16_t lock_mode,
+                                   int64_t head_position, HeldRegion& block_lock) {
   const int32_t blocks = f.Blocks();
   int64_t position = head_position;
   int32_t predecessor = 0;  // 0: the head field in the header
@@ -219,6 +224,7 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
 }
 
 [[nodiscard]] int16_t AllocateBlock(int32_t& block) {
+  assert(HeaderLockHeldOrUnshared() && "blocks are allocated under the header lock");
   const CurrentFile f = Current();
   std::array<uint8_t, 8> free_list{};
   int16_t rc = ReadFileBytes(f.handle, header::kFreeListHead, free_list);
@@ -252,6 +258,7 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
 }
 
 [[nodiscard]] int16_t ReleaseBlock(int32_t block) {
+  assert(HeaderLockHeldOrUnshared() && "blocks are released under the header lock");
   const CurrentFile f = Current();
   if (block < 1 || block > kMaxBlockNumber) return kZvBadBlock;
   const int32_t gap = block - f.Blocks();
@@ -285,7 +292,7 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
 }
 
 [[nodiscard]] int16_t LinkDoubleListBlock(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode,
-                            const DoubleList& list) {
+                                          const DoubleList& list) {
   const CurrentFile f = Current();
   const int32_t blocks = f.Blocks();
   if (block < 1 || block > kMaxBlockNumber || block >= blocks) return kZvBadBlock;
@@ -374,13 +381,15 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   return rc;
 }
 
-[[nodiscard]] int16_t SwapRegionPairs(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int64_t pos_c, int32_t length) {
+[[nodiscard]] int16_t SwapRegionPairs(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int64_t pos_c,
+                                      int32_t length) {
   int16_t rc = SwapRegions(dos_handle, pos_a, pos_b, length);
   if (rc != kZvOk) return rc;
   return SwapRegions(dos_handle, pos_c + length, pos_b + length, length);
 }
 
-[[nodiscard]] int16_t CopyRegionPairs(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int64_t pos_c, int32_t length) {
+[[nodiscard]] int16_t CopyRegionPairs(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int64_t pos_c,
+                                      int32_t length) {
   int16_t rc = CopyRegion(dos_handle, pos_a, pos_b, length);
   if (rc != kZvOk) return rc;
   return CopyRegion(dos_handle, pos_c + length, pos_b + length, length);
@@ -390,8 +399,8 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   return ScanFreeSlotsOf(BlockBufferBytes(), slots_per_block, free_count, remainder);
 }
 
-[[nodiscard]] int16_t ScanFreeSlotsOf(std::span<const uint8_t> block, int32_t& slots_per_block, int32_t& free_count,
-                        int32_t& remainder) {
+[[nodiscard]] int16_t ScanFreeSlotsOf(std::span<const uint8_t> block, int32_t& slots_per_block,
+                                      int32_t& free_count, int32_t& remainder) {
   const FileContext& file = Lib().File;
   const int32_t block_size = file.FileBlockSize();
   const int32_t record_length = file.FileRecordLength();

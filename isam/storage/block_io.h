@@ -56,23 +56,25 @@ inline DoubleList DataList() {
 // The data-list case of LinkBlock for any doubly linked list: appends block at the end or takes it off,
 // then writes `type` into it. On taking off, the block must hold that type.
 [[nodiscard]] int16_t LinkDoubleListBlock(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode,
-                            const DoubleList& list);
+                                          const DoubleList& list);
 
 // Exchange or copy `length` bytes between file positions.
 [[nodiscard]] int16_t SwapRegions(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int32_t length);
 [[nodiscard]] int16_t CopyRegion(int16_t dos_handle, int64_t dest, int64_t src, int32_t length);
 // SwapRegions (a, b), then SwapRegions (c + length, b + length).
-[[nodiscard]] int16_t SwapRegionPairs(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int64_t pos_c, int32_t length);
+[[nodiscard]] int16_t SwapRegionPairs(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int64_t pos_c,
+                                      int32_t length);
 // CopyRegion (a <- b), then CopyRegion (c + length <- b + length).
-[[nodiscard]] int16_t CopyRegionPairs(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int64_t pos_c, int32_t length);
+[[nodiscard]] int16_t CopyRegionPairs(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int64_t pos_c,
+                                      int32_t length);
 
 // Marks the free slots of the data block in BlockBuffer in the WorkBuffer bitmap (bit k % 8 of byte
 // k / 8 for slot k). A free-slot chain that leaves the block's slots is -19; one that comes back to a
 // slot already seen is -28.
 [[nodiscard]] int16_t ScanFreeSlots(int32_t& slots_per_block, int32_t& free_count, int32_t& remainder);
 // The same for the data block in `block` (a block copy read in place, for instance).
-[[nodiscard]] int16_t ScanFreeSlotsOf(std::span<const uint8_t> block, int32_t& slots_per_block, int32_t& free_count,
-                        int32_t& remainder);
+[[nodiscard]] int16_t ScanFreeSlotsOf(std::span<const uint8_t> block, int32_t& slots_per_block,
+                                      int32_t& free_count, int32_t& remainder);
 // -1 when the slot at slot_offset was free in the last ScanFreeSlots, else 0.
 [[nodiscard]] int16_t IsSlotFree(int32_t slot_offset);
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "isam/format/status.h"
 #include "isam/storage/state.h"
 
 namespace zolva {
@@ -14,6 +15,25 @@ namespace zolva {
     record.what = std::move(what);
   }
   return status;
+}
+
+bool IsDamageStatus(int16_t status) {
+  switch (status) {
+    case kZvBadBlock:
+    case kZvBadBlockType:
+    case kZvListInconsistent:
+    case kZvListLoop:
+    case kZvBadCrc:
+    case kZvNotDataBlock:
+      return true;
+    default:
+      return false;
+  }
+}
+
+[[nodiscard]] int16_t NoteDamage(int16_t status, int32_t block, const char* what) {
+  if (!IsDamageStatus(status)) return status;
+  return Corrupt(status, block, what);
 }
 
 const CorruptionRecord& LastCorruption() {

@@ -18,6 +18,12 @@ struct CorruptionRecord {
 // site reads `return Corrupt(kZvBadBlock, block, "...")`.
 [[nodiscard]] int16_t Corrupt(int16_t status, int32_t block, std::string what);
 
+// Corrupt() for a status from a check that cannot name its block: records it when `status` is one of the
+// damage statuses (a bad block or link, a list that loops or disagrees, a bad CRC, a block of the wrong
+// type) and returns it unchanged either way.
+[[nodiscard]] int16_t NoteDamage(int16_t status, int32_t block, const char* what);
+bool IsDamageStatus(int16_t status);
+
 // What the last operation recorded (status 0: nothing).
 const CorruptionRecord& LastCorruption();
 void ForgetCorruption();

@@ -1,6 +1,7 @@
 #include "isam/storage/locking.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "dosio/dosio.h"
 #include "isam/format/status.h"
@@ -62,12 +63,28 @@ constexpr int32_t kWaitSliceMs = 50;
 // The lock with the turnstile in front of a first lock at offset 0 (locking.h).
 [[nodiscard]] int16_t QueueAndLock(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
                                    int16_t kind, bool& started, uint32_t& start) {
-  // A first lock at offset 0 queues through the turnstile; one nested in a holding does not.
-  const bool queue = offset == 0 && length > 0 && DosOffsetZeroLocks(dos_handle) == 0;
+  // A first lock at offset 0 queues through the turnstile; one nested in a holding does not. A writer
+  // that gets its lock at the first attempt needs no place in the queue (nobody holds the lock, so nobody
+  // is kept waiting by it); a reader always passes the turnstile, or a writer waiting there would wait
+  // behind a stream of readers.
+  bool queue = offset == 0 && length > 0 && DosOffsetZeroLocks(dos_handle) == 0;
+  if (queue && kind == kLockExclusive) {
+    const int16_t rc = DosLockRegionWait(dos_handle, DosPosition(offset), DosLength(length), kind, 0);
+    if (rc == kDosOk || rc < 0 || rc == kShellInvalidHandle || timeout == 0) {
+      if (rc == kDosOk) OffsetZeroLockTaken(dos_handle, length);
+      return rc;
+    }
+  }
   if (queue) {
     const int16_t rc =
         WaitForRegion(dos_handle, kTurnstileOffset, kTurnstileLength, timeout, kind, started, start);
     if (rc != kDosOk) return rc;
+    // A reader only passes the turnstile: held while it waits for the header lock (behind a writer that
+    // holds it), the turnstile would keep the next writer from its place in the queue.
+    if (kind == kLockShared) {
+      DosUnlockRegion(dos_handle, static_cast<int32_t>(kTurnstileOffset), kTurnstileLength);
+      queue = false;
+    }
   }
   const int16_t rc = WaitForRegion(dos_handle, offset, length, timeout, kind, started, start);
   if (queue) DosUnlockRegion(dos_handle, static_cast<int32_t>(kTurnstileOffset), kTurnstileLength);
@@ -158,7 +175,12 @@ int64_t LockWordPosition(BlockPos record_pos) {
 
 }  // namespace
 
+bool HeaderLockHeldOrUnshared() {
+  return DosSharingMode() == kSharingNone || HoldsCurrentHeaderLock();
+}
+
 [[nodiscard]] int16_t LockRecord(BlockPos record_pos) {
+  assert(HeaderLockHeldOrUnshared() && "a record lock word changes under the header lock");
   if (record_pos == 0) return kZvInvalid;
   int16_t rc = RememberLock(record_pos);
   if (rc != kZvOk) return rc;
@@ -177,6 +199,7 @@ int64_t LockWordPosition(BlockPos record_pos) {
 }
 
 [[nodiscard]] int16_t UnlockRecord(BlockPos record_pos) {
+  assert(HeaderLockHeldOrUnshared() && "a record lock word changes under the header lock");
   if (record_pos == 0) return kZvInvalid;
   // Only a lock that this handle holds is taken away from the lock word; otherwise another handle's
   // lock would be released.

@@ -10,9 +10,10 @@
 // take the header lock shared, so any number of them run at once; writers take it exclusive. So that a
 // stream of overlapping readers cannot keep a writer out for ever, a lock at offset 0 is queued through
 // a turnstile, one byte far beyond any database file (kTurnstileOffset): a writer holds it exclusive
-// while it waits for its lock at offset 0, a reader takes it shared for a moment before its own. Once a
-// writer waits, new readers queue behind it, and the readers already in finish; the writer lets the
-// turnstile go as soon as it holds its lock. Writers waiting together are woken by the kernel in turn.
+// while it waits for its lock at offset 0, a reader takes it shared and lets it go again before it asks
+// for its own. Once a writer waits, new readers queue behind it, and the readers already in finish; the
+// writer lets the turnstile go as soon as it holds its lock. A writer that gets its lock at the first
+// attempt skips the turnstile. Writers waiting together are woken by the kernel in turn.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,10 @@ int32_t ZvSetLockTimeout(int32_t ticks);
 // free; 225 when no cell holds the position.
 [[nodiscard]] int16_t RememberLock(BlockPos record_pos);
 [[nodiscard]] int16_t ForgetLock(BlockPos record_pos);
+
+// The invariant behind "the caller holds the header lock", for assertions of the debug and sanitizer
+// builds: this program holds the current file's header lock, or file sharing is off (no lock is kept).
+bool HeaderLockHeldOrUnshared();
 
 // The record lock word of the current file at record_pos (the caller holds the header lock and the
 // record's block lock): Lock adds one to it and remembers the record in the current handle's list,

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "dosio/dosio.h"
+#include "isam/storage/block_copies.h"
 
 namespace zolva {
 
@@ -36,6 +37,9 @@ void CurrentIndexValues::DeriveCapacities(int32_t block_size) {
   LeafPtrStart = zolva::LeafPtrStart(block_size, CurKeyLength);
   LeafDupStart = zolva::LeafDupStart(block_size, CurKeyLength);
 }
+
+LibraryState::LibraryState() : Copies(std::make_unique<BlockCopies>()) {}
+LibraryState::~LibraryState() = default;
 
 LibraryState library_state;
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -78,11 +79,13 @@ struct CurrentIndexValues {
   static constexpr int kMaxSearchDepth = 51;
   std::array<int16_t, kMaxSearchDepth> SearchPath{};
   int16_t SearchDepth = 0;
-  BlockPos TargetRecord = 0;
 
   // Fills the capacities and pointer starts from the key length and the file's block size.
   void DeriveCapacities(int32_t block_size);
 };
+
+// The block copies of the open files; its layout is the block cache's own.
+struct BlockCopies;
 
 struct LibraryState {
   // Settings.
@@ -105,56 +108,13 @@ struct LibraryState {
   IndexContext Index;
   CurrentIndexValues Current;
 
-  // Copies of the blocks of each open database file, valid while this program holds a lock at offset 0
-  // of it and the file's change count is the one they were made under (isam/storage/block_cache.h gives the
-  // rule that makes them safe).
-  struct FileCache {
-    int16_t DosHandle = 0;
-    uint32_t OpenSerial = 0;     // DosOpenSerial of the open the copies belong to
-    bool Checked = false;        // the count was read in this holding and the copies agree with it
-    bool Raised = false;         // this holding has raised the count
-    int64_t HoldingLength = 0;   // the length of the holding's locks at offset 0 (BlockSize: the header lock)
-    bool HoldingShared = false;  // the holding is a shared (reader's) header lock: nothing is written
-    bool CountKnown = false;
-    uint64_t ChangeCount = 0;  // the count the copies were made under
-    int32_t BlockSize = 0;
-    int64_t FileBytes = -1;  // < 0: unknown
-    struct Copy {
-      int32_t Block = -1;  // -1: a free cell
-      bool Used = false;   // read since the eviction hand last passed
-      std::vector<uint8_t> Bytes;
-      int32_t DirtyFrom = -1;  // bytes [DirtyFrom, DirtyTo) written to the copy only (a write batch)
-      int32_t DirtyTo = -1;
-      // The block as the file held it when the copy was first changed since its last write, for the
-      // undo journal; HasOriginal is false when the copy was made by writing the whole block.
-      std::vector<uint8_t> Original;
-      bool HasOriginal = false;
-    };
-    std::vector<Copy> Copies;
-    std::vector<int32_t> CopyOfBlock;  // block number -> cell of Copies, -1 for none
-    std::vector<int32_t> FreeCells;    // cells of Copies that hold no block
-    size_t Hand = 0;                   // the eviction hand (second chance)
-    int32_t BatchDepth = 0;            // open write batches (isam/storage/block_cache.h)
-    std::vector<int32_t> DirtyCells;   // cells with bytes not yet written to the file
-    // The undo journal of the operation under way (isam/storage/journal.h).
-    std::string JournalName;            // empty: the file was not opened by name (no journal)
-    int16_t JournalHandle = 0;          // the journal file, 0 until this open first writes it
-    int32_t JournalDepth = 0;           // open journal scopes (they nest with the write batches)
-    bool JournalChecked = false;        // the header's journal tag was looked at in this holding
-    uint32_t JournalTag = 0;            // this operation's tag, 0 until its first record
-    bool TagInFile = false;             // the header holds JournalTag (this operation has begun writing)
-    uint32_t JournalSequence = 0;       // the next record's sequence number
-    int64_t JournalBytes = 0;           // where the next record goes in the journal file
-    int64_t SizeBefore = -1;            // the file's size before the operation, -1 while unknown
-    std::vector<uint8_t> JournalImage;  // this operation's journal records as written (for its own roll-back)
-  };
-  std::vector<FileCache> FileCaches;
-  int64_t CacheBytesPerFile = -1;  // ZOLVA_CACHE_KB * 1024; -1 until first read
-  int64_t CacheHits = 0;
-  int64_t CacheMisses = 0;
-  int64_t CacheDrops = 0;
-  uint32_t JournalOps = 0;       // operations journalled by this program (mixed into each tag)
-  int64_t JournalRollbacks = 0;  // operations rolled back (by this program, for any program)
+  // The block copies of every open database file, private to the block cache (isam/storage/block_copies.h).
+  std::unique_ptr<BlockCopies> Copies;
+
+  LibraryState();
+  ~LibraryState();
+  LibraryState(const LibraryState&) = delete;
+  LibraryState& operator=(const LibraryState&) = delete;
 
   // Where the last corruption status of the current operation was found (isam/storage/corruption.h).
   CorruptionRecord Corruption;
@@ -174,6 +134,17 @@ struct LibraryState {
 extern LibraryState library_state;
 inline LibraryState& Lib() {
   return library_state;
+}
+
+// The current file's DOS handle, block size and record length, from the current FileContext.
+[[nodiscard]] inline int16_t CurrentDos() {
+  return library_state.File.DosHandle();
+}
+inline int32_t CurrentBlockSize() {
+  return library_state.File.FileBlockSize();
+}
+inline int32_t CurrentRecordLength() {
+  return library_state.File.FileRecordLength();
 }
 
 // Builds an empty handle table of `max_handles` slots with empty lock lists, empties the current state and

@@ -14,6 +14,7 @@
 #include "isam/format/status.h"
 #include "isam/storage/block_io.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/locking.h"
 #include "isam/storage/state.h"
 
 namespace zolva::testing {
@@ -196,6 +197,15 @@ void CoreSession::MakeCurrent(int16_t handle) {
   std::copy(slot.SavedFileContext.begin(), slot.SavedFileContext.end(), lib.File.bytes().begin());
   lib.Index = slot.SavedIndexContext;
   lib.CurrentHandle = handle;
+}
+
+[[nodiscard]] int16_t UnderHeaderLock(const std::function<int16_t()>& call) {
+  const int16_t dos = Lib().File.DosHandle();
+  const int32_t length = Lib().File.FileBlockSize();
+  if (const int16_t rc = LockRegion(dos, 0, length, kLockForever); rc != kZvOk) return rc;
+  const int16_t rc = call();
+  UnlockRegion(dos, 0, length);
+  return rc;
 }
 
 }  // namespace zolva::testing

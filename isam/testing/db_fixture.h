@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -89,6 +90,10 @@ class TempDir {
 std::string ListProblems();
 
 // Starts the DOS services layer and an empty library state with its two buffers; ends them again.
+// Runs `call` under the current file's header lock, as the library's operations call the block and lock
+// layers (the debug builds assert that they do).
+[[nodiscard]] int16_t UnderHeaderLock(const std::function<int16_t()>& call);
+
 class CoreSession {
  public:
   CoreSession();

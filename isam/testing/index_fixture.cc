@@ -83,18 +83,16 @@ void IndexTest::Create(int32_t block_size, std::vector<KeySegment> segments, boo
 
 int16_t IndexTest::Insert(const std::vector<uint8_t>& key, BlockPos record) {
   EXPECT_EQ(key.size(), static_cast<size_t>(Lib().Current.CurKeyLength));
-  Lib().Current.TargetRecord = record;
   if (under_header_lock_ && LockHeader() != kZvOk) return kZvLockFailed;
-  const int16_t rc = InsertKey(key.data());
+  const int16_t rc = InsertKey(key.data(), record);
   if (under_header_lock_) UnlockHeader();
   return rc;
 }
 
 int16_t IndexTest::Delete(const std::vector<uint8_t>& key, BlockPos record) {
   EXPECT_EQ(key.size(), static_cast<size_t>(Lib().Current.CurKeyLength));
-  Lib().Current.TargetRecord = record;
   if (under_header_lock_ && LockHeader() != kZvOk) return kZvLockFailed;
-  const int16_t rc = DeleteKey(key.data());
+  const int16_t rc = DeleteKey(key.data(), record);
   if (under_header_lock_) UnlockHeader();
   return rc;
 }

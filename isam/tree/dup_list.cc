@@ -20,14 +20,8 @@ namespace {
 
 constexpr int32_t kPositionBytes = 4;
 
-[[nodiscard]] int16_t Dos() {
-  return Lib().File.DosHandle();
-}
-int32_t BlockSize() {
-  return Lib().File.FileBlockSize();
-}
 int64_t PosInFile(BlockPos pos, size_t field) {
-  return FilePositionOf(pos, BlockSize()) + static_cast<int64_t>(field);
+  return FilePositionOf(pos, CurrentBlockSize()) + static_cast<int64_t>(field);
 }
 
 int32_t ElementCrc(const uint8_t* data, int32_t bytes) {
@@ -69,7 +63,7 @@ void StoreDescriptor(std::span<uint8_t> block, int32_t offset, const DupElement&
     int16_t rc = ReadDupElement(at, e);
     if (rc != kZvOk) return rc;
     if (e.seq != seq) {
-      rc = WriteFileWord(Dos(), PosInFile(at, element::kSeq), seq);
+      rc = WriteFileWord(CurrentDos(), PosInFile(at, element::kSeq), seq);
       if (rc != kZvOk) return rc;
     }
     ++seq;
@@ -90,7 +84,7 @@ bool TakesNewList(std::span<const uint8_t> block, int32_t descriptors) {
 
 // Keeps the order of the index's block list (isam/tree/index_blocks.h) after positions left a pool
 // block: one that could not take a new list and now can goes to the end.
-int16_t KeepPoolOrder(int32_t block, bool could_before, bool can_now) {
+[[nodiscard]] int16_t KeepPoolOrder(int32_t block, bool could_before, bool can_now) {
   if (could_before || !can_now) return kZvOk;
   return MoveIndexBlock(block, TypeCode(BlockType::kDupPool), true);
 }
@@ -104,9 +98,10 @@ constexpr int kFullBlocksMovedPerSearch = 4;
 [[nodiscard]] int16_t PoolGeometry(int32_t& descriptors, int32_t& data_start) {
   descriptors = Lib().File.FileDescriptors();
   data_start = 0;
-  if (descriptors < 1 || descriptors > BlockSize() / static_cast<int32_t>(element::kSize)) return kZvBadBlock;
+  if (descriptors < 1 || descriptors > CurrentBlockSize() / static_cast<int32_t>(element::kSize))
+    return kZvBadBlock;
   data_start = PoolDataStart(descriptors);
-  if (data_start + kPositionBytes > BlockSize()) return kZvBadBlock;
+  if (data_start + kPositionBytes > CurrentBlockSize()) return kZvBadBlock;
   return kZvOk;
 }
 
@@ -128,10 +123,10 @@ int32_t MaxListElements() {
     return kZvBadBlock;
   }
   std::array<uint8_t, pool_block::kDescriptors> head{};
-  rc = ReadFileBytes(Dos(), BlockFilePosition(block, BlockSize()), head);
+  rc = ReadFileBytes(CurrentDos(), BlockFilePosition(block, CurrentBlockSize()), head);
   if (rc != kZvOk) return rc;
   std::array<uint8_t, element::kSize> d{};
-  rc = ReadFileBytes(Dos(), PosInFile(pos, 0), d);
+  rc = ReadFileBytes(CurrentDos(), PosInFile(pos, 0), d);
   if (rc != kZvOk) return rc;
   e.pos = pos;
   e.block_unused = LoadLong(head, pool_block::kUnusedBytes);
@@ -142,7 +137,7 @@ int32_t MaxListElements() {
   e.crc = LoadLong(d, element::kCrc);
   e.total = LoadLong(d, element::kTotal);
   e.seq = LoadWord(d, element::kSeq);
-  const int64_t used_end = static_cast<int64_t>(BlockSize()) - e.block_unused;
+  const int64_t used_end = static_cast<int64_t>(CurrentBlockSize()) - e.block_unused;
   if (LoadWord(head, block_header::kType) != TypeCode(BlockType::kDupPool) || e.prev == 0 ||
       e.block_unused < 0 || used_end < data_start || e.data < data_start || e.bytes < 0 ||
       e.bytes % kPositionBytes != 0 || e.data > used_end - e.bytes) {
@@ -151,11 +146,11 @@ int32_t MaxListElements() {
   return kZvOk;
 }
 
-[[nodiscard]] int16_t FindInDupList(BlockPos head, BlockPos& elem_pos, int32_t& byte_offset) {
+[[nodiscard]] int16_t FindInDupList(BlockPos head, BlockPos target, BlockPos& elem_pos,
+                                    int32_t& byte_offset) {
   elem_pos = 0;
   byte_offset = 0;
   if (head == 0) return kZvInvalid;
-  const BlockPos target = Lib().Current.TargetRecord;
   std::vector<uint8_t> data;
   BlockPos at = head;
   for (int32_t n = 0; at != 0; ++n) {
@@ -164,7 +159,7 @@ int32_t MaxListElements() {
     int16_t rc = ReadDupElement(at, e);
     if (rc != kZvOk) return rc;
     data.resize(static_cast<size_t>(e.bytes));
-    rc = ReadFileBytes(Dos(), BlockFilePosition(BlockOfPos(at), BlockSize()) + e.data, data);
+    rc = ReadFileBytes(CurrentDos(), BlockFilePosition(BlockOfPos(at), CurrentBlockSize()) + e.data, data);
     if (rc != kZvOk) return rc;
     for (int32_t i = 0; i < e.bytes; i += kPositionBytes) {
       const int32_t pos = LoadLong(data, static_cast<size_t>(i));
@@ -190,8 +185,8 @@ int32_t MaxListElements() {
   if (!BlockInFile(block)) return kZvBadBlock;
   // The descriptors are scanned in the block's copy when there is one; the block is read into BlockBuffer
   // when one is free (its caller starts the new list there) or when there is no copy.
-  std::span<const uint8_t> b = CachedBlockView(Dos(), block);
-  const bool in_copy = b.size() == static_cast<size_t>(BlockSize());
+  std::span<const uint8_t> b = CachedBlockView(CurrentDos(), block);
+  const bool in_copy = b.size() == static_cast<size_t>(CurrentBlockSize());
   if (!in_copy) {
     if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
     b = NodeBuffer();
@@ -220,7 +215,7 @@ int32_t MaxListElements() {
   rc = AllocateIndexBlock(TypeCode(BlockType::kDupPool), fresh);
   if (rc == kZvOk) rc = TransferBlock(fresh, 1, kNoLock);
   if (rc == kZvOk) {
-    StoreLong(NodeBuffer(), pool_block::kUnusedBytes, FreshPoolUnused(BlockSize(), descriptors));
+    StoreLong(NodeBuffer(), pool_block::kUnusedBytes, FreshPoolUnused(CurrentBlockSize(), descriptors));
     rc = TransferBlock(fresh, 0, kNoLock);
   }
   UnlockHeader();
@@ -242,7 +237,7 @@ int32_t MaxListElements() {
     if (last == 0) break;
     if (!BlockInFile(last)) return kZvBadBlock;
     std::array<uint8_t, pool_block::kDescriptors> head{};
-    rc = ReadFileBytes(Dos(), BlockFilePosition(last, BlockSize()), head);
+    rc = ReadFileBytes(CurrentDos(), BlockFilePosition(last, CurrentBlockSize()), head);
     if (rc != kZvOk) return rc;
     const int16_t type = LoadWord(head, block_header::kType);
     if (type != TypeCode(BlockType::kInnerNode) && type != TypeCode(BlockType::kLeafNode) &&
@@ -267,15 +262,14 @@ int32_t MaxListElements() {
   return FindFreeDescriptor(block, number, offset);
 }
 
-[[nodiscard]] int16_t AddToDupList(BlockPos& head) {
+[[nodiscard]] int16_t AddToDupList(BlockPos& head, BlockPos target) {
   const CurrentIndexValues& cur = Lib().Current;
-  const BlockPos target = cur.TargetRecord;
   if (target == 0) return kZvInvalid;
   int32_t descriptors = 0;
   int32_t data_start = 0;
   int16_t rc = PoolGeometry(descriptors, data_start);
   if (rc != kZvOk) return rc;
-  const int32_t block_size = BlockSize();
+  const int32_t block_size = CurrentBlockSize();
 
   DupElement e;              // the element that receives the position (as it is before)
   BlockPos link_behind = 0;  // a new element goes behind this one
@@ -341,18 +335,18 @@ int32_t MaxListElements() {
   rc = TransferBlock(BlockOfPos(e.pos), 0, kNoLock);
   if (rc != kZvOk) return rc;
   if (link_behind != 0) {
-    rc = WriteFileLong(Dos(), PosInFile(link_behind, element::kNext), e.pos);
+    rc = WriteFileLong(CurrentDos(), PosInFile(link_behind, element::kNext), e.pos);
     if (rc != kZvOk) return rc;
   }
   if (head == 0) head = e.pos;
   return kZvOk;
 }
 
-[[nodiscard]] int16_t RemoveFromDupList(BlockPos& head) {
+[[nodiscard]] int16_t RemoveFromDupList(BlockPos& head, BlockPos target) {
   const CurrentIndexValues& cur = Lib().Current;
   BlockPos elem = 0;
   int32_t offset = 0;
-  int16_t rc = FindInDupList(head, elem, offset);
+  int16_t rc = FindInDupList(head, target, elem, offset);
   if (rc != kZvOk) return rc;
   int32_t descriptors = 0;
   int32_t data_start = 0;
@@ -365,7 +359,7 @@ int32_t MaxListElements() {
   if (rc != kZvOk) return rc;
 
   std::span<uint8_t> b = NodeBuffer();
-  const int32_t block_size = BlockSize();
+  const int32_t block_size = CurrentBlockSize();
   const int32_t unused = LoadLong(b, pool_block::kUnusedBytes);
   if (unused < 0 || unused > block_size - data_start) return kZvBadBlock;
   const bool could_before = TakesNewList(b, descriptors);
@@ -398,7 +392,7 @@ int32_t MaxListElements() {
     DupElement before;
     rc = ReadDupElement(e.prev, before);
     if (rc != kZvOk) return rc;
-    rc = WriteFileLong(Dos(), PosInFile(e.prev, element::kNext), e.next);
+    rc = WriteFileLong(CurrentDos(), PosInFile(e.prev, element::kNext), e.next);
     if (rc != kZvOk) return rc;
     next_seq = static_cast<int16_t>(before.seq + 1);
   }
@@ -406,7 +400,7 @@ int32_t MaxListElements() {
     DupElement after;
     rc = ReadDupElement(e.next, after);
     if (rc != kZvOk) return rc;
-    rc = WriteFileLong(Dos(), PosInFile(e.next, element::kPrev), first ? cur.IndexEntryPos : e.prev);
+    rc = WriteFileLong(CurrentDos(), PosInFile(e.next, element::kPrev), first ? cur.IndexEntryPos : e.prev);
     if (rc != kZvOk) return rc;
   }
   if (first) head = e.next;

@@ -41,19 +41,19 @@ struct DupElement {
 // The longest walk along a list: every element of a well-formed list lies in a block of its own.
 int32_t MaxListElements();
 
-// Finds TargetRecord in the list that starts at head: the element and the byte offset of the position in
-// its data. -254 for head 0 or a position that is not in the list; -16 for a zero position or a damaged
+// Finds record `target` in the list that starts at head: the element and the byte offset of the position
+// in its data. -254 for head 0 or a position that is not in the list; -16 for a zero position or a damaged
 // list.
-[[nodiscard]] int16_t FindInDupList(BlockPos head, BlockPos& elem_pos, int32_t& byte_offset);
+[[nodiscard]] int16_t FindInDupList(BlockPos head, BlockPos target, BlockPos& elem_pos, int32_t& byte_offset);
 
-// Adds TargetRecord to the list (creating it when head is 0, which then receives the new element). The
+// Adds record `target` to the list (creating it when head is 0, which then receives the new element). The
 // position goes to the front of the first element whose block has 4 unused bytes; when none has, a new
 // element in a new pool block is linked behind the last one.
-[[nodiscard]] int16_t AddToDupList(BlockPos& head);
+[[nodiscard]] int16_t AddToDupList(BlockPos& head, BlockPos target);
 
-// Removes TargetRecord from the list; an element left empty is freed and unlinked (head becomes the next
+// Removes record `target` from the list; an element left empty is freed and unlinked (head becomes the next
 // element, or 0 when the list is gone) and the elements after it are numbered again.
-[[nodiscard]] int16_t RemoveFromDupList(BlockPos& head);
+[[nodiscard]] int16_t RemoveFromDupList(BlockPos& head, BlockPos target);
 
 // A pool block of the current index with at least `needed` unused bytes and a free descriptor (walking
 // the index's block list from its last block), or a new one; on success the block is in BlockBuffer and

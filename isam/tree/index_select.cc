@@ -30,25 +30,16 @@ bool NameFieldMatches(std::string_view field, std::string_view wanted) {
   return StripTrailing(field.substr(wanted.size())).empty();
 }
 
-[[nodiscard]] int16_t DosHandle() {
-  return Lib().File.DosHandle();
-}
-int32_t BlockSize() {
-  return Lib().File.FileBlockSize();
-}
-
 int64_t DirectoryLockOffset() {
-  return BlockFilePosition(BlockOfPos(Lib().Current.IndexEntryPos), BlockSize());
+  return BlockFilePosition(BlockOfPos(Lib().Current.IndexEntryPos), CurrentBlockSize());
 }
 
 // Fills the derived values from the entry at `at` of the directory block in `dir`.
 void LoadEntry(std::span<const uint8_t> dir, int32_t dir_block, size_t at) {
   CurrentIndexValues& cur = Lib().Current;
-  const BlockPos target = cur.TargetRecord;  // set by the caller of the key operations; not the entry's
   std::vector<KeySegment> segments = std::move(cur.CurSegments);  // keeps its storage: no allocation
   segments.clear();
   cur = CurrentIndexValues{};
-  cur.TargetRecord = target;
   cur.CurSegments = std::move(segments);
   cur.IndexEntryPos = MakeBlockPos(dir_block, static_cast<int32_t>(at));
   cur.CurRoot = LoadLong(dir, at + index_entry::kRootNode);
@@ -62,7 +53,8 @@ void LoadEntry(std::span<const uint8_t> dir, int32_t dir_block, size_t at) {
   cur.CurChangeCount = LoadLong(dir, at + index_entry::kIndexChangeCount);
   // A damaged key length must not divide by zero or overflow: capacities stay 0 and every tree operation
   // refuses the index (CheckIndexGeometry).
-  if (cur.CurKeyLength > 0 && cur.CurKeyLength <= BlockSize()) cur.DeriveCapacities(BlockSize());
+  if (cur.CurKeyLength > 0 && cur.CurKeyLength <= CurrentBlockSize())
+    cur.DeriveCapacities(CurrentBlockSize());
   // The caller has checked that the segments lie inside the block.
   for (int16_t s = 0; s < cur.CurSegmentCount; ++s) {
     cur.CurSegments.push_back(
@@ -73,7 +65,7 @@ void LoadEntry(std::span<const uint8_t> dir, int32_t dir_block, size_t at) {
 }  // namespace
 
 int32_t CurrentFileBlocks() {
-  return FileBlockCount(DosHandle(), BlockSize());
+  return FileBlockCount(CurrentDos(), CurrentBlockSize());
 }
 
 bool BlockInFile(int32_t block) {
@@ -94,14 +86,14 @@ bool HoldsHeaderLock() {
 }  // namespace
 
 [[nodiscard]] int16_t LockHeader() {
-  return LockRegion(DosHandle(), 0, BlockSize(), kLockForever);
+  return LockRegion(CurrentDos(), 0, CurrentBlockSize(), kLockForever);
 }
 void UnlockHeader() {
-  UnlockRegion(DosHandle(), 0, BlockSize());
+  UnlockRegion(CurrentDos(), 0, CurrentBlockSize());
 }
 
 void ReleaseFindLocks() {
-  UnlockRegion(DosHandle(), DirectoryLockOffset(), index_dir::kLockLength);
+  UnlockRegion(CurrentDos(), DirectoryLockOffset(), index_dir::kLockLength);
   UnlockHeader();
 }
 
@@ -112,8 +104,8 @@ namespace {
 [[nodiscard]] int16_t FindEntry(std::string_view name, bool keep_directory_lock) {
   const std::string_view wanted = StripTrailing(name);
   if (wanted.empty() || wanted.size() > index_entry::kNameWidth) return kZvNoSuchIndex;
-  const int16_t dos = DosHandle();
-  const int32_t block_size = BlockSize();
+  const int16_t dos = CurrentDos();
+  const int32_t block_size = CurrentBlockSize();
 
   int16_t rc = LockHeader();
   if (rc != kZvOk) return rc;
@@ -192,7 +184,7 @@ namespace {
 
 [[nodiscard]] int16_t ReadDirectoryFields(int32_t& dir_block, int16_t& count) {
   std::array<uint8_t, 6> fields{};  // IndexDirBlock (long) and IndexCount (word)
-  const int16_t rc = ReadFileBytes(DosHandle(), header::kIndexDirBlock, fields);
+  const int16_t rc = ReadFileBytes(CurrentDos(), header::kIndexDirBlock, fields);
   if (rc != kZvOk) return rc;
   dir_block = LoadLong(fields, 0);
   count = LoadWord(fields, header::kIndexCount - header::kIndexDirBlock);
@@ -200,12 +192,12 @@ namespace {
 }
 
 [[nodiscard]] int16_t ReadDirectoryBlock(int32_t dir_block) {
-  if (BlockBufferBytes().size() < static_cast<size_t>(BlockSize())) return kZvInvalid;
+  if (BlockBufferBytes().size() < static_cast<size_t>(CurrentBlockSize())) return kZvInvalid;
   return TransferBlock(dir_block, 1, kNoLock);
 }
 
 int64_t IndexEntryFieldPosition(size_t field_offset) {
-  return FilePositionOf(Lib().Current.IndexEntryPos, BlockSize()) + static_cast<int64_t>(field_offset);
+  return FilePositionOf(Lib().Current.IndexEntryPos, CurrentBlockSize()) + static_cast<int64_t>(field_offset);
 }
 
 namespace {
@@ -215,7 +207,7 @@ namespace {
 [[nodiscard]] int16_t RefreshIndexEntry() {
   const CurrentIndexValues& cur = Lib().Current;
   std::array<uint8_t, index_entry::kFixedSize> entry{};
-  int16_t rc = ReadFileBytes(DosHandle(), IndexEntryFieldPosition(0), entry);
+  int16_t rc = ReadFileBytes(CurrentDos(), IndexEntryFieldPosition(0), entry);
   if (rc == kZvOk && (LoadWord(entry, index_entry::kSegmentCount) != cur.CurSegmentCount ||
                       LoadLong(entry, index_entry::kKeyLength) != cur.CurKeyLength)) {
     rc = kZvNoSuchIndex;
@@ -240,7 +232,7 @@ namespace {
   // header lock between the two (the block allocations nested in between take and release it in pairs).
   if (HoldsHeaderLock()) return RefreshIndexEntry();
   const CurrentIndexValues& cur = Lib().Current;
-  const int16_t dos = DosHandle();
+  const int16_t dos = CurrentDos();
   int16_t rc = LockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength, kLockForever);
   if (rc != kZvOk) return rc;
   rc = LockRegion(dos, IndexEntryFieldPosition(0), IndexEntrySize(cur.CurSegmentCount), kLockForever);
@@ -253,7 +245,7 @@ namespace {
 void UnlockIndexEntry() {
   if (HoldsHeaderLock()) return;
   const CurrentIndexValues& cur = Lib().Current;
-  const int16_t dos = DosHandle();
+  const int16_t dos = CurrentDos();
   // The entry lock is released even when the directory lock cannot be had: a lock left behind would
   // stop every other process at this index.
   const bool directory =
@@ -291,14 +283,14 @@ std::string IndexNameOf(int16_t handle) {
 }
 
 [[nodiscard]] int16_t WriteRootNode(int32_t root) {
-  int16_t rc = WriteFileLong(DosHandle(), IndexEntryFieldPosition(index_entry::kRootNode), root);
+  int16_t rc = WriteFileLong(CurrentDos(), IndexEntryFieldPosition(index_entry::kRootNode), root);
   if (rc == kZvOk) Lib().Current.CurRoot = root;
   return rc;
 }
 
 [[nodiscard]] int16_t ReadIndexListEnds() {
   std::array<uint8_t, 8> ends{};
-  int16_t rc = ReadFileBytes(DosHandle(), IndexEntryFieldPosition(index_entry::kLastIndexBlock), ends);
+  int16_t rc = ReadFileBytes(CurrentDos(), IndexEntryFieldPosition(index_entry::kLastIndexBlock), ends);
   if (rc != kZvOk) return rc;
   Lib().Current.CurLastBlock = LoadLong(ends, 0);
   Lib().Current.CurFirstBlock = LoadLong(ends, 4);
@@ -311,7 +303,7 @@ std::string IndexNameOf(int16_t handle) {
   // LockIndexEntry read the count into CurChangeCount: the count is in hand and needs no read.
   const int64_t at = IndexEntryFieldPosition(index_entry::kIndexChangeCount);
   const int32_t count = NextChangeCount(Lib().Current.CurChangeCount);
-  const int16_t rc = WriteFileLong(DosHandle(), at, count);
+  const int16_t rc = WriteFileLong(CurrentDos(), at, count);
   if (rc == kZvOk) Lib().Current.CurChangeCount = count;
   return rc;
 }

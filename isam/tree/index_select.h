@@ -54,7 +54,8 @@ void UnlockHeader();
 
 // Straight writes and reads of the current index's directory entry.
 [[nodiscard]] int16_t WriteRootNode(int32_t root);  // also sets CurRoot
-[[nodiscard]] int16_t ReadIndexListEnds();          // LastIndexBlock / FirstIndexBlock into CurLastBlock / CurFirstBlock
+[[nodiscard]] int16_t
+ReadIndexListEnds();  // LastIndexBlock / FirstIndexBlock into CurLastBlock / CurFirstBlock
 // IndexChangeCount + 1 (after 2147483647 it continues at -2147483647); also sets CurChangeCount.
 // The caller holds the entry lock taken by LockIndexEntry, which read the count into CurChangeCount.
 [[nodiscard]] int16_t CountIndexChange();

@@ -19,9 +19,6 @@ namespace zolva {
 
 namespace {
 
-[[nodiscard]] int16_t Dos() {
-  return Lib().File.DosHandle();
-}
 int64_t At(int32_t block, size_t offset) {
   return BlockFilePosition(block, Lib().File.FileBlockSize()) + static_cast<int64_t>(offset);
 }
@@ -68,8 +65,8 @@ struct Cells {
 }
 
 // Rewrites the node with keys [from, from + keys) and pointers [from_ptr, from_ptr + ptrs) of `all`.
-[[nodiscard]] int16_t WriteNode(int32_t block, bool inner, const Cells& all, int32_t from, int32_t keys, int32_t from_ptr,
-                  int32_t ptrs) {
+[[nodiscard]] int16_t WriteNode(int32_t block, bool inner, const Cells& all, int32_t from, int32_t keys,
+                                int32_t from_ptr, int32_t ptrs) {
   int16_t rc = ReadNode(block, inner);
   if (rc != kZvOk) return rc;
   NodeCells node(NodeBuffer());
@@ -175,7 +172,7 @@ struct Cells {
       const int32_t child = NodeCells(NodeBuffer()).Ptr(0);
       if ((rc = ExpectNodeBlock(child, 0)) != kZvOk) return rc;
       rc = WriteRootNode(child);
-      if (rc == kZvOk) rc = WriteFileLong(Dos(), At(child, node::kParentNode), 0);
+      if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(child, node::kParentNode), 0);
       if (rc == kZvOk) rc = ReleaseIndexBlock(parent, TypeCode(BlockType::kInnerNode));
       return rc;
     }
@@ -186,9 +183,8 @@ struct Cells {
 }
 
 // `changed` is set as soon as the tree or a list may have been written.
-[[nodiscard]] int16_t DeleteLocked(const uint8_t* key, bool& changed) {
+[[nodiscard]] int16_t DeleteLocked(const uint8_t* key, BlockPos target, bool& changed) {
   CurrentIndexValues& cur = Lib().Current;
-  const BlockPos target = cur.TargetRecord;
   if (cur.CurRoot == 0) return kZvInvalid;
   int32_t leaf = cur.CurRoot;
   int cmp = 0;
@@ -209,14 +205,12 @@ struct Cells {
       DupElement first;
       if ((rc = ReadDupElement(head, first)) != kZvOk) return rc;
       if (first.bytes < 4) return kZvBadBlock;
-      if ((rc = ReadFileLong(Dos(), At(BlockOfPos(head), 0) + first.data, remove)) != kZvOk) return rc;
+      if ((rc = ReadFileLong(CurrentDos(), At(BlockOfPos(head), 0) + first.data, remove)) != kZvOk) return rc;
       if (remove == 0) return kZvBadBlock;
       in_leaf = remove;
     }
-    cur.TargetRecord = remove;
-    rc = RemoveFromDupList(head);
+    rc = RemoveFromDupList(head, remove);
     changed = rc != kZvInvalid;  // -254: the position is in no list, nothing was written
-    cur.TargetRecord = target;
     if (rc != kZvOk) return rc;
     if ((rc = ReadNode(leaf, false)) != kZvOk) return rc;
     NodeCells again(NodeBuffer());
@@ -251,8 +245,9 @@ struct Cells {
 
 }  // namespace
 
-[[nodiscard]] int16_t GetSiblings(int32_t parent, int16_t path_entry, int32_t node, int32_t& left, int16_t& left_keys,
-                    int16_t& left_ptrs, int32_t& right, int16_t& right_keys, int16_t& right_ptrs) {
+[[nodiscard]] int16_t GetSiblings(int32_t parent, int16_t path_entry, int32_t node, int32_t& left,
+                                  int16_t& left_keys, int16_t& left_ptrs, int32_t& right, int16_t& right_keys,
+                                  int16_t& right_ptrs) {
   left = right = 0;
   left_keys = left_ptrs = right_keys = right_ptrs = 0;
   const int32_t a = std::abs(static_cast<int32_t>(path_entry));
@@ -280,8 +275,8 @@ struct Cells {
   return kZvOk;
 }
 
-[[nodiscard]] int16_t MergeNodes(int32_t separator_no, int32_t left, int32_t right, int32_t& parent, int16_t& key_count,
-                   int16_t& ptr_count) {
+[[nodiscard]] int16_t MergeNodes(int32_t separator_no, int32_t left, int32_t right, int32_t& parent,
+                                 int16_t& key_count, int16_t& ptr_count) {
   const CurrentIndexValues& cur = Lib().Current;
   Header hl;
   Header hr;
@@ -316,10 +311,10 @@ struct Cells {
   if (inner) {
     if ((rc = TransferBlock(left, 1, kNoLock)) == kZvOk) rc = ReparentChildren(left);
   } else {
-    rc = WriteFileLong(Dos(), At(left, node::kNextLeaf), after);
+    rc = WriteFileLong(CurrentDos(), At(left, node::kNextLeaf), after);
     if (rc == kZvOk && after != 0) {
       rc = ExpectNodeBlock(after, TypeCode(BlockType::kLeafNode));
-      if (rc == kZvOk) rc = WriteFileLong(Dos(), At(after, node::kPrevLeaf), left);
+      if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(after, node::kPrevLeaf), left);
     }
   }
   if (rc != kZvOk) return rc;
@@ -327,7 +322,7 @@ struct Cells {
 }
 
 [[nodiscard]] int16_t RedistributeNodes(int32_t separator_no, int32_t left, int32_t right, int32_t& parent,
-                          int16_t& key_count, int16_t& ptr_count) {
+                                        int16_t& key_count, int16_t& ptr_count) {
   const CurrentIndexValues& cur = Lib().Current;
   Header hl;
   Header hr;
@@ -369,7 +364,8 @@ struct Cells {
       if (now_left == was_left) continue;
       const int32_t child = all.ptrs[static_cast<size_t>(i)];
       rc = ExpectNodeBlock(child, 0);
-      if (rc == kZvOk) rc = WriteFileLong(Dos(), At(child, node::kParentNode), now_left ? left : right);
+      if (rc == kZvOk)
+        rc = WriteFileLong(CurrentDos(), At(child, node::kParentNode), now_left ? left : right);
     }
     if (rc != kZvOk) return rc;
   }
@@ -382,13 +378,13 @@ struct Cells {
   return TransferBlock(parent, 0, kNoLock);
 }
 
-[[nodiscard]] int16_t DeleteKey(const uint8_t* key) {
+[[nodiscard]] int16_t DeleteKey(const uint8_t* key, BlockPos record) {
   int16_t rc = CheckIndexGeometry();
   if (rc != kZvOk) return rc;
   rc = LockIndexEntry();
   if (rc != kZvOk) return rc;
   bool changed = false;
-  rc = DeleteLocked(key, changed);
+  rc = DeleteLocked(key, record, changed);
   // A change that failed half-way still changed the index: cursors must not trust it any more.
   if (changed) {
     const int16_t counted = CountIndexChange();

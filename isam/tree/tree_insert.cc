@@ -17,16 +17,14 @@ namespace zolva {
 
 namespace {
 
-[[nodiscard]] int16_t Dos() {
-  return Lib().File.DosHandle();
-}
 int64_t At(int32_t block, size_t offset) {
   return BlockFilePosition(block, Lib().File.FileBlockSize()) + static_cast<int64_t>(offset);
 }
 // Cells [from, to) of the buffer, written straight to the same kind of cells of another block.
-[[nodiscard]] int16_t WriteCells(std::span<const uint8_t> b, size_t from, size_t to, int32_t block, size_t dest) {
+[[nodiscard]] int16_t WriteCells(std::span<const uint8_t> b, size_t from, size_t to, int32_t block,
+                                 size_t dest) {
   if (to <= from) return kZvOk;
-  return WriteFileBytes(Dos(), At(block, dest), b.subspan(from, to - from));
+  return WriteFileBytes(CurrentDos(), At(block, dest), b.subspan(from, to - from));
 }
 
 [[nodiscard]] int16_t CheckHasParentUnlessRoot(int32_t node) {
@@ -71,9 +69,8 @@ int64_t At(int32_t block, size_t offset) {
 }
 
 // `changed` is set as soon as the tree or a list may have been written.
-[[nodiscard]] int16_t InsertLocked(const uint8_t* key, bool& changed) {
+[[nodiscard]] int16_t InsertLocked(const uint8_t* key, BlockPos target, bool& changed) {
   CurrentIndexValues& cur = Lib().Current;
-  const BlockPos target = cur.TargetRecord;
   int16_t rc = kZvOk;
   if (cur.CurRoot == 0) {
     int32_t root = 0;
@@ -99,7 +96,7 @@ int64_t At(int32_t block, size_t offset) {
     if (cur.CurUnique != 0) return kZvDuplicateKey;
     BlockPos head = NodeCells(NodeBuffer()).Dup(key_no - 1);
     changed = true;
-    rc = AddToDupList(head);
+    rc = AddToDupList(head, target);
     if (rc == kZvOk) rc = TransferBlock(leaf, 1, kNoLock);
     if (rc != kZvOk) return rc;
     NodeCells node(NodeBuffer());
@@ -140,13 +137,14 @@ int64_t At(int32_t block, size_t offset) {
   for (int32_t i = 0; i < cells.PtrCount(); ++i) {
     const int32_t child = cells.Ptr(i);
     int16_t wrc = ExpectNodeBlock(child, 0);
-    if (wrc == kZvOk) wrc = WriteFileLong(Dos(), At(child, node::kParentNode), node);
+    if (wrc == kZvOk) wrc = WriteFileLong(CurrentDos(), At(child, node::kParentNode), node);
     if (wrc != kZvOk) return wrc;
   }
   return kZvOk;
 }
 
-[[nodiscard]] int16_t SplitNode(int32_t node, int16_t& key_no, int32_t& parent, int16_t& key_count, int16_t& ptr_count) {
+[[nodiscard]] int16_t SplitNode(int32_t node, int16_t& key_no, int32_t& parent, int16_t& key_count,
+                                int16_t& ptr_count) {
   const CurrentIndexValues& cur = Lib().Current;
   parent = 0;
   key_count = 0;
@@ -198,8 +196,8 @@ int64_t At(int32_t block, size_t offset) {
     }
   }
   if (!inner) {
-    rc = WriteFileLong(Dos(), At(fresh, node::kPrevLeaf), fresh);
-    if (rc == kZvOk) rc = WriteFileLong(Dos(), At(fresh, node::kNextLeaf), fresh);
+    rc = WriteFileLong(CurrentDos(), At(fresh, node::kPrevLeaf), fresh);
+    if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(fresh, node::kNextLeaf), fresh);
     if (rc != kZvOk) return rc;
   }
 
@@ -222,8 +220,9 @@ int64_t At(int32_t block, size_t offset) {
   std::memcpy(separator.data(), cells.Key(keep - 1), kl);
   if (inner) std::memset(cells.Key(keep - 1), 0, kl);  // an inner separator moves up
   cells.SetCounts(inner ? keep - 1 : keep, keep);
-  rc = WriteFileWord(Dos(), At(fresh, node::kKeyCount), static_cast<int16_t>(moved));
-  if (rc == kZvOk) rc = WriteFileWord(Dos(), At(fresh, node::kPtrCount), static_cast<int16_t>(moved_ptrs));
+  rc = WriteFileWord(CurrentDos(), At(fresh, node::kKeyCount), static_cast<int16_t>(moved));
+  if (rc == kZvOk)
+    rc = WriteFileWord(CurrentDos(), At(fresh, node::kPtrCount), static_cast<int16_t>(moved_ptrs));
   if (rc != kZvOk) return rc;
 
   if (inner) {
@@ -235,8 +234,8 @@ int64_t At(int32_t block, size_t offset) {
   } else if (next_leaf == 0) {
     cells.SetNextLeaf(fresh);
     rc = TransferBlock(node, 0, kNoLock);
-    if (rc == kZvOk) rc = WriteFileLong(Dos(), At(fresh, node::kPrevLeaf), node);
-    if (rc == kZvOk) rc = WriteFileLong(Dos(), At(fresh, node::kNextLeaf), 0);
+    if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(fresh, node::kPrevLeaf), node);
+    if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(fresh, node::kNextLeaf), 0);
   } else {
     rc = TransferBlock(node, 0, kNoLock);
     if (rc == kZvOk) rc = ExpectNodeBlock(next_leaf, TypeCode(BlockType::kLeafNode));
@@ -244,16 +243,16 @@ int64_t At(int32_t block, size_t offset) {
     // PrevLeaf the new node, the new node's PrevLeaf the node, the node's NextLeaf the new node and the
     // new node's NextLeaf the old next leaf.
     if (rc == kZvOk)
-      rc = SwapRegionPairs(Dos(), At(next_leaf, node::kPrevLeaf), At(fresh, node::kPrevLeaf),
+      rc = SwapRegionPairs(CurrentDos(), At(next_leaf, node::kPrevLeaf), At(fresh, node::kPrevLeaf),
                            At(node, node::kPrevLeaf), 4);
   }
   if (rc != kZvOk) return rc;
 
   if (node_parent == 0) {
     // The root splits: the new inner node above it becomes the parent (the caller makes it the root).
-    rc = WriteFileWord(Dos(), At(into, node::kPtrCount), 1);
-    if (rc == kZvOk) rc = WriteFileLong(Dos(), At(into, static_cast<size_t>(cur.InnerPtrStart)), node);
-    if (rc == kZvOk) rc = WriteFileLong(Dos(), At(node, node::kParentNode), into);
+    rc = WriteFileWord(CurrentDos(), At(into, node::kPtrCount), 1);
+    if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(into, static_cast<size_t>(cur.InnerPtrStart)), node);
+    if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(node, node::kParentNode), into);
     if (rc != kZvOk) return rc;
     key_no = 1;
   }
@@ -267,19 +266,19 @@ int64_t At(int32_t block, size_t offset) {
   if (key_no < 1 || key_no > up.KeyCount() + 1 || up.Ptr(key_no - 1) != node) return kZvInvalid;
   rc = NodeInsertAt(separator.data(), fresh, key_no, key_count, ptr_count);
   if (rc == kZvOk) rc = TransferBlock(into, 0, kNoLock);
-  if (rc == kZvOk) rc = WriteFileLong(Dos(), At(fresh, node::kParentNode), into);
+  if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(fresh, node::kParentNode), into);
   if (rc == kZvOk) parent = into;
   return rc;
 }
 
-[[nodiscard]] int16_t InsertKey(const uint8_t* key) {
+[[nodiscard]] int16_t InsertKey(const uint8_t* key, BlockPos record) {
   int16_t rc = CheckIndexGeometry();
   if (rc != kZvOk) return rc;
-  if (Lib().Current.TargetRecord == 0) return kZvInvalid;
+  if (record == 0) return kZvInvalid;
   rc = LockIndexEntry();
   if (rc != kZvOk) return rc;
   bool changed = false;
-  rc = InsertLocked(key, changed);
+  rc = InsertLocked(key, record, changed);
   // A change that failed half-way still changed the index: cursors must not trust it any more.
   if (changed) {
     const int16_t counted = CountIndexChange();

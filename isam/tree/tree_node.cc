@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstring>
 
 #include "isam/format/status.h"
@@ -54,7 +55,7 @@ void NodeCells::ClearCells() {
 }
 
 [[nodiscard]] int16_t ReadNodeHeader(int32_t block, int16_t& is_inner, int32_t& parent, int16_t& key_count,
-                       int16_t& ptr_count, int32_t& prev_leaf, int32_t& next_leaf) {
+                                     int16_t& ptr_count, int32_t& prev_leaf, int32_t& next_leaf) {
   is_inner = 0;
   parent = 0;
   key_count = 0;
@@ -104,8 +105,15 @@ void ShiftCells(std::span<uint8_t> b, size_t base, int32_t width, int32_t from, 
 
 }  // namespace
 
+bool KeysAscend(const NodeCells& node) {
+  for (int32_t i = 1; i < node.KeyCount(); ++i) {
+    if (CompareIndexKeys(node.Key(i - 1), node.Key(i)) > 0) return false;
+  }
+  return true;
+}
+
 [[nodiscard]] int16_t NodeInsertAt(const uint8_t* key, int32_t pointer, int32_t key_no, int16_t& key_count,
-                     int16_t& ptr_count) {
+                                   int16_t& ptr_count) {
   std::span<uint8_t> buffer = NodeBuffer();
   if (buffer.empty()) return kZvInvalid;
   NodeCells node(buffer);
@@ -129,11 +137,12 @@ void ShiftCells(std::span<uint8_t> b, size_t base, int32_t width, int32_t from, 
   node.SetCounts(keys + 1, node.PtrCount() + 1);
   key_count = node.KeyCount();
   ptr_count = node.PtrCount();
+  assert(KeysAscend(node) && "the keys of a node ascend");
   return kZvOk;
 }
 
 [[nodiscard]] int16_t NodeRemoveAt(int32_t key_no, uint8_t* key_out, int32_t& pointer, int16_t& key_count,
-                     int16_t& ptr_count) {
+                                   int16_t& ptr_count) {
   pointer = 0;
   std::span<uint8_t> buffer = NodeBuffer();
   if (buffer.empty()) return kZvInvalid;

@@ -73,7 +73,7 @@ class NodeCells {
 // other type it receives the type and the status is -11. A block outside the file is -16. PrevLeaf and
 // NextLeaf are 0 for an inner node.
 [[nodiscard]] int16_t ReadNodeHeader(int32_t block, int16_t& is_inner, int32_t& parent, int16_t& key_count,
-                       int16_t& ptr_count, int32_t& prev_leaf, int32_t& next_leaf);
+                                     int16_t& ptr_count, int32_t& prev_leaf, int32_t& next_leaf);
 
 // -16 unless block is a block of the file holding a node: of the given type (6 or 7), or either when type
 // is 0. Checked before a link is written into a block that was named by another block.
@@ -82,14 +82,18 @@ class NodeCells {
 // Inserts key (KeyLength bytes) as key number keyNo (1-based) into the node in BlockBuffer with its
 // pointer: child cell keyNo of an inner node (the child right of the new key), record cell keyNo - 1 of a
 // leaf (whose new duplicate head is 0). -254 for a key number outside 1..KeyCount + 1 or a full node.
+// True when no key of the node is greater than the key after it (the searches rely on it); for the
+// assertions of the debug and sanitizer builds.
+bool KeysAscend(const NodeCells& node);
+
 [[nodiscard]] int16_t NodeInsertAt(const uint8_t* key, int32_t pointer, int32_t key_no, int16_t& key_count,
-                     int16_t& ptr_count);
+                                   int16_t& ptr_count);
 
 // Removes key number keyNo from the node in BlockBuffer (copying it to key_out when not null) with its
 // pointer (child cell keyNo of an inner node, record cell keyNo - 1 of a leaf), returned in pointer; the
 // cells above move down and the freed cells become zero. -254 for a key number outside 1..KeyCount.
 [[nodiscard]] int16_t NodeRemoveAt(int32_t key_no, uint8_t* key_out, int32_t& pointer, int16_t& key_count,
-                     int16_t& ptr_count);
+                                   int16_t& ptr_count);
 
 // Compares two keys of the current index.
 int CompareIndexKeys(const uint8_t* a, const uint8_t* b);

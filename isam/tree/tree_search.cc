@@ -1,8 +1,11 @@
 #include "isam/tree/tree_search.h"
 
+#include <string>
+
 #include "isam/format/status.h"
 #include "isam/storage/block_cache.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/state.h"
 #include "isam/tree/dup_list.h"
@@ -14,7 +17,8 @@ namespace zolva {
 namespace {
 
 // SearchNode over the node held in `node`.
-[[nodiscard]] int16_t SearchIn(const NodeCells& node, const uint8_t* key, int16_t mode, int16_t& key_no, int& cmp) {
+[[nodiscard]] int16_t SearchIn(const NodeCells& node, const uint8_t* key, int16_t mode, int16_t& key_no,
+                               int& cmp) {
   key_no = 1;
   cmp = -1;
   const int16_t rc = node.Validate();
@@ -72,15 +76,22 @@ namespace {
   int16_t rc = CheckIndexGeometry();
   if (rc != kZvOk) return rc;
   cur.SearchDepth = 0;
+  // The block whose pointer leads on: the index's directory entry for the root, then each inner node.
+  int32_t from = BlockOfPos(cur.IndexEntryPos);
   for (int level = 0; level < kMaxTreeLevels; ++level) {
-    if (!BlockInFile(block)) return kZvBadBlock;
+    if (!BlockInFile(block)) {
+      return Corrupt(kZvBadBlock, from,
+                     (level == 0 ? std::string("the index's root is block ")
+                                 : std::string("a child pointer leads to block ")) +
+                         std::to_string(block) + ", outside the file");
+    }
     std::span<uint8_t> bytes;
     if ((rc = NodeForDescent(block, bytes)) != kZvOk) return rc;
     if (bytes.empty()) return kZvInvalid;
     const NodeCells node(bytes);
     int16_t key_no = 0;
     rc = SearchIn(node, key, mode, key_no, cmp);
-    if (rc != kZvOk) return rc;
+    if (rc != kZvOk) return NoteDamage(rc, block, "the tree node's type or counts are damaged");
     cur.SearchPath[static_cast<size_t>(level)] = key_no;
     cur.SearchDepth = static_cast<int16_t>(level);
     if (!node.Inner()) return kZvOk;  // a leaf: in BlockBuffer
@@ -89,9 +100,11 @@ namespace {
       child = key_no - 1;
       cur.SearchPath[static_cast<size_t>(level)] = static_cast<int16_t>(-key_no);
     }
+    from = block;
     block = node.Ptr(child);
   }
-  return kZvBadBlock;  // deeper than any tree of this file can be: a cycle of child pointers
+  // Deeper than any tree of this file can be: a cycle of child pointers.
+  return Corrupt(kZvBadBlock, from, "the tree's child pointers form a cycle");
 }
 
 namespace {
@@ -115,7 +128,14 @@ void LoadCursorElement(const DupElement& e, int32_t offset) {
   const int16_t dos = Lib().File.DosHandle();
   const int32_t block_size = Lib().File.FileBlockSize();
   int32_t block = cur.CurRoot;
+  int32_t from = BlockOfPos(cur.IndexEntryPos);  // the block whose pointer leads on
   for (int level = 0; level < kMaxTreeLevels; ++level) {
+    if (!BlockInFile(block)) {
+      return Corrupt(kZvBadBlock, from,
+                     (level == 0 ? std::string("the index's root is block ")
+                                 : std::string("a child pointer leads to block ")) +
+                         std::to_string(block) + ", outside the file");
+    }
     int16_t inner = 0;
     int32_t parent = 0;
     int16_t keys = 0;
@@ -124,10 +144,18 @@ void LoadCursorElement(const DupElement& e, int32_t offset) {
     int32_t next = 0;
     ix.SetCurLeaf(block);
     int16_t rc = ReadNodeHeader(block, inner, parent, keys, ptrs, prev, next);
-    if (rc == kZvBadBlockType) return kZvBadBlock;
+    if (rc == kZvBadBlockType) {
+      return Corrupt(
+          kZvBadBlock, block,
+          "block " + std::to_string(block) + " is in the tree but of type " + std::to_string(inner));
+    }
     if (rc != kZvOk) return rc;
     const int32_t capacity = inner != 0 ? cur.InnerCapacity : cur.LeafCapacity;
-    if (keys < 0 || keys > capacity || ptrs != (inner != 0 ? keys + 1 : keys) || ptrs < 1) return kZvBadBlock;
+    if (keys < 0 || keys > capacity || ptrs != (inner != 0 ? keys + 1 : keys) || ptrs < 1) {
+      return Corrupt(
+          kZvBadBlock, block,
+          "the tree node holds " + std::to_string(keys) + " keys and " + std::to_string(ptrs) + " pointers");
+    }
     ix.SetInDupList(inner);
     ix.SetCurKeyNo(keys);
     ix.SetCurKeyCount(keys);
@@ -140,6 +168,7 @@ void LoadCursorElement(const DupElement& e, int32_t offset) {
     rc = ReadFileLong(dos, block_start + ptr_start + 4 * cell, pointer);
     if (rc != kZvOk) return rc;
     if (inner != 0) {
+      from = block;
       block = pointer;
       continue;
     }
@@ -201,7 +230,6 @@ void LoadCursorElement(const DupElement& e, int32_t offset) {
     lib.File.SetAtBof(-1);
   }
   if (rc != kZvOk) record_pos = 0;
-  if (lib.ValidHandle(lib.CurrentHandle)) lib.CurrentSlot().SavedIndexContext = lib.Index;
   UnlockIndexEntry();
   return rc;
 }

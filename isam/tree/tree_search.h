@@ -31,8 +31,8 @@ inline constexpr int kMaxTreeLevels = 51;
 // Positions the cursor of the current index state on the first (last_flag 0) or the last entry
 // (last_flag nonzero) of the index and returns its record position (0 for an empty index, which sets
 // AtEof for the last entry and AtBof for the first). The last entry of a key with a duplicate list is
-// the last position of the list's last element. The cursor is copied to the current handle's saved
-// IndexContext. Takes the index-entry lock (LockIndexEntry) and always gives it back.
+// the last position of the list's last element. The cursor is left in the current state (the caller
+// saves it for its handle). Takes the index-entry lock (LockIndexEntry) and always gives it back.
 [[nodiscard]] int16_t GoToEnd(int16_t last_flag, int32_t& record_pos);
 
 }  // namespace zolva

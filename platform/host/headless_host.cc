@@ -6,6 +6,18 @@
 
 namespace host {
 
+namespace {
+int normal_end_status = 0;
+}  // namespace
+
+void SetNormalEndStatus(int status) {
+  normal_end_status = status;
+}
+
+int NormalEndStatus() {
+  return normal_end_status;
+}
+
 void StopProgram(int status, const std::string& message) {
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   std::fflush(nullptr);
@@ -34,7 +46,7 @@ void HeadlessHost::Idle(uint32_t microseconds) {
     exhausted_ = true;
     exhausted_at_ns_ = now;
   } else if (now - exhausted_at_ns_ > kExhaustedAfterNanoseconds) {
-    Stop(kExitScriptExhausted, "script exhausted: the program kept waiting for input for 30 seconds");
+    Stop(kExitScriptExhausted, "script exhausted: the program kept waiting for input for 30 virtual seconds");
   }
 }
 
@@ -48,7 +60,7 @@ void HeadlessHost::PlayNotes(std::string_view notes) {
 void HeadlessHost::Stop(int status, const std::string& message) {
   // Set first: the clean-up that runs on the way out may poll again, and must find nothing to do.
   stopped_ = true;
-  stop_(status, message);
+  stop_(status == 0 ? NormalEndStatus() : status, message);
 }
 
 }  // namespace host

@@ -19,6 +19,12 @@ namespace host {
 using StopFunction = std::function<void(int status, const std::string& message)>;
 void StopProgram(int status, const std::string& message);
 
+// The status of a normal end (the window closed, SIGTERM in a window, a script's quit), 0 unless the
+// program said otherwise (kvview: 1 while none of its files could be shown). Process-wide: one program,
+// one end.
+void SetNormalEndStatus(int status);
+int NormalEndStatus();
+
 class HeadlessHost final : public pc::HostLink {
  public:
   // How far the virtual clock moves at a poll that delivers nothing.

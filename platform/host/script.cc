@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -209,6 +210,13 @@ bool ParseScript(std::string_view text, std::string_view source_name, std::vecto
 }
 
 bool LoadScript(const std::string& path, std::vector<ScriptAction>& actions, std::string& error) {
+  // A directory opens as a stream on this system and reads as nothing: an empty script.
+  std::error_code ec;
+  const std::filesystem::file_status status = std::filesystem::status(path, ec);
+  if (!ec && std::filesystem::is_directory(status)) {
+    error = "cannot read script " + path + ": it is a directory";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read script " + path + ": " + std::strerror(errno);

@@ -1,8 +1,14 @@
 #include "window_host.h"
 
+#include <X11/Xlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "machine_target.h"
 #include "platform/clock.h"
@@ -34,10 +40,79 @@ int ButtonBit(Uint8 sdl_button) {
 
 constexpr int kAudioRate = 22050;
 
+// How the window host ends when the system asks it to, or when its display goes away.
+//
+// SIGTERM and SIGINT count as closing the window: the handler only notes the signal, and the next poll
+// ends the program through the normal exit path. A program that does not poll again within
+// kEndWithinSeconds (busy elsewhere, or stuck in its clean-up) is ended at once by SIGALRM, as is one
+// that gets the signal a second time. When the X server's connection breaks, Xlib calls the I/O error
+// handler from inside the call that found it broken: the host reports it and leaves with status 1,
+// and its own clean-up then skips every SDL call (each would wait on the dead connection).
+//
+// Process-wide, because signal handlers and the Xlib callback can reach nothing else; one window host
+// exists at a time.
+constexpr unsigned kEndWithinSeconds = 3;
+volatile std::sig_atomic_t stop_signal = 0;  // the signal that asked the program to end, 0 = none
+WindowHost* current_host = nullptr;          // the host of the I/O error handler
+struct sigaction previous_term {
+}, previous_int{}, previous_alarm{};
+XIOErrorHandler previous_io_handler = nullptr;
+char message_prefix[96] = "";  // "PROGRAM: ", set before the handlers are installed
+
+// Only write(2) here: the callers are signal handlers.
+void WriteToStderr(const char* text) {
+  ssize_t ignored = write(STDERR_FILENO, message_prefix, std::strlen(message_prefix));
+  ignored = write(STDERR_FILENO, text, std::strlen(text));
+  (void)ignored;
+}
+
+void OnEndTimeout(int) {
+  WriteToStderr("the program did not end within 3 seconds of being asked to: ended without clean-up\n");
+  _exit(1);
+}
+
+void OnStopSignal(int signal_number) {
+  if (stop_signal != 0) {
+    WriteToStderr("asked again to end: ended without clean-up\n");
+    _exit(1);
+  }
+  stop_signal = signal_number;
+  alarm(kEndWithinSeconds);
+}
+
+int OnDisplayLost(Display*) {
+  if (current_host != nullptr) current_host->DisplayLost();
+  // Only reached when the stop function returns (in tests): Xlib ends the process after this returns.
+  return 0;
+}
+
+void InstallStopHandlers(const std::string& program) {
+  std::snprintf(message_prefix, sizeof message_prefix, "%s: ", program.c_str());
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, &previous_term);
+  sigaction(SIGINT, &action, &previous_int);
+  action.sa_handler = OnEndTimeout;
+  sigaction(SIGALRM, &action, &previous_alarm);
+}
+
+void RemoveStopHandlers() {
+  alarm(0);
+  sigaction(SIGTERM, &previous_term, nullptr);
+  sigaction(SIGINT, &previous_int, nullptr);
+  sigaction(SIGALRM, &previous_alarm, nullptr);
+  stop_signal = 0;
+}
+
 }  // namespace
 
 std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::vector<ScriptAction> script,
                                              std::string& error, StopFunction stop) {
+  // The host handles SIGTERM and SIGINT itself (above): SDL would only queue a quit event that nobody
+  // reads while the program does not poll.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = std::string("cannot open the window: ") + SDL_GetError();
     return nullptr;
@@ -83,14 +158,35 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
     error = std::string("cannot draw in the window: ") + SDL_GetError();
     return nullptr;
   }
+  if (driver == "x11") {
+    current_host = host.get();
+    previous_io_handler = XSetIOErrorHandler(OnDisplayLost);
+  }
+  InstallStopHandlers(options.title);
+  host->handlers_installed_ = true;
   host->Present();
   return host;
+}
+
+void WindowHost::DisplayLost() {
+  display_lost_ = true;
+  stopped_ = true;
+  // The clean-up on the way out must not wait on anything either.
+  alarm(kEndWithinSeconds);
+  stop_(1, options_.title + ": the connection to the display was lost");
 }
 
 WindowHost::WindowHost(const WindowOptions& options, std::vector<ScriptAction> script, StopFunction stop)
     : options_(options), player_(std::move(script), MachineTarget()), stop_(std::move(stop)) {}
 
 WindowHost::~WindowHost() {
+  if (current_host == this) {
+    current_host = nullptr;
+    if (!display_lost_) XSetIOErrorHandler(previous_io_handler);
+  }
+  if (handlers_installed_) RemoveStopHandlers();
+  // Every SDL call would wait on the dead connection: the process ends without them.
+  if (display_lost_) return;
   if (audio_ != 0) SDL_CloseAudioDevice(audio_);
   if (texture_ != nullptr) SDL_DestroyTexture(texture_);
   if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
@@ -101,6 +197,11 @@ WindowHost::~WindowHost() {
 
 void WindowHost::Poll() {
   if (stopped_) return;
+  if (stop_signal != 0) {
+    // SIGTERM or SIGINT: as if the window had been closed.
+    Stop(0, {});
+    return;
+  }
   StepResult step = player_.Step(platform::MonotonicNanoseconds());
   if (step.stop) {
     Stop(step.exit_status, step.message);
@@ -226,8 +327,12 @@ void WindowHost::Layout() {
         SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, width, height);
     texture_width_ = width;
     texture_height_ = height;
-    // A mode change resizes the window to keep the scale (a full screen keeps its size).
-    if (!options_.fullscreen) SDL_SetWindowSize(window_, width * options_.scale, height * options_.scale);
+    // A mode change resizes the window to keep the scale (a full screen keeps its size), and places it
+    // again: centred for the old size, the grown window could reach past the screen's edge.
+    if (!options_.fullscreen) {
+      SDL_SetWindowSize(window_, width * options_.scale, height * options_.scale);
+      PlaceWholeOnScreen(width * options_.scale, height * options_.scale);
+    }
   }
   int output_width = 0, output_height = 0;
   SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
@@ -239,9 +344,20 @@ void WindowHost::Layout() {
   target_.y = std::max(0, (output_height - target_.h) / 2);
 }
 
+void WindowHost::PlaceWholeOnScreen(int width, int height) {
+  SDL_Rect bounds{};
+  const int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  if (SDL_GetDisplayUsableBounds(display, &bounds) != 0 && SDL_GetDisplayBounds(display, &bounds) != 0)
+    return;
+  // Centred where it fits; a window larger than the screen keeps its top left corner on it.
+  const int x = bounds.x + std::max(0, (bounds.w - width) / 2);
+  const int y = bounds.y + std::max(0, (bounds.h - height) / 2);
+  SDL_SetWindowPosition(window_, x, y);
+}
+
 void WindowHost::Stop(int status, const std::string& message) {
   stopped_ = true;
-  stop_(status, message);
+  stop_(status == 0 ? NormalEndStatus() : status, message);
 }
 
 void WindowHost::OpenAudio() {

@@ -39,6 +39,10 @@ class WindowHost final : public pc::HostLink {
   void Poll() override;
   void PlayNotes(std::string_view notes) override;
 
+  // Called by Xlib's I/O error handler when the display connection broke: ends the program with status
+  // 1 and a message; nothing of SDL is called again.
+  void DisplayLost();
+
  private:
   WindowHost(const WindowOptions& options, std::vector<ScriptAction> script, StopFunction stop);
 
@@ -48,6 +52,8 @@ class WindowHost final : public pc::HostLink {
   void PresentIfDue();
   bool Present();
   void Layout();
+  // Moves the window of this size to the middle of its screen, or to its top left corner when larger.
+  void PlaceWholeOnScreen(int width, int height);
   void Stop(int status, const std::string& message);
   void OpenAudio();
 
@@ -70,6 +76,8 @@ class WindowHost final : public pc::HostLink {
   int buttons_ = 0;
   bool alt_ = false, shift_ = false, ctrl_ = false;
   bool stopped_ = false;
+  bool display_lost_ = false;
+  bool handlers_installed_ = false;
 
   bool audio_tried_ = false;
   SDL_AudioDeviceID audio_ = 0;

@@ -1,158 +1,12 @@
 #include "rom_fonts.h"
 
-#include <zlib.h>
+#include <algorithm>
+#include <optional>
 
-#include <map>
+#include "platform/pc/psf_font.h"
 
 namespace pc {
 namespace {
-
-// PSF1 header: 0 magic 36h 04h; 2 mode (bit 0: 512 glyphs, bit 1: Unicode table); 3 bytes per glyph.
-constexpr size_t kPsf1HeaderSize = 4;
-constexpr uint8_t kPsf1Mode512 = 0x01;
-constexpr uint8_t kPsf1ModeHasTable = 0x02;
-constexpr uint16_t kPsf1Separator = 0xFFFF;
-constexpr uint16_t kPsf1SequenceStart = 0xFFFE;
-// PSF2 header, 32-bit little-endian words: 0 magic 72h B5h 4Ah 86h; 4 version; 8 header size; 12 flags
-// (bit 0: Unicode table); 16 glyph count; 20 bytes per glyph; 24 height; 28 width.
-constexpr size_t kPsf2HeaderSize = 32;
-constexpr size_t kPsf2HeaderSizeOffset = 8;
-constexpr size_t kPsf2FlagsOffset = 12;
-constexpr size_t kPsf2CountOffset = 16;
-constexpr size_t kPsf2GlyphSizeOffset = 20;
-constexpr size_t kPsf2HeightOffset = 24;
-constexpr size_t kPsf2WidthOffset = 28;
-constexpr uint8_t kPsf2Separator = 0xFF;
-constexpr uint8_t kPsf2SequenceStart = 0xFE;
-
-constexpr size_t kMaxFontFileBytes = 4 * 1024 * 1024;
-
-uint32_t Read32(const std::vector<uint8_t>& data, size_t offset) {
-  return static_cast<uint32_t>(data[offset]) | (static_cast<uint32_t>(data[offset + 1]) << 8) |
-         (static_cast<uint32_t>(data[offset + 2]) << 16) | (static_cast<uint32_t>(data[offset + 3]) << 24);
-}
-
-bool ReadGzipFile(const std::string& path, std::vector<uint8_t>& data, std::string& error) {
-  gzFile file = gzopen(path.c_str(), "rb");  // also reads a file that is not compressed
-  if (file == nullptr) {
-    error = "cannot open";
-    return false;
-  }
-  data.clear();
-  uint8_t chunk[16384];
-  while (true) {
-    int got = gzread(file, chunk, sizeof chunk);
-    if (got < 0) {
-      gzclose(file);
-      error = "cannot read (damaged compressed data)";
-      return false;
-    }
-    if (got == 0) break;
-    data.insert(data.end(), chunk, chunk + got);
-    if (data.size() > kMaxFontFileBytes) {
-      gzclose(file);
-      error = "too large for a console font";
-      return false;
-    }
-  }
-  gzclose(file);
-  return true;
-}
-
-// Decodes one UTF-8 character at data[pos], advancing pos; U+FFFD for a malformed one.
-char32_t DecodeUtf8(const std::vector<uint8_t>& data, size_t& pos, size_t end) {
-  uint8_t lead = data[pos++];
-  int extra = lead < 0x80             ? 0
-              : (lead & 0xE0) == 0xC0 ? 1
-              : (lead & 0xF0) == 0xE0 ? 2
-              : (lead & 0xF8) == 0xF0 ? 3
-                                      : -1;
-  if (extra < 0) return 0xFFFD;
-  char32_t value = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (int i = 0; i < extra; ++i) {
-    if (pos >= end || (data[pos] & 0xC0) != 0x80) return 0xFFFD;
-    value = (value << 6) | (data[pos++] & 0x3F);
-  }
-  return value;
-}
-
-struct ParsedFont {
-  size_t glyph_count = 0, glyph_bytes = 0, glyph_offset = 0;
-  int height = 0, width = 0;
-  std::map<char32_t, size_t> glyph_of;  // single code points only (not combining sequences)
-};
-
-bool ParsePsf(const std::vector<uint8_t>& data, ParsedFont& font, std::string& error) {
-  if (data.size() >= kPsf1HeaderSize && data[0] == 0x36 && data[1] == 0x04) {
-    uint8_t mode = data[2];
-    font.glyph_count = (mode & kPsf1Mode512) != 0 ? 512 : 256;
-    font.glyph_bytes = data[3];
-    font.height = data[3];
-    font.width = 8;
-    font.glyph_offset = kPsf1HeaderSize;
-    size_t table = font.glyph_offset + font.glyph_count * font.glyph_bytes;
-    if (table > data.size()) {
-      error = "truncated glyph data";
-      return false;
-    }
-    if ((mode & kPsf1ModeHasTable) == 0) {
-      error = "no Unicode table";
-      return false;
-    }
-    size_t glyph = 0;
-    bool in_sequence = false;
-    for (size_t pos = table; pos + 1 < data.size() && glyph < font.glyph_count; pos += 2) {
-      uint16_t value = static_cast<uint16_t>(data[pos] | (data[pos + 1] << 8));
-      if (value == kPsf1Separator) {
-        ++glyph;
-        in_sequence = false;
-      } else if (value == kPsf1SequenceStart) {
-        in_sequence = true;
-      } else if (!in_sequence) {
-        font.glyph_of.emplace(value, glyph);
-      }
-    }
-    return true;
-  }
-  if (data.size() >= kPsf2HeaderSize && data[0] == 0x72 && data[1] == 0xB5 && data[2] == 0x4A &&
-      data[3] == 0x86) {
-    font.glyph_offset = Read32(data, kPsf2HeaderSizeOffset);
-    uint32_t flags = Read32(data, kPsf2FlagsOffset);
-    font.glyph_count = Read32(data, kPsf2CountOffset);
-    font.glyph_bytes = Read32(data, kPsf2GlyphSizeOffset);
-    font.height = static_cast<int>(Read32(data, kPsf2HeightOffset));
-    font.width = static_cast<int>(Read32(data, kPsf2WidthOffset));
-    if (font.glyph_count > 65536 || font.glyph_bytes > 4096 || font.glyph_offset > data.size() ||
-        font.glyph_count * font.glyph_bytes > data.size() - font.glyph_offset) {
-      error = "truncated glyph data";
-      return false;
-    }
-    if ((flags & 1) == 0) {
-      error = "no Unicode table";
-      return false;
-    }
-    size_t glyph = 0;
-    bool in_sequence = false;
-    size_t pos = font.glyph_offset + font.glyph_count * font.glyph_bytes;
-    while (pos < data.size() && glyph < font.glyph_count) {
-      uint8_t byte = data[pos];
-      if (byte == kPsf2Separator) {
-        ++glyph;
-        in_sequence = false;
-        ++pos;
-      } else if (byte == kPsf2SequenceStart) {
-        in_sequence = true;
-        ++pos;
-      } else {
-        char32_t value = DecodeUtf8(data, pos, data.size());
-        if (!in_sequence) font.glyph_of.emplace(value, glyph);
-      }
-    }
-    return true;
-  }
-  error = "not a PSF console font";
-  return false;
-}
 
 // Other code points that show the same character where a font lacks the first choice.
 char32_t Alternative(char32_t code_point) {
@@ -220,15 +74,14 @@ bool LoadConsoleFontCp437(const std::string& path, int height, std::vector<uint8
 
 bool FillFromConsoleFont(const std::string& path, int height, std::vector<uint8_t>& glyphs,
                          std::vector<bool>& filled, std::string& error) {
-  std::vector<uint8_t> data;
-  std::string problem;
-  ParsedFont font;
-  if (!ReadGzipFile(path, data, problem) || !ParsePsf(data, font, problem)) {
-    error = path + ": " + problem;
+  const std::optional<PsfFont> font = LoadPsfFont(path, error);
+  if (!font) return false;
+  if (!font->has_unicode_table) {
+    error = path + ": no Unicode table";
     return false;
   }
-  if (font.width != 8 || font.height != height || font.glyph_bytes != static_cast<size_t>(height)) {
-    error = path + ": glyphs are " + std::to_string(font.width) + "x" + std::to_string(font.height) +
+  if (font->width != 8 || font->height != height || font->glyphs[0].size() != static_cast<size_t>(height)) {
+    error = path + ": glyphs are " + std::to_string(font->width) + "x" + std::to_string(font->height) +
             ", expected 8x" + std::to_string(height);
     return false;
   }
@@ -237,11 +90,10 @@ bool FillFromConsoleFont(const std::string& path, int height, std::vector<uint8_
   const auto& cp437 = Cp437ToUnicode();
   for (int code = 1; code < 256; ++code) {
     if (filled[code]) continue;
-    auto found = font.glyph_of.find(cp437[code]);
-    if (found == font.glyph_of.end()) found = font.glyph_of.find(Alternative(cp437[code]));
-    if (found == font.glyph_of.end()) continue;  // not in this font: the cell stays blank
-    const uint8_t* source = data.data() + font.glyph_offset + found->second * font.glyph_bytes;
-    std::copy(source, source + height, glyphs.begin() + static_cast<ptrdiff_t>(code) * height);
+    const std::vector<uint8_t>* glyph = font->Find(cp437[code]);
+    if (glyph == nullptr) glyph = font->Find(Alternative(cp437[code]));
+    if (glyph == nullptr) continue;  // not in this font: the cell stays blank
+    std::copy(glyph->begin(), glyph->end(), glyphs.begin() + static_cast<ptrdiff_t>(code) * height);
     filled[code] = true;
   }
   return true;

@@ -16,10 +16,10 @@
 
 #include "data_set.h"
 #include "font_file.h"
-#include "icon_files.h"
 #include "gui/config/ini_file.h"
-#include "gui/kernel/screen_mode.h"
 #include "gui/config/kernel_config.h"
+#include "gui/kernel/screen_mode.h"
+#include "icon_files.h"
 #include "png_io.h"
 
 namespace kova::tools {
@@ -433,6 +433,22 @@ TEST(FontSourceTest, MalformedFontFilesAreRefused) {
   }
   // A cut Unicode table leaves the glyphs usable.
   EXPECT_TRUE(ParsePsfFont(bad_table, error));
+}
+
+// KOVA.TXT, which the demonstration's information window names: DOS lines that fit an 80-column screen.
+TEST(DemoTextTest, IsADosTextOfScreenLines) {
+  const std::vector<uint8_t> bytes = ReadBytes(kData / "KOVA.TXT");
+  const std::string text(bytes.begin(), bytes.end());
+  ASSERT_GE(text.size(), 2u);
+  EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "a line without CR LF at " << start;
+    EXPECT_LE(end - start, 80u) << text.substr(start, end - start);
+    EXPECT_EQ(text.substr(start, end - start).find('\n'), std::string::npos);
+    start = end + 2;
+  }
 }
 
 TEST(SampleIniTest, SetsEveryKeyToItsDefault) {

@@ -110,7 +110,8 @@ snap message.png
 key Esc
 SCRIPT
     run script2.txt missing.pcx
-    [ "$status" -eq 0 ] || fail "status $status"
+    [ "$status" -eq 1 ] || fail "no file could be shown: expected status 1, got $status"
+    grep -q "kvview: none of the files could be shown" stderr.txt || fail "no final message: $(cat stderr.txt)"
     white=$(pngtopnm message.png | pamcut -top 464 -height 16 | ppmhist -noheader | grep -c "255   255   255" || true)
     [ "$white" -eq 1 ] || fail "no white message text on the bottom line"
     ;;
@@ -118,7 +119,14 @@ SCRIPT
     printf 'wait 2\n' > script.txt
     run script.txt bars.pcx
     [ "$status" -eq 3 ] || fail "expected status 3, got $status"
-    grep -q "script exhausted" stderr.txt || fail "no 'script exhausted' message"
+    grep -q "script exhausted: the program kept waiting for input for 30 virtual seconds" stderr.txt ||
+      fail "no 'script exhausted' message in virtual seconds: $(cat stderr.txt)"
+    # Without a script the headless viewer has no input at all: the same end.
+    set +e
+    timeout 60 "$kvview" --headless bars.pcx 2> stderr.txt
+    status=$?
+    set -e
+    [ "$status" -eq 3 ] || fail "without a script: expected status 3, got $status"
     ;;
   window)
     # The real SDL2 window under Xvfb: the script drives the window host as it drives the headless one.
@@ -166,7 +174,7 @@ SCRIPT
     head -c 100 TEST.ICO > CUT.ICO
     printf 'wait 2\nkey Esc\n' > script2.txt
     run script2.txt CUT.ICO
-    [ "$status" -eq 0 ] || fail "status $status"
+    [ "$status" -eq 1 ] || fail "no file could be shown: expected status 1, got $status"
     grep -q "CUT.ICO: not an icon" stderr.txt || fail "no message for the damaged icon: $(cat stderr.txt)"
     ;;
   fonts)
@@ -200,11 +208,49 @@ SCRIPT
     "$kvview" --help > help.txt
     grep -q "usage: kvview" help.txt || fail "no usage line"
     grep -q -- "--headless" help.txt || fail "no host options"
+    grep -q "Exit status: 0 the program ended normally" help.txt || fail "no exit statuses in the help"
     set +e
     "$kvview" --headless 2> none.txt
     status=$?
     set -e
     [ "$status" -eq 2 ] || fail "no files: expected status 2, got $status"
+    ;;
+  bad-command-lines)
+    # Each line: the expected status, a part of the message on stderr, the arguments (| separated). None
+    # creates or changes a file in the working directory.
+    printf 'wait 2\nkey Esc\n' > esc.txt
+    printf 'wait 2\nquit\n' > quit.txt
+    mkdir scripts-dir
+    cat > cases.txt <<'CASES'
+2|kvview: unknown option '--bogus'|--headless|--bogus|bars.pcx
+2|kvview: unknown option '-x'|--headless|-x|bars.pcx
+2|--scale needs a whole number from 1 to 8, not '0'|--headless|--scale|0|bars.pcx
+2|--script needs a file name|--headless|--script
+2|cannot read script scripts-dir: it is a directory|--headless|--script|scripts-dir|bars.pcx
+2|cannot read script missing.txt|--headless|--script|missing.txt|bars.pcx
+2|usage: kvview|--headless|--script|esc.txt
+2|usage: kvview|--headless|--script|esc.txt|--fonts|a|b
+1|kvview: none of the files could be shown|--headless|--script|esc.txt|--|--fonts
+1|--fonts: cannot open|--headless|--script|esc.txt|--|--fonts
+1|kvview: nowhere: not a directory|--headless|--script|esc.txt|--fonts|nowhere
+1|kvview: none of the files could be shown|--headless|--script|esc.txt|missing.pcx
+1|missing.pcx: cannot open|--headless|--script|quit.txt|missing.pcx
+0||--headless|--script|quit.txt|bars.pcx
+0||--headless|--script|esc.txt|--|bars.pcx
+CASES
+    before=$(ls -l --time-style=full-iso | md5sum)
+    while IFS='|' read -r want message rest; do
+      IFS='|' read -r -a args <<< "$rest"
+      set +e
+      timeout 60 "$kvview" "${args[@]}" > stdout.txt 2> stderr.txt
+      status=$?
+      set -e
+      [ "$status" -eq "$want" ] || fail "${args[*]}: expected status $want, got $status: $(cat stderr.txt)"
+      [ -z "$message" ] || grep -qF -- "$message" stderr.txt || fail "${args[*]}: no '$message' in: $(cat stderr.txt)"
+      rm -f stdout.txt stderr.txt
+      after=$(ls -l --time-style=full-iso | md5sum)
+      [ "$before" = "$after" ] || fail "${args[*]}: the directory changed"
+    done < cases.txt
     ;;
   *)
     fail "unknown scenario"

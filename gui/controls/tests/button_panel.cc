@@ -11,10 +11,25 @@
 #include "gui/graphics/fonts.h"
 #include "gui/kernel/hot_spot.h"
 #include "gui/kernel/screen_mode.h"
+#include "gui/kernel/testing/panel.h"
 #include "gui/kernel/window_table.h"
-#include "platform/host/session.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: button_panel [options]\n"
+    "Shows a form of the toolkit's buttons, run under the focus protocol as an application runs its\n"
+    "forms: command buttons in the 3-D styles (OK, Cancel, Sunken, Double), a toggle button, an icon\n"
+    "button, a disabled button, two check boxes and a group of three option buttons. Tab and Shift+Tab\n"
+    "move the focus, a click, Space or Enter pushes, the title bar drags the form, a right click ends a\n"
+    "turn; Esc or the close box ends the program.\n"
+    "Each finished turn prints one line on stdout:\n"
+    "  turn <tab position> result <code> focus <FocusNumber> latch <toggle latch> values <check 1>\n"
+    "  <check 2> <option 1> <option 2> <option 3>\n"
+    "--script FILE plays input from FILE (docs/hosts.md); gui/controls/tests/button_panel_test.sh holds\n"
+    "the scripts of its tests.\n"
+    "The data files (KOVA.INI, KVSYS.FNT, the icons) come from the current directory when it holds\n"
+    "KOVA.INI, else from share/kova beside the program's bin directory (build/share/kova).\n";
 
 using kova::ButtonRec;
 using kova::TheButtonRec;
@@ -150,16 +165,7 @@ void KeepOptionsExclusive(int chosen, FormState& form) {
 }
 
 void OpenForm(FormState& form) {
-  kova::WindowRec& w = kova::TheWindowRec();
-  const kova::Rect16& at = kova::Windows().MoveTarget;
-  w.X1 = at.X1;
-  w.Y1 = at.Y1;
-  w.X2 = at.X2;
-  w.Y2 = at.Y2;
-  w.ClientStyle = 0;
-  w.Title = "Buttons";
-  w.Title.resize(kova::kTitleLength, ' ');
-  kova::OpenWindow();
+  kova::testing::OpenPanelWindow(kova::Windows().MoveTarget, "Buttons");
   for (int n = 1; n <= kControlCount; ++n)
     CallControl(n, form, true);
   // The scroll arrows a list box puts beside its items (drawn only; they take no tab position).
@@ -169,21 +175,15 @@ void OpenForm(FormState& form) {
   kova::ScrollArrowRight(right, y, show);
   kova::ScrollArrowUp(up, y, show);
   kova::ScrollArrowDown(down, y, show);
-  kova::HotSpots().FocusNumber = 1;
-  kova::HotSpots().HsRequest = kova::HsWindowRange;
-  kova::HotSpot();
+  kova::testing::FocusPanel();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = host::Start(argc, argv, {"button_panel", "usage: button_panel [options]"});
-      status != host::kRun) {
+  if (const int status = kova::testing::StartPanel(argc, argv, {"button_panel", kUsage});
+      status != host::kRun)
     return status;
-  }
-  int16_t mode = 12, clear = -1;
-  kova::SetScreenMode(mode, clear);
-  kova::InitKernel();
   kova::Windows().MoveTarget = {kHomeX, kHomeY, 511, 351};
   FormState form;
   OpenForm(form);
@@ -207,8 +207,5 @@ int main(int argc, char** argv) {
     if (result == kova::kCtlKeyEnded && kova::Controls().LastKey == kova::kKeyEsc) break;
     if (result == kova::kCtlKeyEnded && n < kCheckOne) continue;  // Enter and unused keys: stay
   }
-  kova::CloseWindow();
-  int16_t text = 0;
-  kova::SetScreenMode(text, clear);
-  return 0;
+  return kova::testing::EndPanel();
 }

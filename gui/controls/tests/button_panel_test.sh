@@ -6,8 +6,7 @@
 # 8 grey (shadows), 15 white (light edges, the window).
 set -euo pipefail
 program=$1 data=$2 scenario=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../platform/host/tests/run_scenario.sh"
 
 # Buttons (x1, y1)-(x2, y2): OK 64,100-96,126; Cancel 120,100-184,126; Sunken 208..272; Double 296..360;
 # Toggle 384..448 (one pixel smaller during its turn); icon 64,150-108,194; Disabled 120,160-200,186.
@@ -228,29 +227,16 @@ turn 2 result 0 focus 8 latch -1 values 0 -1 -1 0 0
 turn 8 result -2 focus 8 latch -1 values -1 -1 -1 0 0
 turn 8 result 0 focus 9 latch -1 values -1 -1 -1 0 0
 turn 9 result -3 focus 9 latch -1 values -1 -1 -1 0 0' ;;
+  elsewhere)  # started in a folder without the data files: it takes them from the build's share/kova, and
+    # the icon button shows its icon (black where the face would be light grey without it)
+    script='wait 2
+expect-pixel 72 158 0
+expect-pixel 129 170 8
+key Esc'
+    expected='turn 1 result -3 focus 1 latch -1 values 0 -1 -1 0 0'
+    mkdir "$work/elsewhere"
+    data="$work/elsewhere" ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 
-printf '%s\n' "$script" > "$work/script.txt"
-status=0
-if [ "${window:-0}" = 1 ]; then
-  command -v xvfb-run > /dev/null || { echo "xvfb-run is missing (package xvfb)" >&2; exit 1; }
-  # The X client libraries under SDL keep allocations until exit, which a sanitizer build's leak checker
-  # reports; leaks are checked in the headless runs.
-  (cd "$data" && ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy timeout 120 \
-    xvfb-run -a -s "-screen 0 1400x1100x24" "$program" --scale 1 --script "$work/script.txt") \
-    > "$work/out.txt" 2> "$work/err.txt" || status=$?
-else
-  (cd "$data" && timeout 120 "$program" --headless --script "$work/script.txt") \
-    > "$work/out.txt" 2> "$work/err.txt" || status=$?
-fi
-if [ "$status" -ne 0 ]; then
-  echo "button_panel ended with status $status" >&2
-  cat "$work/err.txt" >&2
-  echo "turns so far:" >&2; cat "$work/out.txt" >&2
-  exit 1
-fi
-if ! diff <(printf '%s\n' "$expected") "$work/out.txt" >&2; then
-  echo "the turns differ from the expected ones (< expected, > printed)" >&2
-  exit 1
-fi
+run_scenario button_panel "$program" "$data"

@@ -10,6 +10,7 @@
 
 #include "gui/controls/buttons.h"
 #include "gui/controls/control_records.h"
+#include "gui/controls/testing/control_test.h"
 #include "gui/graphics/testing/graphics_test_support.h"
 #include "gui/hw/keyboard_services.h"
 #include "gui/kernel/hot_spot.h"
@@ -19,41 +20,9 @@
 namespace kova {
 namespace {
 
-// A host that lets the left button go after a number of polls, and ends a turn that runs for more than a
-// minute with Esc, so that a fault shows as a wrong result, never as a hang.
-class HandHost : public pc::HostLink {
- public:
-  int release_after = 0;
-  int alt_release_after = 0;
-  int polls = 0;
-  void Poll() override {
-    ++polls;
-    if (release_after > 0 && polls == release_after) pc::MouseButtons(0);
-    if (alt_release_after > 0 && polls == alt_release_after) pc::KeyboardSetAlt(false);
-    if (!rescued_ && std::chrono::steady_clock::now() - start_ > std::chrono::seconds(60)) {
-      rescued_ = true;
-      pc::KeyboardPress(0x01, 27);
-    }
-  }
-  void PlayNotes(std::string_view) override {}
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  bool rescued_ = false;
-};
-
-class ButtonTurnTest : public testing::GraphicsTest {
+class ButtonTurnTest : public testing::ControlTest {
  protected:
-  void SetUp() override {
-    GraphicsTest::SetUp();
-    ResetHotSpotState();
-    CreateWindowTable();
-    ResetControlState();
-    int16_t present = 0;
-    MouseReset(present);
-    pc::SetHost(&host_);
-  }
-  void TearDown() override { pc::SetHost(nullptr); }
+  void SetUp() override { ControlTest::SetUp(); }
 
   // Three push buttons registered in tab order at x = 20, 120, 220 (y 20, 64 x 26); focus on the first.
   void RegisterThreeButtons() {
@@ -66,8 +35,6 @@ class ButtonTurnTest : public testing::GraphicsTest {
     }
     HotSpots().FocusNumber = 1;
   }
-
-  HandHost host_;
 };
 
 // A record with a non-default value in every field.

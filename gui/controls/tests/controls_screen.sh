@@ -18,6 +18,6 @@ wait 4
 snap $work/screen.png
 key Esc
 SCRIPT
-(cd "$build/share/kova" && "$build/tests/button_panel" --headless --script "$work/script.txt" > /dev/null)
+(cd "$build/share/kova" && "$build/bin/button_panel" --headless --script "$work/script.txt" > /dev/null)
 cp "$work/screen.png" "$output"
 echo "wrote $output"

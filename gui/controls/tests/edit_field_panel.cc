@@ -11,10 +11,24 @@
 #include "gui/controls/edit_field.h"
 #include "gui/kernel/hot_spot.h"
 #include "gui/kernel/screen_mode.h"
+#include "gui/kernel/testing/panel.h"
 #include "gui/kernel/window_table.h"
-#include "platform/host/session.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: edit_field_panel [options]\n"
+    "Shows a form of the toolkit's edit fields, run under the focus protocol: a scrolling field in insert\n"
+    "mode, an upper-case field in overwrite mode that advances by itself when full, a numeric field, a\n"
+    "field with an input mask, a read-only field and an OK button. Type to edit (Ins switches the mode,\n"
+    "Home, End, the arrows, Backspace and Del move and delete); Tab, Shift+Tab, Enter and clicks move on;\n"
+    "Esc or the close box ends the program.\n"
+    "Each finished turn prints one line on stdout:\n"
+    "  turn <tab position> result <code> focus <FocusNumber> key <end key> [<text 1>] ... [<text 5>]\n"
+    "--script FILE plays input from FILE (docs/hosts.md); gui/controls/tests/edit_field_panel_test.sh\n"
+    "holds the scripts of its tests.\n"
+    "The data files (KOVA.INI, KVSYS.FNT, the icons) come from the current directory when it holds\n"
+    "KOVA.INI, else from share/kova beside the program's bin directory (build/share/kova).\n";
 
 using kova::EditRec;
 
@@ -105,32 +119,18 @@ int16_t CallControl(int n, Form& form, bool display) {
 }
 
 void OpenForm(Form& form) {
-  kova::WindowRec& w = kova::TheWindowRec();
-  w.X1 = 32;
-  w.Y1 = 40;
-  w.X2 = 511;
-  w.Y2 = 351;
-  w.ClientStyle = 0;
-  w.Title = "Edit fields";
-  w.Title.resize(kova::kTitleLength, ' ');
-  kova::OpenWindow();
+  kova::testing::OpenPanelWindow({32, 40, 511, 351}, "Edit fields");
   for (int n = 1; n <= kControlCount; ++n)
     CallControl(n, form, true);
-  kova::HotSpots().FocusNumber = 1;
-  kova::HotSpots().HsRequest = kova::HsWindowRange;
-  kova::HotSpot();
+  kova::testing::FocusPanel();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = host::Start(argc, argv, {"edit_field_panel", "usage: edit_field_panel [options]"});
-      status != host::kRun) {
+  if (const int status = kova::testing::StartPanel(argc, argv, {"edit_field_panel", kUsage});
+      status != host::kRun)
     return status;
-  }
-  int16_t mode = 12, clear = -1;
-  kova::SetScreenMode(mode, clear);
-  kova::InitKernel();
   Form form;
   form.fields[kNote].text = "read only";
   OpenForm(form);
@@ -147,8 +147,5 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (result == kova::kCtlKeyEnded && kova::Controls().LastKey == kova::kKeyEsc) break;
   }
-  kova::CloseWindow();
-  int16_t text = 0;
-  kova::SetScreenMode(text, clear);
-  return 0;
+  return kova::testing::EndPanel();
 }

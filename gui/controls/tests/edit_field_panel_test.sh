@@ -10,8 +10,7 @@
 # as a hand types: the keyboard buffer is emptied when more than 12 keys wait.
 set -euo pipefail
 program=$1 data=$2 scenario=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../platform/host/tests/run_scenario.sh"
 
 case "$scenario" in
   typing)  # insert mode, the window scrolling past its right edge, Home, then Tab
@@ -175,26 +174,4 @@ turn 4 result -3 focus 4 key 27 [Ab                  ] [      ] [        ] [ 12-
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 
-printf '%s\n' "$script" > "$work/script.txt"
-status=0
-if [ "${window:-0}" = 1 ]; then
-  command -v xvfb-run > /dev/null || { echo "xvfb-run is missing (package xvfb)" >&2; exit 1; }
-  # The X client libraries under SDL keep allocations until exit, which a sanitizer build's leak checker
-  # reports; leaks are checked in the headless runs.
-  (cd "$data" && ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy timeout 120 \
-    xvfb-run -a -s "-screen 0 1400x1100x24" "$program" --scale 1 --script "$work/script.txt") \
-    > "$work/out.txt" 2> "$work/err.txt" || status=$?
-else
-  (cd "$data" && timeout 120 "$program" --headless --script "$work/script.txt") \
-    > "$work/out.txt" 2> "$work/err.txt" || status=$?
-fi
-if [ "$status" -ne 0 ]; then
-  echo "edit_field_panel ended with status $status" >&2
-  cat "$work/err.txt" >&2
-  echo "turns so far:" >&2; cat "$work/out.txt" >&2
-  exit 1
-fi
-if ! diff <(printf '%s\n' "$expected") "$work/out.txt" >&2; then
-  echo "the turns differ from the expected ones (< expected, > printed)" >&2
-  exit 1
-fi
+run_scenario edit_field_panel "$program" "$data"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "gui/controls/edit_field.h"
+#include "gui/controls/testing/control_test.h"
 #include "gui/graphics/input_paths.h"
 #include "gui/graphics/testing/graphics_test_support.h"
 #include "gui/kernel/hot_spot.h"
@@ -17,23 +18,6 @@
 
 namespace kova {
 namespace {
-
-// Ends a turn that runs for more than a minute with Esc, so that a fault shows as a wrong result, never as
-// a hang.
-class RescueHost : public pc::HostLink {
- public:
-  void Poll() override {
-    if (!rescued_ && std::chrono::steady_clock::now() - start_ > std::chrono::seconds(60)) {
-      rescued_ = true;
-      pc::KeyboardPress(0x01, 27);
-    }
-  }
-  void PlayNotes(std::string_view) override {}
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  bool rescued_ = false;
-};
 
 // Keys as the keyboard delivers them: a character, or an extended key by its scan code.
 struct Key {
@@ -46,19 +30,12 @@ Key Char(char c) {
   return {0x1E, static_cast<uint8_t>(c)};
 }
 
-class EditFieldTest : public testing::GraphicsTest {
+class EditFieldTest : public testing::ControlTest {
  protected:
   void SetUp() override {
-    GraphicsTest::SetUp();
-    ResetHotSpotState();
-    CreateWindowTable();
-    ResetControlState();
+    ControlTest::SetUp();
     TheEditRec() = EditRec{};
-    int16_t present = 0;
-    MouseReset(present);
-    pc::SetHost(&host_);
   }
-  void TearDown() override { pc::SetHost(nullptr); }
 
   // A field of 20 characters, 8 shown, at column 10, row 40.
   static void Place(EditRec& rec) {
@@ -76,8 +53,6 @@ class EditFieldTest : public testing::GraphicsTest {
     for (const Key& k : keys)
       pc::KeyboardPress(k.scan, k.character);
   }
-
-  RescueHost host_;
 };
 
 EditRec FilledRecord() {

@@ -9,10 +9,24 @@
 #include "gui/controls/scroll_bar.h"
 #include "gui/kernel/hot_spot.h"
 #include "gui/kernel/screen_mode.h"
+#include "gui/kernel/testing/panel.h"
 #include "gui/kernel/window_table.h"
-#include "platform/host/session.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: menu_bar_panel [options]\n"
+    "Shows a window with a pull-down menu bar (File, Edit, Help, with a separator and disabled items)\n"
+    "and a vertical and a horizontal scroll bar, run under the focus protocol. Alt or a click opens the\n"
+    "menus, the arrows, Enter and Esc work in them; the arrows, PgUp, PgDn, Home, End and clicks on the\n"
+    "arrows, the track and the box move the scroll bars. File > Exit, Esc on a scroll bar or the close\n"
+    "box ends the program.\n"
+    "Each finished turn prints one line on stdout:\n"
+    "  turn <tab position> result <code> focus <FocusNumber> menu <m> item <k> key <key> values <v> <h>\n"
+    "--script FILE plays input from FILE (docs/hosts.md); gui/controls/tests/menu_bar_test.sh holds the\n"
+    "scripts of its tests.\n"
+    "The data files (KOVA.INI, KVSYS.FNT, the icons) come from the current directory when it holds\n"
+    "KOVA.INI, else from share/kova beside the program's bin directory (build/share/kova).\n";
 
 enum Control : int { kMenuBar = 1, kVertical, kHorizontal };
 
@@ -54,15 +68,7 @@ void FillBar(float value, bool vertical) {
 }
 
 void OpenForm(FormState& form) {
-  kova::WindowRec& w = kova::TheWindowRec();
-  w.X1 = 32;
-  w.Y1 = 40;
-  w.X2 = 511;
-  w.Y2 = 351;
-  w.ClientStyle = 0;
-  w.Title = "Bars";
-  w.Title.resize(kova::kTitleLength, ' ');
-  kova::OpenWindow();
+  kova::testing::OpenPanelWindow({32, 40, 511, 351}, "Bars");
   kova::MenuRec& menu = kova::TheMenuRec();
   FillMenu();
   menu.Header.Draw = menu.Header.Register = -1;
@@ -77,21 +83,15 @@ void OpenForm(FormState& form) {
       kova::HScrollBar();
     }
   }
-  kova::HotSpots().FocusNumber = 1;
-  kova::HotSpots().HsRequest = kova::HsWindowRange;
-  kova::HotSpot();
+  kova::testing::FocusPanel();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status = host::Start(argc, argv, {"menu_bar_panel", "usage: menu_bar_panel [options]"});
-      status != host::kRun) {
+  if (const int status = kova::testing::StartPanel(argc, argv, {"menu_bar_panel", kUsage});
+      status != host::kRun)
     return status;
-  }
-  int16_t mode = 12, clear = -1;
-  kova::SetScreenMode(mode, clear);
-  kova::InitKernel();
   FormState form;
   OpenForm(form);
   for (;;) {
@@ -122,8 +122,5 @@ int main(int argc, char** argv) {
     if (n == kMenuBar && menu == 1 && item == 5) break;  // File > Exit
     if (n != kMenuBar && result == kova::kCtlKeyEnded && key == kova::kKeyEsc) break;
   }
-  kova::CloseWindow();
-  int16_t text = 0;
-  kova::SetScreenMode(text, clear);
-  return 0;
+  return kova::testing::EndPanel();
 }

@@ -25,6 +25,6 @@ key Esc
 key Tab
 key Esc
 SCRIPT
-(cd "$build/share/kova" && "$build/tests/menu_bar_panel" --headless --script "$work/script.txt" > /dev/null)
+(cd "$build/share/kova" && "$build/bin/menu_bar_panel" --headless --script "$work/script.txt" > /dev/null)
 cp "$work/screen.png" "$output"
 echo "wrote $output"

@@ -9,6 +9,7 @@
 #include "gui/config/kernel_config.h"
 #include "gui/controls/control_records.h"
 #include "gui/controls/menu_bar.h"
+#include "gui/controls/testing/control_test.h"
 #include "gui/graphics/fonts.h"
 #include "gui/graphics/testing/graphics_test_support.h"
 #include "gui/hw/keyboard_services.h"
@@ -20,27 +21,6 @@
 namespace kova {
 namespace {
 
-// Rescues a turn that runs for more than ten seconds with Esc, so that a fault shows as a wrong result.
-class MenuHost : public pc::HostLink {
- public:
-  void Poll() override {
-    if (!rescued_ && std::chrono::steady_clock::now() - start_ > std::chrono::seconds(10)) {
-      rescued_ = true;
-      pc::KeyboardPress(0x01, 27);
-    }
-  }
-  void PlayNotes(std::string_view) override {}
-  // Starts the minute again for the next turn.
-  void Arm() {
-    start_ = std::chrono::steady_clock::now();
-    rescued_ = false;
-  }
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  bool rescued_ = false;
-};
-
 const MenuTexts kMenus = {
     {"File", "New", "-", "Save", "Exit", "", "Hidden"},
     {"Edit", "Cut", "Copy"},
@@ -49,23 +29,17 @@ const MenuTexts kMenus = {
 const MenuFlags kDisabled = {{0, 0, 0, -1, 0}, {0, 0, 0}, {0, 0}};
 const MenuFlags kHotKeys = {{1, 1, 0, 1, 2}, {1, 3, 1}, {1, 1}};
 
-class MenuBarTest : public testing::GraphicsTest {
+class MenuBarTest : public testing::ControlTest {
  protected:
+  MenuBarTest() : ControlTest(std::chrono::seconds(10)) {}
   void SetUp() override {
-    GraphicsTest::SetUp();
-    ResetHotSpotState();
-    CreateWindowTable();
-    ResetControlState();
-    int16_t present = 0;
-    MouseReset(present);
-    pc::SetHost(&host_);
+    ControlTest::SetUp();
     TheMenuRec() = MenuRec{};
     Fill();
     TheMenuRec().Header.Draw = TheMenuRec().Header.Register = -1;
     MenuBarDraw(kMenus, kDisabled, kHotKeys);
     HotSpots().FocusNumber = 1;
   }
-  void TearDown() override { pc::SetHost(nullptr); }
 
   static void Fill() {
     MenuRec& rec = TheMenuRec();
@@ -88,8 +62,6 @@ class MenuBarTest : public testing::GraphicsTest {
     r.result = MenuBar(kMenus, kDisabled, kHotKeys, r.menu, r.item, r.key);
     return r;
   }
-
-  MenuHost host_;
 };
 
 TEST_F(MenuBarTest, LayoutPlacesTitlesAndMenusByColumns) {

@@ -6,8 +6,7 @@
 # (the scroll track), 15 white (the window, the menus, the thumbs' light edges).
 set -euo pipefail
 program=$1 data=$2 scenario=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../platform/host/tests/run_scenario.sh"
 same=()  # pairs of snaps that must be equal
 
 # Tab positions: 1 the menu bar (40..183 x 61..79: File 40..87, Edit 88..135, Help 136..183), 2 the vertical
@@ -184,20 +183,7 @@ turn 2 result -3 focus 2 menu 0 item 0 key 27 values 0 50' ;;
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 
-printf '%s\n' "$script" > "$work/script.txt"
-status=0
-(cd "$data" && timeout 120 "$program" --headless --script "$work/script.txt") \
-  > "$work/out.txt" 2> "$work/err.txt" || status=$?
-if [ "$status" -ne 0 ]; then
-  echo "menu_bar_panel ended with status $status" >&2
-  cat "$work/err.txt" >&2
-  echo "turns so far:" >&2; cat "$work/out.txt" >&2
-  exit 1
-fi
-if ! diff <(printf '%s\n' "$expected") "$work/out.txt" >&2; then
-  echo "the turns differ from the expected ones (< expected, > printed)" >&2
-  exit 1
-fi
+run_scenario menu_bar_panel "$program" "$data"
 if [ ${#same[@]} -eq 2 ] && ! cmp -s "${same[0]}" "${same[1]}"; then
   echo "the screen after closing the menu differs from the screen before it" >&2
   exit 1

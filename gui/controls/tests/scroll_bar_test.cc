@@ -9,6 +9,7 @@
 #include "gui/config/kernel_config.h"
 #include "gui/controls/control_records.h"
 #include "gui/controls/scroll_bar.h"
+#include "gui/controls/testing/control_test.h"
 #include "gui/graphics/testing/graphics_test_support.h"
 #include "gui/hw/keyboard_services.h"
 #include "gui/hw/mouse_services.h"
@@ -19,45 +20,17 @@
 namespace kova {
 namespace {
 
-// Lets the left button go after a number of polls and rescues a turn that runs for more than a minute with
-// Esc, so that a fault shows as a wrong result, never as a hang.
-class BarHost : public pc::HostLink {
- public:
-  int release_after = 0;
-  int polls = 0;
-  void Poll() override {
-    ++polls;
-    if (release_after > 0 && polls == release_after) pc::MouseButtons(0);
-    if (!rescued_ && std::chrono::steady_clock::now() - start_ > std::chrono::seconds(60)) {
-      rescued_ = true;
-      pc::KeyboardPress(0x01, 27);
-    }
-  }
-  void PlayNotes(std::string_view) override {}
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  bool rescued_ = false;
-};
-
-class ScrollBarTest : public testing::GraphicsTest {
+class ScrollBarTest : public testing::ControlTest {
  protected:
   void SetUp() override {
-    GraphicsTest::SetUp();
-    ResetHotSpotState();
-    CreateWindowTable();
-    ResetControlState();
+    ControlTest::SetUp();
     TheScrollRec() = ScrollRec{};
-    int16_t present = 0;
-    MouseReset(present);
-    pc::SetHost(&host_);
     // A vertical bar at (100, 50), 240 long: arrows 50..69 and 271..290, track 70..270.
     Fill();
     TheScrollRec().Header.Draw = TheScrollRec().Header.Register = -1;
     VScrollBar();
     HotSpots().FocusNumber = 1;
   }
-  void TearDown() override { pc::SetHost(nullptr); }
 
   static void Fill(float value = 50) {
     ScrollRec& rec = TheScrollRec();
@@ -72,8 +45,6 @@ class ScrollBarTest : public testing::GraphicsTest {
     rec.SmallChange = 1;
     rec.LargeChange = 10;
   }
-
-  BarHost host_;
 };
 
 TEST(ScrollThumbTest, SizeAndPlaceFollowThePageAndTheValue) {

@@ -22,10 +22,25 @@
 #include "gui/kernel/fatal_error.h"
 #include "gui/kernel/hot_spot.h"
 #include "gui/kernel/screen_mode.h"
+#include "gui/kernel/testing/panel.h"
 #include "gui/kernel/window_table.h"
-#include "platform/host/session.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: message_box_demo [options] BOX...\n"
+    "Opens a caller window, waits for a key, then shows the message boxes named on the command line one\n"
+    "after the other, and waits for a key again. Boxes:\n"
+    "  message:TYPE[:FONT]            six lines \"Line 1\" ... \"Line 6\" in FONT (default 1); TYPE 1-4 the\n"
+    "                                 information, warning, stop and error icons, negative: msdos.icn\n"
+    "  error:CODE[:MESSAGE[:POSITION]] the error message box of CODE\n"
+    "  overflow                       windows opened up to seven, then an eighth: the overflow box\n"
+    "  fatal:NUMBER                   the unrecoverable-error report of NUMBER (ends with status 1)\n"
+    "Each box prints one line on stdout (its result, the focus and the number of windows).\n"
+    "--script FILE plays input from FILE (docs/hosts.md); gui/dialogs/tests/message_box_test.sh holds the\n"
+    "scripts of its tests.\n"
+    "The data files (KOVA.INI, KVSYS.FNT, the icons) come from the current directory when it holds\n"
+    "KOVA.INI, else from share/kova beside the program's bin directory (build/share/kova).\n";
 
 std::vector<std::string> Split(const std::string& s) {
   std::vector<std::string> parts;
@@ -42,20 +57,9 @@ int16_t Number(const std::vector<std::string>& parts, size_t i, int fallback) {
   return static_cast<int16_t>(i < parts.size() && !parts[i].empty() ? std::stoi(parts[i]) : fallback);
 }
 
-int16_t OpenAt(int x1, int y1, int x2, int y2, const std::string& title) {
-  kova::WindowRec& w = kova::TheWindowRec();
-  w.X1 = static_cast<int16_t>(x1);
-  w.Y1 = static_cast<int16_t>(y1);
-  w.X2 = static_cast<int16_t>(x2);
-  w.Y2 = static_cast<int16_t>(y2);
-  w.Title = title;
-  w.Title.resize(kova::kTitleLength, ' ');
-  return kova::OpenWindow();
-}
-
 // The caller: a window with two buttons, the focus on the second one.
 void OpenCaller() {
-  OpenAt(16, 16, 623, 463, "Caller");
+  kova::testing::OpenPanelWindow({16, 16, 623, 463}, "Caller");
   for (int i = 0; i < 2; ++i) {
     kova::ButtonRec& rec = kova::TheButtonRec();
     rec.Header.Draw = rec.Header.Register = -1;
@@ -107,13 +111,15 @@ void RunError(const std::vector<std::string>& parts) {
 }
 
 void RunOverflow() {
-  int opened = 0;
+  int16_t opened = 0;
   while (kova::Windows().WindowCount < kova::kMaxWindows) {
-    OpenAt(40 + 20 * opened, 40 + 20 * opened, 340 + 20 * opened, 200 + 20 * opened,
-           "Window " + std::to_string(opened + 2));
+    const int16_t d = static_cast<int16_t>(20 * opened);
+    kova::testing::OpenPanelWindow({static_cast<int16_t>(40 + d), static_cast<int16_t>(40 + d),
+                                    static_cast<int16_t>(340 + d), static_cast<int16_t>(200 + d)},
+                                   "Window " + std::to_string(opened + 2));
     ++opened;
   }
-  const int16_t status = OpenAt(300, 300, 500, 400, "One too many");
+  const int16_t status = kova::testing::OpenPanelWindow({300, 300, 500, 400}, "One too many");
   char out[80];
   std::snprintf(out, sizeof out, "overflow open %d windows %d\n", status, kova::Windows().WindowCount);
   Report(out);
@@ -124,14 +130,9 @@ void RunOverflow() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (const int status =
-          host::Start(argc, argv, {"message_box_demo", "usage: message_box_demo [options] BOX..."});
-      status != host::kRun) {
+  if (const int status = kova::testing::StartPanel(argc, argv, {"message_box_demo", kUsage, true});
+      status != host::kRun)
     return status;
-  }
-  int16_t mode = 12, clear = -1;
-  kova::SetScreenMode(mode, clear);
-  kova::InitKernel();
   kova::InstallMessageBoxes();
   OpenCaller();
   WaitForKey();
@@ -152,8 +153,5 @@ int main(int argc, char** argv) {
     }
   }
   WaitForKey();
-  kova::CloseWindow();
-  int16_t text = 0;
-  kova::SetScreenMode(text, clear);
-  return 0;
+  return kova::testing::EndPanel();
 }

@@ -18,6 +18,6 @@ key Esc
 wait 3
 key Space
 SCRIPT
-(cd "$build/share/kova" && "$build/tests/message_box_demo" --headless --script "$work/script.txt" message:3 > /dev/null)
+(cd "$build/share/kova" && "$build/bin/message_box_demo" --headless --script "$work/script.txt" message:3 > /dev/null)
 cp "$work/screen.png" "$output"
 echo "wrote $output"

@@ -13,8 +13,7 @@
 # "Postion:" at (144, 225) in navy; its "OK" button at (156, 271); its close box at (130, 157).
 set -euo pipefail
 program=$1 data=$2 scenario=$3
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source "$(dirname "${BASH_SOURCE[0]}")/../../../platform/host/tests/run_scenario.sh"
 expected_status=0
 compare_snaps=0
 
@@ -222,20 +221,7 @@ key Enter'
   *) echo "unknown scenario $scenario" >&2; exit 2 ;;
 esac
 
-printf '%s\n' "$script" > "$work/script.txt"
-status=0
-(cd "$data" && timeout 120 "$program" --headless --script "$work/script.txt" "${boxes[@]}") \
-  > "$work/out.txt" 2> "$work/err.txt" || status=$?
-if [ "$status" -ne "$expected_status" ]; then
-  echo "message_box_demo ended with status $status, expected $expected_status" >&2
-  cat "$work/err.txt" >&2
-  echo "results so far:" >&2; cat "$work/out.txt" >&2
-  exit 1
-fi
-if ! diff <(printf '%s' "$expected" | sed '$a\') "$work/out.txt" >&2; then
-  echo "the results differ from the expected ones (< expected, > printed)" >&2
-  exit 1
-fi
+run_scenario message_box_demo "$program" "$data" "${boxes[@]}"
 if [ "$scenario" = fatal ] && ! grep -q 'Unrecoverable Error! ERROR:  61' "$work/err.txt"; then
   echo "the unrecoverable-error report is missing:" >&2; cat "$work/err.txt" >&2
   exit 1

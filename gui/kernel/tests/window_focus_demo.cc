@@ -20,6 +20,7 @@
 #include "gui/hw/mouse_services.h"
 #include "gui/kernel/hot_spot.h"
 #include "gui/kernel/screen_mode.h"
+#include "gui/kernel/testing/panel.h"
 #include "gui/kernel/window_table.h"
 #include "platform/host/session.h"
 
@@ -29,8 +30,15 @@ using namespace kova;
 
 constexpr const char* kUsage =
     "usage: window_focus_demo [options]\n"
-    "Opens two windows with control rectangles and runs the focus loop (Tab, Shift+Tab, clicks, title-bar\n"
-    "drags, the close box; n reopens the second window, Esc quits).";
+    "Opens two windows with control rectangles and runs the application's focus loop: Tab and Shift+Tab\n"
+    "move the focus in the tab order (skipping what is not a tab stop or disabled), a click on a control\n"
+    "activates it, a title-bar drag moves the window, the close box closes it; n reopens the second\n"
+    "window, Esc quits. The control with the focus is yellow.\n"
+    "Standard output gets one line per event: focus N, activated N, closed TITLE, moved X1 Y1 X2 Y2.\n"
+    "--script FILE plays input from FILE (docs/hosts.md); gui/kernel/tests/window_demo_test.sh holds the\n"
+    "scripts of its tests.\n"
+    "The data files (KOVA.INI, KVSYS.FNT, the icons) come from the current directory when it holds\n"
+    "KOVA.INI, else from share/kova beside the program's bin directory (build/share/kova).\n";
 
 constexpr int16_t kKeyTab = 9;
 constexpr int16_t kKeyShiftTab = -15;
@@ -197,9 +205,12 @@ void RunFocusedControl() {
 int main(int argc, char** argv) {
   if (const int status = host::Start(argc, argv, {"window_focus_demo", kUsage}); status != host::kRun)
     return status;
+  const std::string data = kova::testing::UseDataFolder();
   int16_t mode = 12, clear = -1;
   SetScreenMode(mode, clear);
-  if (InitKernel() != 0) {
+  const int16_t kernel = InitKernel();
+  kova::testing::TakeIconsFrom(data);
+  if (kernel != 0) {
     std::fprintf(stderr, "window_focus_demo: the INI file cannot be read\n");
     return 1;
   }

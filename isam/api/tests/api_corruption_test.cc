@@ -1,6 +1,7 @@
 // Damaged files through the public calls: a byte range of a good file is overwritten at a known place,
 // the file is opened again, and the operation that meets the damage ends with a clear status instead of
-// reading or writing outside the file or looping.
+// reading or writing outside the file or looping; the status's details name the block the damage was found
+// in.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "isam/testing/api_fixture.h"
+#include "zolva/check.h"
 
 namespace zolva::testing {
 namespace {
@@ -34,6 +36,7 @@ class CorruptionTest : public ApiTest {
   std::string PathOf(const std::string& name) const { return dir_.Path(name); }
   int64_t BlockAt(int32_t block) const { return static_cast<int64_t>(block) * block_size_; }
 
+  std::string name_;  // the file of the current case
   int32_t block_size_ = 0;
   int32_t slots_ = 0;
   std::vector<int32_t> positions_;
@@ -46,6 +49,8 @@ TEST_F(CorruptionTest, DamageEndsTheOperationWithAStatus) {
     // The operation on a handle freshly opened on the damaged file.
     std::function<int16_t(int16_t)> operation;
     int16_t status;
+    // The block the details name: the one holding the bad link or the damaged block itself.
+    std::function<int32_t(const CorruptionTest&)> block;
   };
   auto move_first_then_all = [](int16_t h) {
     int16_t status = 0;
@@ -71,36 +76,58 @@ TEST_F(CorruptionTest, DamageEndsTheOperationWithAStatus) {
   const std::vector<Case> cases = {
       {"first data block outside the file",
        [](CorruptionTest& t, const std::string& n) { t.PokeLong(n, 118, 999); }, move_first_then_all,
-       zv::kBadBlock},
+       zv::kBadBlock, [](const CorruptionTest&) { return 0; }},
       {"a data block that links to itself",
        [](CorruptionTest& t, const std::string& n) {
          const int32_t b = t.positions_[0] >> 16;
          t.PokeLong(n, t.BlockAt(b) + 6, b);
        },
-       move_first_then_all, zv::kListLoop},
+       move_first_then_all, zv::kListLoop, [](const CorruptionTest& t) { return t.positions_[0] >> 16; }},
       {"a data block that is not one",
        [](CorruptionTest& t, const std::string& n) {
          const int32_t b = t.positions_.back() >> 16;
          t.PokeLong(n, t.BlockAt(b), 7);
        },
-       move_first_then_all, zv::kNotDataBlock},
+       move_first_then_all, zv::kNotDataBlock,
+       [](const CorruptionTest& t) { return t.positions_.back() >> 16; }},
       {"a free-slot chain that leaves the block",
        [](CorruptionTest& t, const std::string& n) {
          const int32_t b = t.positions_.back() >> 16;
          t.PokeLong(n, t.BlockAt(b) + 14, 13);
        },
-       insert, zv::kListInconsistent},
+       insert, zv::kListInconsistent, [](const CorruptionTest& t) { return t.positions_.back() >> 16; }},
       {"an index root outside the file",
        [](CorruptionTest& t, const std::string& n) {
          const std::vector<uint8_t> bytes = DbImage::ReadFile(t.PathOf(n));
          const int32_t dir_block = LoadLong(bytes, 100);
          t.PokeLong(n, t.BlockAt(dir_block) + 10 + 30, 5000);
        },
-       seek, zv::kBadBlock},
+       seek, zv::kBadBlock,
+       [](const CorruptionTest& t) { return LoadLong(DbImage::ReadFile(t.PathOf(t.name_)), 100); }},
+      {"a record's bytes that no longer match its CRC",
+       [](CorruptionTest& t, const std::string& n) {
+         t.PokeLong(n, t.BlockAt(t.positions_[2] >> 16) + (t.positions_[2] & 0xFFFF) + 16 + 4, 0x5A5A5A5A);
+       },
+       [this](int16_t h) {
+         PeopleRecord r{};
+         int16_t status = 0;
+         ZvRetrieveAt(h, positions_[2], r, 0, status);
+         return status;
+       },
+       zv::kBadCrc, [](const CorruptionTest& t) { return t.positions_[2] >> 16; }},
+      {"no damage: a position outside the file is a bad argument", [](CorruptionTest&, const std::string&) {},
+       [](int16_t h) {
+         PeopleRecord r{};
+         int16_t status = 0;
+         ZvRetrieveAt(h, ZvMakePosition(900, 20), r, 0, status);
+         return status;
+       },
+       zv::kInvalid, nullptr},
   };
   int n = 0;
   for (const Case& c : cases) {
     const std::string name = "damaged" + std::to_string(n++);
+    name_ = name;
     positions_.clear();
     Build(name);
     c.damage(*this, name);
@@ -109,6 +136,18 @@ TEST_F(CorruptionTest, DamageEndsTheOperationWithAStatus) {
     ZvOpen(dir_.Path(name), h, status);
     ASSERT_EQ(status, zv::kOk) << c.what;
     EXPECT_EQ(c.operation(h), c.status) << c.what;
+    zv::CorruptionDetails details;
+    if (c.block) {
+      ASSERT_TRUE(ZvLastCorruption(details)) << c.what;
+      EXPECT_EQ(details.Status, c.status) << c.what;
+      EXPECT_EQ(details.Block, c.block(*this)) << c.what << ": " << details.What;
+      EXPECT_FALSE(details.What.empty()) << c.what;
+      // The next call on the handle forgets them.
+      EXPECT_GE(ZvRecordCount(h), 0);
+      EXPECT_FALSE(ZvLastCorruption(details)) << c.what;
+    } else {
+      EXPECT_FALSE(ZvLastCorruption(details)) << c.what << ": " << details.What;
+    }
     ZvCloseAll();
     std::vector<uint8_t> after = DbImage::ReadFile(dir_.Path(name));
     EXPECT_EQ(after.size(), before.size()) << "nothing written past the damage: " << c.what;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -77,9 +78,38 @@ class KilledWriterTest : public ApiTest {
     ZvClose(h);
     return found;
   }
+
+  // The same through a handle that was open before the writer started, its index chosen: its first
+  // operation after the kill is a move, which shares the header lock with other readers.
+  People ReadPeopleWith(int16_t h) {
+    People found;
+    int16_t status = 0;
+    for (ZvMoveFirst(h, status); status == zv::kOk && ZvEof(h) == 0 && found.size() < 1000000;
+         ZvMoveNext(h, status)) {
+      PeopleRecord r{};
+      ZvRetrieve(h, r, zv::kOptionPlain, status);
+      if (status != zv::kOk) break;
+      found[KeyOf(r)] = NameOf(r);
+    }
+    EXPECT_EQ(status, zv::kOk) << "walk after the kill";
+    EXPECT_EQ(ZvRecordCount(h), static_cast<int32_t>(found.size()));
+    return found;
+  }
+
+  void KillWritersAndRead(bool reader_open_before, int rounds);
 };
 
 TEST_F(KilledWriterTest, EveryKillLeavesASoundFileWithEveryFinishedOperation) {
+  KillWritersAndRead(false, KillRounds());
+}
+
+// A reader that had the file open all along meets the operation cut short under its shared lock: it
+// takes the lock exclusive once to roll the operation back, then reads.
+TEST_F(KilledWriterTest, AReaderOpenAllAlongRollsBackWhatAKilledWriterLeftAndReadsASoundFile) {
+  KillWritersAndRead(true, std::max(KillRounds() / 4, 1));
+}
+
+void KilledWriterTest::KillWritersAndRead(bool reader_open_before, int rounds) {
   const std::string path = dir_.Path("killed.dat");
   const int16_t h = CreatePeople("killed.dat");
   int16_t status = 0;
@@ -87,6 +117,13 @@ TEST_F(KilledWriterTest, EveryKillLeavesASoundFileWithEveryFinishedOperation) {
   ZvCreateIndex(h, "ByName", 0, by_name, status);
   ASSERT_EQ(status, zv::kOk);
   ZvCloseAll();
+  int16_t reader = 0;
+  if (reader_open_before) {
+    ZvOpen(path, reader, status);
+    ASSERT_EQ(status, zv::kOk);
+    ZvSetIndex(reader, "ByKey", status);
+    ASSERT_EQ(status, zv::kOk);
+  }
 
   const std::string writer = HelperPath("isam_kill_writer").string();
   const std::string log = dir_.Path("writer.log");
@@ -94,7 +131,6 @@ TEST_F(KilledWriterTest, EveryKillLeavesASoundFileWithEveryFinishedOperation) {
   People people;
   int32_t next_key = 1;
   int cut_short = 0, completed = 0, rolled_back = 0;
-  const int rounds = KillRounds();
   for (int round = 0; round < rounds; ++round) {
     std::filesystem::remove(log);
     const std::string seed = std::to_string(round + 1), first = std::to_string(next_key);
@@ -143,7 +179,7 @@ TEST_F(KilledWriterTest, EveryKillLeavesASoundFileWithEveryFinishedOperation) {
       db.read(tag.data(), 4);
       if (tag != std::array<char, 4>{}) ++rolled_back;
     }
-    const People found = ReadPeople(path);
+    const People found = reader_open_before ? ReadPeopleWith(reader) : ReadPeople(path);
     People with_pending = people;
     if (pending) Apply(with_pending, *pending);
     if (found == with_pending && pending) {
@@ -167,7 +203,7 @@ TEST_F(KilledWriterTest, EveryKillLeavesASoundFileWithEveryFinishedOperation) {
   RecordProperty("completed_unlogged", completed);
   RecordProperty("rolled_back", rolled_back);
   std::cout << rounds << " kills: " << cut_short << " inside an operation that was then not in the file ("
-            << rolled_back << " of them while it was writing, rolled back by the next open), " << completed
+            << rolled_back << " of them while it was writing, rolled back by the next program), " << completed
             << " after an operation had finished but before its log line; " << people.size()
             << " records at the end\n";
   EXPECT_GT(rolled_back, 0) << "some kills land while an operation writes";

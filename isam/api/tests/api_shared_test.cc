@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
@@ -93,6 +94,34 @@ TEST_F(SharedTest, FourProcessesInsertingAndDeletingLeaveEveryRecordOnceInEveryI
   }
   EXPECT_EQ(ids.size(), expected.size());
   EXPECT_LE(*ids.rbegin(), kProcesses * kCount);
+}
+
+// Eight processes inserting, deleting, updating (to other keys) and scanning at once, readers beside
+// writers: afterwards every record is in every index once and the records counted by the processes are
+// the file's. ZOLVA_SOAK_SECONDS sets how long they run (scripts/soak runs them for a minute).
+TEST_F(SharedTest, EightProcessesMixingChangesAndScansLeaveEveryRecordOnceInEveryIndex) {
+  const int16_t h = CreatePeople("mixed.dat");
+  ZvClose(h);
+  constexpr int kProcesses = 8;
+  int seconds = 2;
+  if (const char* text = std::getenv("ZOLVA_SOAK_SECONDS"); text != nullptr && std::atoi(text) > 0)
+    seconds = std::atoi(text);
+  std::vector<std::unique_ptr<PeerProcess>> peers;
+  for (int id = 1; id <= kProcesses; ++id) {
+    peers.push_back(std::make_unique<PeerProcess>(
+        "isam_ops_peer", std::vector<std::string>{dir_.Path("mixed.dat"), "mix", std::to_string(id),
+                                                  std::to_string(seconds)}));
+  }
+  int64_t records = 0;
+  for (auto& peer : peers) {
+    const std::string line = peer->ReadLine(seconds * 1000 + 180000).value_or("<none>");
+    ASSERT_EQ(line.rfind("done 0 ", 0), 0u) << line;
+    records += std::atoll(line.c_str() + 7);
+  }
+  int16_t handle = 0, status = 0;
+  ZvOpen(dir_.Path("mixed.dat"), handle, status);
+  ASSERT_EQ(status, zv::kOk);
+  ExpectConsistent(handle, static_cast<size_t>(records));
 }
 
 TEST_F(SharedTest, IncrementsOfOneRecordByThreeProcessesUnderItsLockAreNeverLost) {

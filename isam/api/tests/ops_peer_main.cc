@@ -18,9 +18,15 @@
 //                                       which waits while another holds it), adds one to the number in its
 //                                       name and updates it, releasing the lock (Option 5); then prints
 //                                       "done STATUS"
+//   isam_ops_peer PATH mix ID SECONDS  for SECONDS: inserts, deletes, updates (a new key) and scans in a
+//                                       random mix, on keys ID * 100000 + 0..999 (so lists of duplicates
+//                                       grow and shrink); then prints "done STATUS NET", NET being the
+//                                       records it inserted less those it deleted
 //   isam_ops_peer PATH signature TEXT   sets the signature before the first open, opens PATH and tries to
 //                                       set it again; prints "RESULT OPEN-STATUS SECOND-RESULT"
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
@@ -98,6 +104,74 @@ int Increment(int16_t h, int32_t key, int32_t count) {
   return 0;
 }
 
+// Makes the first record with the key current and reads it; kInvalid when no record has the key (the
+// seek then stands on the next key, which may be another process's).
+int16_t FindOwn(int16_t h, int32_t key, std::array<uint8_t, kRecord>& r) {
+  int16_t status = Find(h, key);
+  if (status == zv::kOk) ZvRetrieve(h, r, zv::kOptionPlain, status);
+  if (status == zv::kOk && !std::equal(r.begin() + 4, r.begin() + 8, Record(key).begin() + 4)) {
+    return zv::kInvalid;
+  }
+  return status;
+}
+
+// One process of the mixed load: every status must be 0 (a key that is not there is skipped, and a scan
+// whose place another process took away ends).
+int Mix(int16_t h, int32_t id, int32_t seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  uint32_t random = 12345u * static_cast<uint32_t>(id) + 1;
+  auto next = [&random](uint32_t bound) {
+    random = random * 1103515245u + 12345u;
+    return (random >> 8) % bound;
+  };
+  int16_t status = 0;
+  int64_t net = 0;
+  while (status == zv::kOk && std::chrono::steady_clock::now() < end) {
+    const int32_t key = id * 100000 + static_cast<int32_t>(next(1000));
+    switch (next(4)) {
+      case 0:
+        status = Insert(h, key);
+        if (status == zv::kOk) ++net;
+        break;
+      case 1: {
+        std::array<uint8_t, kRecord> r{};
+        status = FindOwn(h, key, r);
+        if (status == zv::kOk) {
+          ZvDelete(h, status);
+          if (status == zv::kOk) --net;
+        } else if (status == zv::kInvalid) {
+          status = zv::kOk;
+        }
+        break;
+      }
+      case 2: {
+        std::array<uint8_t, kRecord> r{};
+        status = FindOwn(h, key, r);
+        if (status == zv::kInvalid) {
+          status = zv::kOk;
+          break;
+        }
+        if (status != zv::kOk) break;
+        const auto moved = Record(id * 100000 + static_cast<int32_t>(next(1000)));
+        std::copy(moved.begin() + 4, moved.end(), r.begin() + 4);
+        ZvUpdate(h, r, zv::kOptionPlain, status);
+        break;
+      }
+      default:
+        ZvSetIndex(h, next(2) == 0 ? "ByKey" : "", status);
+        if (status == zv::kOk) ZvMoveFirst(h, status);
+        for (int step = 0; status == zv::kOk && step < 200 && ZvCurrentPosition(h) != 0; ++step)
+          ZvMoveNext(h, status);
+        // Another process may delete or move the record the cursor stands on between two steps: the
+        // move then reports that it cannot find its place again, and the scan ends there.
+        if (status == zv::kPositionMismatch || status == zv::kBadCursor) status = zv::kOk;
+        break;
+    }
+  }
+  std::cout << "done " << status << " " << net << std::endl;
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +203,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 5 && std::string(argv[2]) == "churn") return Churn(h, std::atoi(argv[3]), std::atoi(argv[4]));
+  if (argc == 5 && std::string(argv[2]) == "mix") return Mix(h, std::atoi(argv[3]), std::atoi(argv[4]));
   if (argc == 5 && std::string(argv[2]) == "increment")
     return Increment(h, std::atoi(argv[3]), std::atoi(argv[4]));
   std::string line;

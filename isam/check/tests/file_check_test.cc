@@ -176,5 +176,41 @@ TEST(CompareIndexWithRecords, FindsMissingExtraDuplicateAndMisfiledEntries) {
   }
 }
 
+TEST(CompareIndexWithRecords, AKeyEqualByTheComparisonIsTheRecordsKey) {
+  // A duplicate list files every record under its first record's key: later records may differ from it
+  // in bytes that the comparison does not count.
+  using Pairs = std::vector<std::pair<std::vector<uint8_t>, BlockPos>>;
+  struct Case {
+    const char* what;
+    KeySegment segment;
+    std::vector<uint8_t> record;
+    std::vector<uint8_t> filed_under;
+    bool misfiled;
+  } cases[] = {
+      {"text without case", {0, 3, 15, 0, 0}, {'a', 'b', 'c'}, {'A', 'B', 'C'}, false},
+      {"text without case, another text", {0, 3, 15, 0, 0}, {'a', 'b', 'c'}, {'A', 'B', 'D'}, true},
+      {"text with case", {0, 3, 14, 0, 0}, {'a', 'b', 'c'}, {'A', 'B', 'C'}, true},
+      {"MBF single in 10 bytes",
+       {0, 10, 8, 0, 0},
+       {0, 0, 0, 0x81, 1, 2, 3, 4, 5, 6},
+       {0, 0, 0, 0x81, 0, 0, 0, 0, 0, 0},
+       false},
+      {"MBF single, the negative zero",
+       {0, 10, 8, 0, 0},
+       {0, 0, 0x80, 0, 1, 2, 3, 4, 5, 6},
+       {0, 0, 0, 0, 1, 2, 3, 4, 5, 6},
+       true},
+  };
+  for (const Case& c : cases) {
+    IndexSummary index;
+    index.name = "ByValue";
+    index.segments.push_back(c.segment);
+    const std::vector<LiveRecord> records{{MakeBlockPos(2, 20), c.record}};
+    std::vector<std::string> violations;
+    CompareIndexWithRecords(index, records, Pairs{{c.filed_under, MakeBlockPos(2, 20)}}, violations);
+    EXPECT_EQ(violations.size(), c.misfiled ? 1u : 0u) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace zolva::testing

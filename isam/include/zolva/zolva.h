@@ -3,7 +3,11 @@
 // A database is one file of fixed-size blocks holding a header, a field dictionary, the records (each
 // with a CRC-32) and up to as many indexes as the index directory block holds. Several programs may share
 // one file: every change is made under region locks of the file and is in the file when the call
-// returns; nothing is cached between calls, so another program sees every change at once.
+// returns, so another program sees every change at once. Copies of blocks kept between calls are used
+// only after the file's change count shows that no other program has written since they were read.
+//
+// zolva/check.h adds what inspection and repair tools need: a whole-file check and where a corruption
+// status was found.
 //
 // Conventions of every call:
 // - Inputs and in/out values are passed by reference; a call that reports a status writes it into its
@@ -221,8 +225,8 @@ int16_t ZvCompareText(std::string_view A, std::string_view B);
 
 // --- movement and seek -----------------------------------------------------------------------------------
 
-// Move in the current order (physical, or the current index's key order, each key's records in the order
-// they were added). Moving past either end leaves no current record with that end's flag set (status 0);
+// Move in the current order (physical, or the current index's key order; the records of one key come
+// first the one that was added first, then the others newest first). Moving past either end leaves no current record with that end's flag set (status 0);
 // next or previous without a current record is -254.
 void ZvMoveFirst(const int16_t& Handle, int16_t& Status);
 void ZvMoveLast(const int16_t& Handle, int16_t& Status);

@@ -156,13 +156,33 @@ TEST(TypedCompareTest, PairsOfEveryType) {
       {"MBF single: 1.0 after -1.0", 11, 4, {0x00, 0x00, 0x00, 0x81}, {0x00, 0x00, 0x80, 0x81}, 1},
       {"MBF single: 1.0 after 0", 11, 4, {0x00, 0x00, 0x00, 0x81}, {0, 0, 0, 0}, 1},
       {"MBF single: -1.0 before 0", 11, 4, {0x00, 0x00, 0x80, 0x81}, {0, 0, 0, 0}, -1},
-      {"MBF single: exponent 0 is zero whatever the sign", 11, 4, {0x00, 0x00, 0x80, 0x00}, {0, 0, 0, 0}, 0},
-      {"MBF single: exponent 0 is zero whatever the mantissa",
+      {"MBF single: the negative zero before zero", 11, 4, {0x00, 0x00, 0x80, 0x00}, {0, 0, 0, 0}, -1},
+      {"MBF single: exponent 0 with a mantissa after zero", 11, 4, {0x01, 0x00, 0x00, 0x00}, {0, 0, 0, 0}, 1},
+      {"MBF single: exponent 0, two negatives by reversed mantissa",
        11,
        4,
        {0x12, 0x34, 0xD6, 0x00},
-       {0x00, 0x00, 0x00, 0x00},
-       0},
+       {0x00, 0x00, 0x80, 0x00},
+       -1},
+      {"MBF single: exponent 0, negative mantissa before the negative zero",
+       11,
+       4,
+       {0x01, 0x00, 0x80, 0x00},
+       {0x00, 0x00, 0x80, 0x00},
+       -1},
+      {"MBF single: exponent 0 below exponent 1", 11, 4, {0xFF, 0xFF, 0x7F, 0x00}, {0, 0, 0, 0x01}, -1},
+      {"MBF single: negative exponent 1 below negative exponent 0",
+       11,
+       4,
+       {0x00, 0x00, 0x80, 0x01},
+       {0xFF, 0xFF, 0xFF, 0x00},
+       -1},
+      {"type 9: the negative zero before zero",
+       9,
+       8,
+       {0, 0, 0x80, 0, 0, 0, 0, 0},
+       {0, 0, 0, 0, 9, 9, 9, 9},
+       -1},
       {"MBF single: the sign byte's mantissa bits before the lower bytes",
        11,
        4,
@@ -183,7 +203,20 @@ TEST(TypedCompareTest, PairsOfEveryType) {
        {0, 0, 0, 0, 0, 0, 0x00, 0x81},
        {0, 0, 0, 0, 0, 0, 0x80, 0x81},
        1},
-      {"MBF double: exponent 0 is zero", 12, 8, {1, 2, 3, 4, 5, 6, 0x87, 0x00}, Bytes(8, 0), 0},
+      {"MBF double: exponent 0 negative before zero", 12, 8, {1, 2, 3, 4, 5, 6, 0x87, 0x00}, Bytes(8, 0), -1},
+      {"MBF double: the negative zero before zero", 12, 8, {0, 0, 0, 0, 0, 0, 0x80, 0x00}, Bytes(8, 0), -1},
+      {"MBF double: exponent 0, the lowest mantissa byte counts",
+       12,
+       8,
+       {1, 0, 0, 0, 0, 0, 0, 0x00},
+       Bytes(8, 0),
+       1},
+      {"MBF double: exponent 0, two negatives by reversed mantissa",
+       12,
+       8,
+       {2, 0, 0, 0, 0, 0, 0x80, 0x00},
+       {1, 0, 0, 0, 0, 0, 0x80, 0x00},
+       -1},
       {"MBF double: the lowest mantissa byte counts",
        12,
        8,
@@ -355,7 +388,8 @@ bool NotNan(const Bytes& run) {
   return !std::isnan(std::bit_cast<Float>(static_cast<Bits>(Unsigned(run, static_cast<int>(sizeof(Float))))));
 }
 
-// MBF values decoded exactly: +-(1 + mantissa / 2^bits) x 2^(exponent - 129), exponent 0 = zero.
+// MBF values decoded exactly: +-(1 + mantissa / 2^bits) x 2^(exponent - 129); exponent 0 is not a
+// value (MbfReference orders those patterns).
 static_assert(std::numeric_limits<long double>::digits >= 56, "the MBF double reference needs 56 bits");
 long double MbfValue(const Bytes& run, int length) {
   const int exponent = run[static_cast<size_t>(length) - 1];
@@ -366,6 +400,25 @@ long double MbfValue(const Bytes& run, int length) {
   const long double value =
       std::ldexp(1.0L + std::ldexp(static_cast<long double>(mantissa), -mantissaBits), exponent - 129);
   return negative ? -value : value;
+}
+
+// Two MBF runs: by their decoded values when both have an exponent; otherwise by the three steps taken
+// literally on the bytes (sign bits, exponent bytes, then the mantissa from its most significant byte,
+// the last two reversed for two negatives).
+int MbfReference(const Bytes& a, const Bytes& b, int length) {
+  const size_t top = static_cast<size_t>(length) - 1;
+  if (a[top] != 0 && b[top] != 0) return Sign(MbfValue(a, length), MbfValue(b, length));
+  const bool a_negative = (a[top - 1] & 0x80) != 0;
+  const bool b_negative = (b[top - 1] & 0x80) != 0;
+  if (a_negative != b_negative) return a_negative ? -1 : 1;
+  const int reverse = a_negative ? -1 : 1;
+  if (a[top] != b[top]) return reverse * Sign(a[top], b[top]);
+  for (size_t i = top; i-- > 0;) {
+    const int x = i == top - 1 ? (a[i] & 0x7F) : a[i];
+    const int y = i == top - 1 ? (b[i] & 0x7F) : b[i];
+    if (x != y) return reverse * Sign(x, y);
+  }
+  return 0;
 }
 
 TEST(TypedCompareTest, RandomValuesFollowTheirDecodedNumericOrder) {
@@ -408,7 +461,7 @@ TEST(TypedCompareTest, RandomValuesFollowTheirDecodedNumericOrder) {
     };
   };
   const auto mbfOf = [](int bytes) {
-    return [bytes](const Bytes& a, const Bytes& b) { return Sign(MbfValue(a, bytes), MbfValue(b, bytes)); };
+    return [bytes](const Bytes& a, const Bytes& b) { return MbfReference(a, b, bytes); };
   };
   types.push_back({"auto-increment", 3, 4, 4, signedOf(4), always});
   types.push_back({"int16", 4, 2, 2, signedOf(2), always});

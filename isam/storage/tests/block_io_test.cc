@@ -19,6 +19,7 @@ using testing::DbImage;
 using testing::DiskView;
 using testing::ListProblems;
 using testing::TempDir;
+using testing::UnderHeaderLock;
 
 constexpr int32_t kBlock = 512;
 constexpr int32_t kRecord = 48;  // 7 slots of 64 bytes per block
@@ -42,7 +43,7 @@ class BlockIoTest : public ::testing::Test {
 TEST_F(BlockIoTest, AllocationWithAnEmptyFreeListExtendsTheFile) {
   Open(DbImage(kBlock, kRecord, 10));
   int32_t block = 0;
-  ASSERT_EQ(AllocateBlock(block), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(block); }), kZvOk);
   EXPECT_EQ(block, 10);
   DiskView disk = Disk();
   ASSERT_EQ(disk.BlockCount(), 11);
@@ -60,7 +61,7 @@ TEST_F(BlockIoTest, AllocationTakesTheFreeListHead) {
   Open(image);
 
   int32_t block = 0;
-  ASSERT_EQ(AllocateBlock(block), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(block); }), kZvOk);
   EXPECT_EQ(block, 3);
   DiskView disk = Disk();
   EXPECT_EQ(disk.BlockCount(), 8);  // no growth
@@ -72,7 +73,7 @@ TEST_F(BlockIoTest, AllocationTakesTheFreeListHead) {
   // The list walks on: 5, 7, then the end of the file.
   std::vector<int32_t> taken;
   for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ(AllocateBlock(block), kZvOk);
+    ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(block); }), kZvOk);
     taken.push_back(block);
   }
   EXPECT_EQ(taken, (std::vector<int32_t>{5, 7, 8}));
@@ -83,8 +84,8 @@ TEST_F(BlockIoTest, AllocationTakesTheFreeListHead) {
 
 TEST_F(BlockIoTest, ReleasedBlocksComeBackFirstInLastOut) {
   Open(DbImage(kBlock, kRecord, 6));
-  ASSERT_EQ(ReleaseBlock(2), kZvOk);
-  ASSERT_EQ(ReleaseBlock(4), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return ReleaseBlock(2); }), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return ReleaseBlock(4); }), kZvOk);
   DiskView disk = Disk();
   EXPECT_EQ(disk.HeaderLong(header::kFreeListHead), 4);
   EXPECT_EQ(disk.HeaderLong(header::kFreeListCount), 2);
@@ -94,13 +95,13 @@ TEST_F(BlockIoTest, ReleasedBlocksComeBackFirstInLastOut) {
   EXPECT_EQ(ListProblems(), "");
   // Releasing the head again would link it to itself.
   std::vector<uint8_t> before = Disk().bytes();
-  EXPECT_EQ(ReleaseBlock(4), kZvListInconsistent);
+  EXPECT_EQ(UnderHeaderLock([&] { return ReleaseBlock(4); }), kZvListInconsistent);
   EXPECT_EQ(Disk().bytes(), before);
 
   int32_t block = 0;
-  ASSERT_EQ(AllocateBlock(block), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(block); }), kZvOk);
   EXPECT_EQ(block, 4);
-  ASSERT_EQ(AllocateBlock(block), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(block); }), kZvOk);
   EXPECT_EQ(block, 2);
 }
 
@@ -111,14 +112,15 @@ TEST_F(BlockIoTest, ReleaseChecksTheBlockNumberAndGap) {
     int16_t status;
   } refused[] = {{0, kZvBadBlock}, {-1, kZvBadBlock}, {65536, kZvBadBlock}, {6, kZvBadBlock}};
   for (const Case& c : refused)
-    EXPECT_EQ(ReleaseBlock(c.block), c.status) << "block " << c.block;
+    EXPECT_EQ(UnderHeaderLock([&] { return ReleaseBlock(c.block); }), c.status) << "block " << c.block;
   EXPECT_EQ(Disk().BlockCount(), 4);
 
-  ASSERT_EQ(ReleaseBlock(4), kZvOk);  // the block just past the end extends the file
+  ASSERT_EQ(UnderHeaderLock([&] { return ReleaseBlock(4); }),
+            kZvOk);  // the block just past the end extends the file
   EXPECT_EQ(Disk().BlockCount(), 5);
   EXPECT_EQ(Disk().HeaderLong(header::kFreeListHead), 4);
   // One block beyond that is allowed when the disk has room; the block between stays unused.
-  ASSERT_EQ(ReleaseBlock(6), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return ReleaseBlock(6); }), kZvOk);
   EXPECT_EQ(Disk().BlockCount(), 7);
   EXPECT_EQ(Disk().Link(6), 4);
   EXPECT_EQ(ListProblems(), "");
@@ -330,7 +332,7 @@ TEST_F(BlockIoTest, AllocationNeverHandsOutABlockInUse) {
     image.WriteTo(path_);
     std::vector<uint8_t> before = DbImage::ReadFile(path_);
     int32_t block = -5;
-    EXPECT_EQ(AllocateBlock(block), c.status);
+    EXPECT_EQ(UnderHeaderLock([&] { return AllocateBlock(block); }), c.status);
     EXPECT_EQ(block, -5);
     EXPECT_EQ(Disk().bytes(), before);
   }

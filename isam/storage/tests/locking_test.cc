@@ -12,6 +12,7 @@
 #include "dosio/dosio.h"
 #include "isam/format/status.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/file_io.h"
 #include "isam/storage/state.h"
 #include "isam/testing/db_fixture.h"
 #include "isam/testing/peer_process.h"
@@ -25,6 +26,7 @@ using testing::DbImage;
 using testing::DiskView;
 using testing::PeerProcess;
 using testing::TempDir;
+using testing::UnderHeaderLock;
 
 constexpr int32_t kBlock = 512;
 constexpr int32_t kRecord = 12;  // 17 slots of 28 bytes per block
@@ -60,6 +62,28 @@ class LockingTest : public ::testing::Test {
   std::string path_ = dir_.Path("LOCKS.DAT");
   CoreSession session_;
 };
+
+TEST_F(LockingTest, ReadersShareTheHeaderLockWriteNothingAndQueueBehindAWaitingWriter) {
+  auto peer = StartPeer();
+  ASSERT_EQ(LockRegion(Dos(), 0, kBlock, kLockForever, kLockShared), kZvOk);
+  EXPECT_EQ(peer->CallStatus("try " + Region(0, kBlock)), kDosLockViolation) << "a writer is kept out";
+  // Nothing is written under a shared holding: another reader may be reading the same bytes.
+  [[maybe_unused]] int16_t rc = kZvOk;
+  EXPECT_DEBUG_DEATH(rc = WriteFileLong(Dos(), BlockFilePosition(1, kBlock) + 10, 5), "shared header lock");
+#ifdef NDEBUG
+  EXPECT_EQ(rc, kZvLockFailed);
+#endif
+  UnlockRegion(Dos(), 0, kBlock);
+
+  // A writer waiting holds the turnstile: a new reader waits behind it although the header lock is free.
+  ASSERT_EQ(peer->CallStatus("lock " + Region(kTurnstileOffset, kTurnstileLength)), 0);
+  EXPECT_EQ(LockRegion(Dos(), 0, kBlock, 18, kLockShared), kZvLockTimeout);
+  ASSERT_EQ(peer->CallStatus("unlock " + Region(kTurnstileOffset, kTurnstileLength)), 0);
+  ASSERT_EQ(LockRegion(Dos(), 0, kBlock, 18, kLockShared), kZvOk);
+  EXPECT_EQ(DosRegionLockCount(Dos(), kTurnstileOffset, kTurnstileLength), 0) << "let go once in";
+  UnlockRegion(Dos(), 0, kBlock);
+  EXPECT_EQ(peer->CallStatus("try " + Region(0, kBlock)), 0);
+}
 
 TEST_F(LockingTest, ARegionHeldByAnotherProcessIsRefusedUntilReleased) {
   auto peer = StartPeer();
@@ -116,10 +140,10 @@ TEST_F(LockingTest, AllocationWaitsForTheBlockPastTheEnd) {
   ZvSetLockTimeout(18);
   ASSERT_EQ(peer->CallStatus("lock " + Region(8 * kBlock, kBlock)), 0);
   int32_t block = 0;
-  EXPECT_EQ(AllocateBlock(block), kZvLockTimeout);
+  EXPECT_EQ(UnderHeaderLock([&] { return AllocateBlock(block); }), kZvLockTimeout);
   EXPECT_EQ(DiskView(path_, kBlock).BlockCount(), 8);  // nothing written
   ASSERT_EQ(peer->CallStatus("unlock " + Region(8 * kBlock, kBlock)), 0);
-  ASSERT_EQ(AllocateBlock(block), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(block); }), kZvOk);
   EXPECT_EQ(block, 8);
   EXPECT_EQ(peer->CallStatus("try " + Region(8 * kBlock, kBlock)), 0);  // released after the write
 }
@@ -200,9 +224,9 @@ TEST_F(LockingTest, RecordLockWordsCountTheLocksOfEveryHandle) {
   const std::vector<uint8_t> crc_before(before.Block(1).begin(), before.Block(1).end());
 
   session_.MakeCurrent(1);
-  ASSERT_EQ(LockRecord(record), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return LockRecord(record); }), kZvOk);
   session_.MakeCurrent(2);
-  ASSERT_EQ(LockRecord(record), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return LockRecord(record); }), kZvOk);
   EXPECT_EQ(LockWordOnDisk(0), 2);
   EXPECT_EQ(Lib().Slot(2).LockListCount, 1);
 
@@ -211,11 +235,11 @@ TEST_F(LockingTest, RecordLockWordsCountTheLocksOfEveryHandle) {
   EXPECT_EQ(LockWordOnDisk(0), 1);
   EXPECT_EQ(Lib().Slot(1).LockListCount, 0);
   // Handle 1 holds no lock any more, so it cannot take away handle 2's.
-  EXPECT_EQ(UnlockRecord(record), kZvNotInLockList);
+  EXPECT_EQ(UnderHeaderLock([&] { return UnlockRecord(record); }), kZvNotInLockList);
   EXPECT_EQ(LockWordOnDisk(0), 1);
 
   session_.MakeCurrent(2);
-  ASSERT_EQ(UnlockRecord(record), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return UnlockRecord(record); }), kZvOk);
   EXPECT_EQ(LockWordOnDisk(0), 0);
   EXPECT_EQ(Lib().Slot(2).LockListCount, 0);
 
@@ -223,14 +247,14 @@ TEST_F(LockingTest, RecordLockWordsCountTheLocksOfEveryHandle) {
   const DiskView after(path_, kBlock);
   const auto crc_at = static_cast<size_t>(SlotOffset(0, kRecord)) + slot::kCrc;
   EXPECT_EQ(LoadLong(after.Block(1), crc_at), LoadLong(crc_before, crc_at));
-  EXPECT_EQ(LockRecord(0), kZvInvalid);
-  EXPECT_EQ(UnlockRecord(0), kZvInvalid);
+  EXPECT_EQ(UnderHeaderLock([&] { return LockRecord(0); }), kZvInvalid);
+  EXPECT_EQ(UnderHeaderLock([&] { return UnlockRecord(0); }), kZvInvalid);
 }
 
 TEST_F(LockingTest, AFreeSlotsLockWordCountsAsUnlocked) {
   const BlockPos free_slot = RecordPosOfSlot(1, 5, kRecord);
   ASSERT_EQ(LockWordOnDisk(5), -1);
-  ASSERT_EQ(LockRecord(free_slot), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return LockRecord(free_slot); }), kZvOk);
   EXPECT_EQ(LockWordOnDisk(5), 1);
 }
 
@@ -244,16 +268,17 @@ TEST_F(LockingTest, TheLockListHoldsOneHundredAndOneRecords) {
   }
   ASSERT_EQ(records.size(), 102u);
   for (size_t i = 0; i < 101; ++i)
-    ASSERT_EQ(LockRecord(records[i]), kZvOk) << i;
+    ASSERT_EQ(UnderHeaderLock([&] { return LockRecord(records[i]); }), kZvOk) << i;
   EXPECT_EQ(Lib().Slot(1).LockListCount, 101);
 
   const std::vector<uint8_t> before = DbImage::ReadFile(path_);
-  EXPECT_EQ(LockRecord(records[101]), kZvLockListOverflow);
+  EXPECT_EQ(UnderHeaderLock([&] { return LockRecord(records[101]); }), kZvLockListOverflow);
   EXPECT_EQ(DbImage::ReadFile(path_), before);  // the 102nd lock wrote nothing
 
   EXPECT_EQ(ForgetLock(records[101]), kZvNotInLockList);
-  ASSERT_EQ(UnlockRecord(records[50]), kZvOk);
-  EXPECT_EQ(LockRecord(records[101]), kZvOk);  // the freed cell is used again
+  ASSERT_EQ(UnderHeaderLock([&] { return UnlockRecord(records[50]); }), kZvOk);
+  EXPECT_EQ(UnderHeaderLock([&] { return LockRecord(records[101]); }),
+            kZvOk);  // the freed cell is used again
   ASSERT_EQ(UnlockAllRecords(), kZvOk);
   EXPECT_EQ(LockWordOnDisk(0), 0);
   EXPECT_EQ(LockWordOnDisk(1), 0);

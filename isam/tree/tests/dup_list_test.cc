@@ -142,13 +142,11 @@ TEST_F(DupListTest, FindInDupListLocatesAPositionOrReportsItMissing) {
   const BlockPos head = HeadOf(0);  // data: 8, 7, 6
   BlockPos elem = 0;
   int32_t offset = -1;
-  Lib().Current.TargetRecord = 6;
-  ASSERT_EQ(FindInDupList(head, elem, offset), kZvOk);
+  ASSERT_EQ(FindInDupList(head, 6, elem, offset), kZvOk);
   EXPECT_EQ(elem, head);
   EXPECT_EQ(offset, 8);
-  Lib().Current.TargetRecord = 5;  // in the leaf, not in the list
-  EXPECT_EQ(FindInDupList(head, elem, offset), kZvInvalid);
-  EXPECT_EQ(FindInDupList(0, elem, offset), kZvInvalid);
+  EXPECT_EQ(FindInDupList(head, 5, elem, offset), kZvInvalid);  // in the leaf, not in the list
+  EXPECT_EQ(FindInDupList(0, 6, elem, offset), kZvInvalid);
 }
 
 }  // namespace

@@ -49,10 +49,7 @@ class Bench {
     std::shuffle(values.begin(), values.end(), std::mt19937(seed));
     return values;
   }
-  int16_t Insert(uint32_t n, BlockPos record) {
-    Lib().Current.TargetRecord = record;
-    return InsertKey(NameKey(n).data());
-  }
+  int16_t Insert(uint32_t n, BlockPos record) { return InsertKey(NameKey(n).data(), record); }
 
  private:
   TempDir dir_;
@@ -81,7 +78,8 @@ void BM_FindKeyByDescent(benchmark::State& state) {
   for (auto _ : state) {
     int32_t block = Lib().Current.CurRoot;
     int cmp = 0;
-    benchmark::DoNotOptimize(DescendToLeaf(block, NameKey(values[i % values.size()]).data(), kSearchFirstNotSmaller, cmp));
+    benchmark::DoNotOptimize(
+        DescendToLeaf(block, NameKey(values[i % values.size()]).data(), kSearchFirstNotSmaller, cmp));
     if (cmp != 0) state.SkipWithError("key not found");
     ++i;
   }
@@ -101,8 +99,8 @@ void BM_DeleteKeysInRandomOrder(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     const size_t k = order[i++];
-    Lib().Current.TargetRecord = static_cast<BlockPos>(k + 1);
-    if (DeleteKey(NameKey(values[k]).data()) != kZvOk) state.SkipWithError("delete failed");
+    if (DeleteKey(NameKey(values[k]).data(), static_cast<BlockPos>(k + 1)) != kZvOk)
+      state.SkipWithError("delete failed");
   }
   state.SetItemsProcessed(static_cast<int64_t>(i));
 }

@@ -189,9 +189,8 @@ TEST_F(IndexCorruptionTest, AnImpossibleKeyGeometryIsRefusedBeforeAnyNodeIsTouch
     ASSERT_EQ(SelectIndex("ByKey"), kZvOk);
     const std::vector<uint8_t> before = Disk().bytes();
     std::vector<uint8_t> key(256, 0);
-    Lib().Current.TargetRecord = 77;
-    EXPECT_EQ(InsertKey(key.data()), c.status);
-    EXPECT_EQ(DeleteKey(key.data()), c.status);
+    EXPECT_EQ(InsertKey(key.data(), 77), c.status);
+    EXPECT_EQ(DeleteKey(key.data(), 77), c.status);
     int32_t pos = 0;
     EXPECT_EQ(GoToEnd(0, pos), c.status);
     EXPECT_EQ(Disk().bytes(), before);
@@ -206,7 +205,7 @@ TEST_F(IndexCorruptionTest, NoCurrentIndexIsReported) {
   int32_t block = root_;
   int cmp = 0;
   EXPECT_EQ(DescendToLeaf(block, IntKey(1).data(), 0, cmp), kZvNoSuchIndex);
-  EXPECT_EQ(InsertKey(IntKey(1).data()), kZvNoSuchIndex);
+  EXPECT_EQ(InsertKey(IntKey(1).data(), 1), kZvNoSuchIndex);
 }
 
 }  // namespace

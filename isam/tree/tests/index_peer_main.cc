@@ -57,8 +57,7 @@ int16_t Change(bool insert, int32_t record) {
   const std::vector<uint8_t> key = Key((record * 7) % 40);
   int16_t rc = LockHeader();
   if (rc != kZvOk) return rc;
-  Lib().Current.TargetRecord = record;
-  rc = insert ? InsertKey(key.data()) : DeleteKey(key.data());
+  rc = insert ? InsertKey(key.data(), record) : DeleteKey(key.data(), record);
   UnlockHeader();
   return rc;
 }

@@ -113,6 +113,7 @@ TEST_F(TreeSearchTest, GoToEndReachesTheFirstRecordAndTheLastPositionOfTheLastLi
   EXPECT_EQ(Lib().Index.CurLeaf(), Lib().Current.CurRoot);
 
   // The list holds 4, 3, 2 (new positions go to the front): its last position is the first added.
+  const IndexContext saved = Lib().Slot(1).SavedIndexContext;
   ASSERT_EQ(GoToEnd(1, pos), kZvOk);
   EXPECT_EQ(pos, 0x20002);
   const IndexContext& ix = Lib().Index;
@@ -123,8 +124,8 @@ TEST_F(TreeSearchTest, GoToEndReachesTheFirstRecordAndTheLastPositionOfTheLastLi
   EXPECT_EQ(ix.CurElemSeq(), 0);
   EXPECT_EQ(ix.CurElemPrev(), Lib().Current.IndexEntryPos);
   EXPECT_EQ(ix.CurElemNext(), 0);
-  // The cursor is saved for the handle.
-  EXPECT_EQ(Lib().Slot(1).SavedIndexContext, Lib().Index);
+  // The cursor is the current state's: saving it for the handle is the public operation's part.
+  EXPECT_EQ(Lib().Slot(1).SavedIndexContext, saved);
 }
 
 TEST_F(TreeSearchTest, GoToEndWalksDownAThreeLevelTree) {

@@ -7,11 +7,14 @@
 //   Alt box (448..511 x 48..95) dark grey (8); white (15) while Alt is held
 // The key "s" also plays a note string, "p" makes pixel value 15 show green (palette register 15 := 2),
 // "t" switches to text mode and writes "TEXT" in white at the top
-// left; Esc switches back to text mode and ends with status 0. When the
+// left; "w" works for 20 seconds without polling (a program busy elsewhere); Esc switches back to text
+// mode and ends with status 0. When the
 // environment variable HOST_TEST_EXIT_MARK names a file, the program writes "clean exit" to it from an
 // atexit handler, so a test sees that the program left through the normal exit path.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/host/session.h"
 #include "platform/pc/bus.h"
@@ -94,6 +97,10 @@ int main(int argc, char** argv) {
         r.ax = 0x1000;  // palette register BL := BH
         r.bx = 0x020F;  // value 15 shows as the green of palette entry 2
         pc::CallInterrupt(0x10, r);
+        continue;
+      }
+      if (character == 'w') {
+        std::this_thread::sleep_for(std::chrono::seconds(20));
         continue;
       }
       if (character == 't') {

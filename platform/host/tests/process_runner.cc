@@ -137,7 +137,7 @@ double ProcessCpuSeconds(pid_t pid) {
   return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(const std::string& screen) {
   // Xvfb picks a free display number itself and writes it to the -displayfd descriptor when ready.
   int fds[2];
   if (pipe(fds) != 0) {
@@ -151,8 +151,8 @@ VirtualDisplay::VirtualDisplay() {
     close(fds[1]);
     return;
   }
-  std::vector<std::string> args = {
-      xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", "2000x1500x24", "-nolisten", "tcp"};
+  std::vector<std::string> args = {xvfb,        "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                                   "-nolisten", "tcp"};
   std::vector<char*> argv = Pointers(args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -184,6 +184,14 @@ VirtualDisplay::VirtualDisplay() {
     return;
   }
   display_ = ":" + number;
+}
+
+void VirtualDisplay::Kill() {
+  if (pid_ <= 0) return;
+  kill(pid_, SIGKILL);
+  int status = 0;
+  waitpid(pid_, &status, 0);
+  pid_ = -1;
 }
 
 VirtualDisplay::~VirtualDisplay() {

@@ -45,7 +45,8 @@ double ProcessCpuSeconds(pid_t pid);
 // A virtual X display of our own (Xvfb on a free display number), stopped by the destructor.
 class VirtualDisplay {
  public:
-  VirtualDisplay();
+  // screen: Xvfb's "WIDTHxHEIGHTxDEPTH".
+  explicit VirtualDisplay(const std::string& screen = "2000x1500x24");
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -55,6 +56,8 @@ class VirtualDisplay {
   const std::string& Display() const { return display_; }
   // Why it could not start.
   const std::string& Problem() const { return problem_; }
+  // Ends the server at once (SIGKILL), as a crash or a lost connection would end it for its clients.
+  void Kill();
 
  private:
   pid_t pid_ = -1;

@@ -23,7 +23,8 @@ class SessionTest : public ::testing::Test {
   }
 
   // Runs Start on the arguments; `rest` receives what it leaves for the program.
-  int StartWith(std::vector<std::string> args) {
+  int StartWith(std::vector<std::string> args,
+                const ProgramInfo& program = {"session_test", "usage: session_test [options] FILE", true}) {
     args.insert(args.begin(), "session_test");
     storage_ = args;
     argv_.clear();
@@ -31,7 +32,7 @@ class SessionTest : public ::testing::Test {
       argv_.push_back(a.data());
     argv_.push_back(nullptr);
     int argc = static_cast<int>(storage_.size());
-    const int status = Start(argc, argv_.data(), {"session_test", "usage: session_test [options] FILE"});
+    const int status = Start(argc, argv_.data(), program);
     rest.assign(argv_.begin() + 1, argv_.begin() + argc);
     return status;
   }
@@ -93,6 +94,46 @@ TEST_F(SessionTest, HelpAndBadStartsGiveTheirStatus) {
   EXPECT_EQ(StartWith({"--headless", "--script", "/nonexistent/s.txt"}), 2);
   EXPECT_EQ(StartWith({"--scale", "12"}), 2);
   EXPECT_FALSE(Headless());
+}
+
+// What is left after the host options is checked against what the program takes: options of its own,
+// operands, and "--", after which everything is an operand (and stays for the program).
+TEST_F(SessionTest, UnknownOptionsAndUnexpectedArgumentsAreRefused) {
+  const std::string dir = std::filesystem::temp_directory_path().string();
+  const ProgramInfo files{"viewer", "usage: viewer [options] [--list] FILE...", true, "--list --all"};
+  const ProgramInfo none{"panel", "usage: panel [options]"};
+  struct Case {
+    std::vector<std::string> args;
+    const ProgramInfo* program;
+    int status;
+    std::vector<std::string> rest;  // when the program runs
+  } cases[] = {
+      {{"--headless", "--bogus", "A.PCX"}, &files, 2, {}},
+      {{"--headless", "-x"}, &files, 2, {}},
+      {{"--headless", "--list", "--all", "A.PCX"}, &files, kRun, {"--list", "--all", "A.PCX"}},
+      {{"--headless", "--", "--bogus", "--headless", "-"},
+       &files,
+       kRun,
+       {"--", "--bogus", "--headless", "-"}},
+      {{"--headless", "-", "A.PCX"}, &files, kRun, {"-", "A.PCX"}},
+      {{"--headless"}, &none, kRun, {}},
+      {{"--headless", "--"}, &none, kRun, {"--"}},
+      {{"--headless", "A.PCX"}, &none, 2, {}},
+      {{"--headless", "--", "A.PCX"}, &none, 2, {}},
+      {{"--headless", "--list"}, &none, 2, {}},
+      {{"--headless", "--script", dir}, &none, 2, {}},
+  };
+  for (const Case& c : cases) {
+    std::string joined;
+    for (const std::string& a : c.args)
+      joined += a + " ";
+    SCOPED_TRACE(std::string(c.program->name) + ": " + joined);
+    EXPECT_EQ(StartWith(c.args, *c.program), c.status);
+    if (c.status == kRun) {
+      EXPECT_EQ(rest, c.rest);
+    }
+    Finish();
+  }
 }
 
 }  // namespace

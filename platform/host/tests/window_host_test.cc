@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -55,7 +56,8 @@ class WindowHostTest : public ::testing::Test {
     // the sanitizer build the leak check is off for the window runs: the system libraries SDL loads for
     // the X display (D-Bus among them) keep allocations to the end of the process. The headless runs of
     // the same program keep the check.
-    setup.environment = {"DISPLAY=" + display_->Display(), "HOST_TEST_EXIT_MARK=" + Path("exit.mark"),
+    const VirtualDisplay& display = own_display_ != nullptr ? *own_display_ : *display_;
+    setup.environment = {"DISPLAY=" + display.Display(), "HOST_TEST_EXIT_MARK=" + Path("exit.mark"),
                          "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1"};
     setup.environment.insert(setup.environment.end(), environment.begin(), environment.end());
     setup.directory = dir_.string();
@@ -71,7 +73,32 @@ class WindowHostTest : public ::testing::Test {
     return false;
   }
 
+  // The window's place and size on the screen, as the X server reports them (xwininfo).
+  struct Geometry {
+    int x = -1, y = -1, width = 0, height = 0;
+  };
+  Geometry WindowGeometry(const VirtualDisplay& display) const {
+    const std::string out = Path("xwininfo.txt");
+    const std::string command =
+        "xwininfo -display " + display.Display() + " -name host_test_program > " + out + " 2>&1";
+    Geometry g;
+    if (std::system(command.c_str()) != 0) return g;
+    std::ifstream in(out);
+    for (std::string line; std::getline(in, line);) {
+      const auto value = [&](const char* label, int& field) {
+        if (const size_t at = line.find(label); at != std::string::npos)
+          field = std::stoi(line.substr(at + std::strlen(label)));
+      };
+      value("Absolute upper-left X:", g.x);
+      value("Absolute upper-left Y:", g.y);
+      value("Width:", g.width);
+      value("Height:", g.height);
+    }
+    return g;
+  }
+
   static VirtualDisplay* display_;
+  const VirtualDisplay* own_display_ = nullptr;  // a test's own server, instead of the suite's
   std::filesystem::path dir_;
 };
 
@@ -213,6 +240,69 @@ TEST_F(WindowHostTest, AnIdleProgramUsesLittleProcessorTime) {
   std::printf("idle program used %.1f%% of one core over %.1f s\n", share * 100, wall);
   EXPECT_LT(share, 0.25);
   EXPECT_EQ(result.exit_status, 0) << result.error_output;
+}
+
+// The window starts in text mode (1280 x 800 at scale 2), grows to 1280 x 960 for mode 12h and shrinks
+// again for text mode: after each change it lies whole on a 1280 x 1024 screen, where a window centred
+// for its first size and then grown would reach past the bottom edge.
+TEST_F(WindowHostTest, TheWindowIsPlacedWholeOnTheScreenAfterEveryModeChange) {
+  VirtualDisplay small("1280x1024x24");
+  ASSERT_TRUE(small.Running()) << small.Problem();
+  own_display_ = &small;
+  StartedProcess program =
+      Start("wait 3\nsnap graphics.png\nwait 20\nkey t\nwait 3\nsnap text.png\nwait 300\nquit\n");
+  struct Step {
+    const char* snap;
+    int width, height;
+  } steps[] = {{"graphics.png", 1280, 960}, {"text.png", 1280, 800}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.snap);
+    ASSERT_TRUE(WaitForFile(step.snap, 60)) << WaitProcess(program, 1).error_output;
+    const Geometry g = WindowGeometry(small);
+    EXPECT_EQ(g.width, step.width);
+    EXPECT_EQ(g.height, step.height);
+    EXPECT_GE(g.x, 0);
+    EXPECT_GE(g.y, 0);
+    EXPECT_LE(g.x + g.width, 1280);
+    EXPECT_LE(g.y + g.height, 1024);
+  }
+  kill(program.pid, SIGTERM);
+  ProcessResult result = WaitProcess(program, 30);
+  EXPECT_EQ(result.exit_status, 0) << result.error_output;
+}
+
+// SIGTERM reaches a program that does not poll (busy for 20 s after the key "w"): it is ended within
+// seconds all the same, with status 1 and a message saying so.
+TEST_F(WindowHostTest, SigtermEndsAProgramThatDoesNotPoll) {
+  StartedProcess program = Start("wait 3\nsnap up.png\nkey w\n");
+  ASSERT_TRUE(WaitForFile("up.png", 60)) << WaitProcess(program, 1).error_output;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the key taken, the program busy
+  kill(program.pid, SIGTERM);
+  ProcessResult result = WaitProcess(program, 8);
+  EXPECT_TRUE(result.finished) << "still running 8 s after SIGTERM";
+  EXPECT_EQ(result.exit_status, 1) << result.error_output;
+  EXPECT_NE(result.error_output.find("host_test_program: the program did not end within 3 seconds"),
+            std::string::npos)
+      << result.error_output;
+}
+
+// The X server goes away under a running window program (as when the display's session ends): the
+// program ends within 5 s with status 1 and says why, through the normal exit path.
+TEST_F(WindowHostTest, AProgramEndsPromptlyWhenItsDisplayGoesAway) {
+  VirtualDisplay doomed;
+  ASSERT_TRUE(doomed.Running()) << doomed.Problem();
+  own_display_ = &doomed;
+  // After the script the window stays open: the program polls, waiting for input.
+  StartedProcess program = Start("wait 3\nsnap up.png\n");
+  ASSERT_TRUE(WaitForFile("up.png", 60)) << WaitProcess(program, 1).error_output;
+  doomed.Kill();
+  ProcessResult result = WaitProcess(program, 5);
+  EXPECT_TRUE(result.finished) << "still running 5 s after the display went away";
+  EXPECT_EQ(result.exit_status, 1) << result.error_output;
+  EXPECT_NE(result.error_output.find("host_test_program: the connection to the display was lost"),
+            std::string::npos)
+      << result.error_output;
+  EXPECT_TRUE(std::filesystem::exists(dir_ / "exit.mark")) << "the exit path did not run";
 }
 
 }  // namespace

@@ -19,6 +19,20 @@ namespace pc::vga {
 
 enum class LogicalFunction : uint8_t { kReplace = 0, kAnd = 1, kOr = 2, kXor = 3 };
 
+// Graphics mode (index 5) bits 0-1: how a CPU write reaches the planes (planar_memory.h).
+enum class WriteMode : uint8_t {
+  kCpuData = 0,   // the rotated CPU byte, or set/reset where enabled
+  kLatches = 1,   // the latches as they are
+  kColour = 2,    // the CPU byte's low four bits as a colour
+  kSetReset = 3,  // set/reset, the rotated CPU byte ANDed into the bit mask
+};
+
+// Graphics mode (index 5) bit 3: what a CPU read returns.
+enum class ReadMode : uint8_t {
+  kPlane = 0,          // the byte of the plane read map select names
+  kColourCompare = 1,  // the pixels that match colour compare
+};
+
 class GraphicsController {
  public:
   static constexpr uint8_t kSetReset = 0;
@@ -48,8 +62,12 @@ class GraphicsController {
     return static_cast<LogicalFunction>((registers_[kDataRotate] >> 3) & 0x03);
   }
   uint8_t read_map_select() const { return registers_[kReadMapSelect] & 0x03; }  // index 4
-  uint8_t write_mode() const { return registers_[kGraphicsMode] & 0x03; }        // index 5
-  uint8_t read_mode() const { return (registers_[kGraphicsMode] >> 3) & 0x01; }  // index 5
+  WriteMode write_mode() const {                                                 // index 5
+    return static_cast<WriteMode>(registers_[kGraphicsMode] & 0x03);
+  }
+  ReadMode read_mode() const {  // index 5
+    return static_cast<ReadMode>((registers_[kGraphicsMode] >> 3) & 0x01);
+  }
   uint8_t color_dont_care() const { return registers_[kColorDontCare] & 0x0F; }  // index 7
   uint8_t bit_mask() const { return registers_[kBitMask]; }                      // index 8
 

@@ -30,13 +30,24 @@ namespace host {
 inline constexpr int kRun = -1;
 
 struct ProgramInfo {
+  ProgramInfo(std::string_view program_name, std::string_view usage_text, bool operands = false,
+              std::string_view options = {})
+      : name(program_name), usage(usage_text), takes_operands(operands), own_options(options) {}
+
   std::string_view name;   // for messages and the window title
   std::string_view usage;  // first line(s) of --help
+  // What the program's own command line may hold besides the host options: operands (FILE..., BOX...)
+  // when true, and the options of its own, blank-separated ("--fonts"). Anything else that begins with
+  // "-" before "--" is an unknown option; an operand of a program that takes none is refused too.
+  bool takes_operands;
+  std::string_view own_options;
 };
 
-// Parses and removes the host options, runs the machine's start-up check and installs the host. Returns
-// kRun, or the status main should return at once: 0 after --help, 1 when the machine or the window
-// cannot start, 2 for a bad option or a bad script (the message is on the standard error).
+// Parses and removes the host options, checks what is left against the program's info, runs the
+// machine's start-up check and installs the host. Returns kRun, or the status main should return at
+// once: 0 after --help, 1 when the machine or the window cannot start, 2 for a bad or unknown option, an
+// unexpected argument, or a script that cannot be read or has an error (the message is on the standard
+// error). A "--" stays in argv, so that the program knows where options end.
 int Start(int& argc, char** argv, const ProgramInfo& program);
 
 // True when the running host is the headless one.
@@ -48,5 +59,10 @@ const std::vector<std::string>& RecordedSound();
 
 // Removes the host and puts the host clock back (the host is also removed at exit).
 void Finish();
+
+// The status the program ends with when the host ends it normally (the window closed, SIGTERM in a
+// window, a script's quit); 0 until a program sets another, as kvview does while none of its files could
+// be shown.
+void SetEndStatus(int status);
 
 }  // namespace host

@@ -1,0 +1,67 @@
+// The block copies of the open database files: the state of isam/storage/block_cache.cc, which alone
+// reads and writes it. Copies of one open are valid while this program holds a lock at offset 0 of the
+// file and the file's change count is the one they were made under (isam/storage/block_cache.h gives the
+// rule that makes them safe).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "isam/storage/state.h"
+
+namespace zolva {
+
+struct FileCache {
+  int16_t DosHandle = 0;
+  uint32_t OpenSerial = 0;     // DosOpenSerial of the open the copies belong to
+  bool Checked = false;        // the count was read in this holding and the copies agree with it
+  bool Raised = false;         // this holding has raised the count
+  int64_t HoldingLength = 0;   // the length of the holding's locks at offset 0 (BlockSize: the header lock)
+  bool HoldingShared = false;  // the holding is a shared (reader's) header lock: nothing is written
+  bool CountKnown = false;
+  uint64_t ChangeCount = 0;  // the count the copies were made under
+  int32_t BlockSize = 0;
+  int64_t FileBytes = -1;  // < 0: unknown
+  struct Copy {
+    int32_t Block = -1;  // -1: a free cell
+    bool Used = false;   // read since the eviction hand last passed
+    std::vector<uint8_t> Bytes;
+    int32_t DirtyFrom = -1;  // bytes [DirtyFrom, DirtyTo) written to the copy only (a write batch)
+    int32_t DirtyTo = -1;
+    // The block as the file held it when the copy was first changed since its last write, for the
+    // undo journal; HasOriginal is false when the copy was made by writing the whole block.
+    std::vector<uint8_t> Original;
+    bool HasOriginal = false;
+  };
+  std::vector<Copy> Copies;
+  std::vector<int32_t> CopyOfBlock;  // block number -> cell of Copies, -1 for none
+  std::vector<int32_t> FreeCells;    // cells of Copies that hold no block
+  size_t Hand = 0;                   // the eviction hand (second chance)
+  int32_t BatchDepth = 0;            // open write batches (isam/storage/block_cache.h)
+  std::vector<int32_t> DirtyCells;   // cells with bytes not yet written to the file
+  // The undo journal of the operation under way (isam/storage/journal.h).
+  std::string JournalName;            // empty: the file was not opened by name (no journal)
+  int16_t JournalHandle = 0;          // the journal file, 0 until this open first writes it
+  int32_t JournalDepth = 0;           // open journal scopes (they nest with the write batches)
+  bool JournalChecked = false;        // the header's journal tag was looked at in this holding
+  uint32_t JournalTag = 0;            // this operation's tag, 0 until its first record
+  bool TagInFile = false;             // the header holds JournalTag (this operation has begun writing)
+  uint32_t JournalSequence = 0;       // the next record's sequence number
+  int64_t JournalBytes = 0;           // where the next record goes in the journal file
+  int64_t SizeBefore = -1;            // the file's size before the operation, -1 while unknown
+  std::vector<uint8_t> JournalImage;  // this operation's journal records as written (for its own roll-back)
+};
+
+struct BlockCopies {
+  std::vector<FileCache> FileCaches;
+  int64_t CacheBytesPerFile = -1;  // ZOLVA_CACHE_KB * 1024; -1 until first read
+  int64_t CacheHits = 0;
+  int64_t CacheMisses = 0;
+  int64_t CacheDrops = 0;
+  uint32_t JournalOps = 0;       // operations journalled by this program (mixed into each tag)
+  int64_t JournalRollbacks = 0;  // operations rolled back (by this program, for any program)
+};
+
+}  // namespace zolva
