@@ -239,7 +239,7 @@ void FormatDataSlots(std::span<uint8_t> b) {
   if (rc != kZvOk) return rc;
   std::span<uint8_t> b = Block();
   if (b.size() < data_block::kSlots) {
-    UnlockRegion(dos, BlockFilePosition(block, BlockSize()), BlockSize());
+    UnlockRegion(dos, BlockFilePosition(block, CurrentBlockSize()), CurrentBlockSize());
     return kZvBlockTooSmall;
   }
   FormatDataSlots(b);
