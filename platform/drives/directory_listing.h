@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +28,20 @@ struct ListedEntry {
 // aliases depend only on the directory's contents. Attributes: directory; hidden for a name beginning with
 // "."; read-only when the owner may not write it or the program cannot; archive for every file.
 // nullopt (errno set) when the directory cannot be read.
-std::optional<std::vector<ListedEntry>> ListDirectory(const std::string& host_directory);
+//
+// With `wanted`, only the entries it accepts are examined and returned: it sees host_name and dos_name
+// (the other fields are not filled in yet). The DOS names are still worked out over the whole directory,
+// so they are the same as in a full listing; only the names cost, not a stat of every entry.
+using EntryFilter = std::function<bool(const ListedEntry&)>;
+std::optional<std::vector<ListedEntry>> ListDirectory(const std::string& host_directory,
+                                                      const EntryFilter& wanted = {});
 
 // The entry whose DOS name is `dos_name` (any case, a trailing dot ignored), or else whose host name equals
 // it up to case, so that long host names in host-style paths work too. nullptr when there is none.
 const ListedEntry* FindEntry(const std::vector<ListedEntry>& entries, std::string_view dos_name);
+
+// True when FindEntry(entries, dos_name) could answer this entry: its DOS name or its host name matches.
+bool NameCanMatch(const ListedEntry& entry, std::string_view dos_name);
 
 // "/" joins, without doubling the root's slash.
 std::string JoinHostPath(const std::string& directory, std::string_view name);
