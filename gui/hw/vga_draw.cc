@@ -17,7 +17,8 @@ bool OnPlane(int x, int y) {
 
 // Collects the pixels of one byte of a scan line and writes them together: bit mask := the collected
 // pixels, read the byte (loads the latches), write it. With enable set/reset 0Fh the written value does
-// not matter: set/reset supplies the colour and the function combines it with the latches.
+// not matter: set/reset supplies the colour and the function combines it with the latches. The bit mask
+// is programmed only when it changes (the inner bytes of a long line all take FFh).
 class ByteCollector {
  public:
   void Add(int x, int y) {
@@ -31,7 +32,10 @@ class ByteCollector {
   }
   void Flush() {
     if (offset_ < 0 || mask_ == 0) return;
-    SetGraphics(kBitMask, mask_);
+    if (mask_ != programmed_mask_) {
+      SetGraphics(kBitMask, mask_);
+      programmed_mask_ = mask_;
+    }
     const auto offset = static_cast<uint16_t>(offset_);
     const uint8_t old = pc::MemRead8(kVideoSegment, offset);
     pc::MemWrite8(kVideoSegment, offset, old);
@@ -42,6 +46,7 @@ class ByteCollector {
  private:
   int offset_ = -1;
   uint8_t mask_ = 0;
+  int programmed_mask_ = -1;  // none yet: the register holds what the caller left
 };
 
 }  // namespace

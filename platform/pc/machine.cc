@@ -103,17 +103,12 @@ RunKind KindOfRun(uint16_t segment, uint16_t offset, size_t size) {
   return RunKind::kMixed;
 }
 
+}  // namespace
+
 Machine* CreateMachine() {
   auto* created = new Machine();
   InitializeBiosData(*created);
   return created;
-}
-
-}  // namespace
-
-Machine& TheMachine() {
-  static Machine* const machine = CreateMachine();
-  return *machine;
 }
 
 void PollHost() {
@@ -138,7 +133,11 @@ void ResetMachine() {
 
 uint8_t MemRead8(uint16_t segment, uint16_t offset) {
   uint32_t linear = bios::Linear(segment, offset);
-  return ReadByte(TheMachine(), linear, TicksIfNeeded(linear, 1));
+  Machine& machine = TheMachine();
+  if (linear - bios::kVideoMemoryLinear < vga::PlanarMemory::kPlaneSizeBytes) {  // the common case first
+    return machine.planes.Read(static_cast<uint16_t>(linear - bios::kVideoMemoryLinear), machine.graphics);
+  }
+  return ReadByte(machine, linear, TicksIfNeeded(linear, 1));
 }
 
 // Multi-byte accesses take their bytes at offset, offset + 1, ... within the segment (offset FFFFh is
