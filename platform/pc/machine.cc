@@ -215,6 +215,21 @@ void MemWriteBytes(uint16_t segment, uint16_t offset, const uint8_t* data, size_
     MemWrite8(segment, static_cast<uint16_t>(offset + i), data[i]);
 }
 
+void MemReadWriteBack(uint16_t segment, uint16_t offset, size_t size) {
+  if (size == 0) return;
+  Machine& machine = TheMachine();
+  if (KindOfRun(segment, offset, size) == RunKind::kVideo) {
+    const auto plane_offset = static_cast<uint16_t>(bios::Linear(segment, offset) - bios::kVideoMemoryLinear);
+    machine.planes.ReadWriteBackRun(plane_offset, size, machine.graphics, machine.sequencer);
+    if (!machine.text_mode() && plane_offset < machine.visible_page_bytes()) machine.Changed();
+    return;
+  }
+  for (size_t i = 0; i < size; ++i) {
+    const auto at = static_cast<uint16_t>(offset + i);
+    MemWrite8(segment, at, MemRead8(segment, at));
+  }
+}
+
 void PortOut8(uint16_t port, uint8_t value) {
   Machine& machine = TheMachine();
   switch (port) {

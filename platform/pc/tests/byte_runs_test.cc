@@ -184,5 +184,25 @@ TEST(ByteRunsTest, ReadsOfARunEqualByteByByteReadsAndPollAlike) {
   }
 }
 
+TEST(ByteRunsTest, ReadWriteBackOfARunEqualsAReadAndAWritePerByte) {
+  testing::FixedClock clock(3600.0);
+  for (const RegisterSetup& setup : Setups()) {
+    for (const ByteRun& run : kRuns) {
+      SCOPED_TRACE(std::string(setup.name) + " / " + run.name);
+      Prepare();
+      setup.program();
+      MemReadWriteBack(run.segment, run.offset, run.size);
+      const Snapshot at_once = Take();
+      Prepare();
+      setup.program();
+      for (size_t i = 0; i < run.size; ++i) {
+        const auto at = static_cast<uint16_t>(run.offset + i);
+        MemWrite8(run.segment, at, MemRead8(run.segment, at));
+      }
+      EXPECT_TRUE(Take() == at_once);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pc

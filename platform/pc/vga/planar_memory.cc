@@ -108,6 +108,14 @@ void PlanarMemory::WriteRun(uint16_t offset, const uint8_t* data, size_t size,
   }
 }
 
+void PlanarMemory::ReadWriteBackRun(uint16_t offset, size_t size, const GraphicsController& graphics,
+                                    const Sequencer& sequencer) {
+  for (size_t i = 0; i < size; ++i) {
+    const auto at = static_cast<uint16_t>(offset + i);
+    Write(at, Read(at, graphics), graphics, sequencer);
+  }
+}
+
 uint8_t PlanarMemory::PixelValue(uint32_t offset, int bit) const {
   uint8_t value = 0;
   for (int plane = 0; plane < kPlaneCount; ++plane) {

@@ -41,6 +41,9 @@ class PlanarMemory {
   void ReadRun(uint16_t offset, uint8_t* data, size_t size, const GraphicsController& graphics);
   void WriteRun(uint16_t offset, const uint8_t* data, size_t size, const GraphicsController& graphics,
                 const Sequencer& sequencer);
+  // Read then write back the value read, for each byte of the run in turn.
+  void ReadWriteBackRun(uint16_t offset, size_t size, const GraphicsController& graphics,
+                        const Sequencer& sequencer);
 
   // Direct access for the display (no latch effects).
   uint8_t plane_byte(int plane, uint16_t offset) const { return planes_[plane][offset]; }
