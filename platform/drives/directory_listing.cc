@@ -170,8 +170,10 @@ bool EqualUpToCase(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-bool NameCanMatch(const ListedEntry& entry, std::string_view dos_name) {
-  return entry.dos_name == WantedDosName(dos_name) || EqualUpToCase(entry.host_name, dos_name);
+NameFilter::NameFilter(std::string_view dos_name) : wanted_(WantedDosName(dos_name)), dos_name_(dos_name) {}
+
+bool NameFilter::operator()(const ListedEntry& entry) const {
+  return entry.dos_name == wanted_ || EqualUpToCase(entry.host_name, dos_name_);
 }
 
 const ListedEntry* FindEntry(const std::vector<ListedEntry>& entries, std::string_view dos_name) {

@@ -40,8 +40,16 @@ std::optional<std::vector<ListedEntry>> ListDirectory(const std::string& host_di
 // it up to case, so that long host names in host-style paths work too. nullptr when there is none.
 const ListedEntry* FindEntry(const std::vector<ListedEntry>& entries, std::string_view dos_name);
 
-// True when FindEntry(entries, dos_name) could answer this entry: its DOS name or its host name matches.
-bool NameCanMatch(const ListedEntry& entry, std::string_view dos_name);
+// The entries FindEntry(entries, dos_name) could answer: those whose DOS name or host name matches.
+class NameFilter {
+ public:
+  explicit NameFilter(std::string_view dos_name);
+  bool operator()(const ListedEntry& entry) const;
+
+ private:
+  std::string wanted_;         // as a DOS name: upper case, a trailing dot dropped
+  std::string_view dos_name_;  // as given, for the host names
+};
 
 // "/" joins, without doubling the root's slash.
 std::string JoinHostPath(const std::string& directory, std::string_view name);

@@ -162,7 +162,7 @@ int16_t WalkPath(const ParsedPath& parsed, WalkedPath& walked) {
     }
     if (HasWildcard(part)) return dos_error::kPathNotFound;
     std::string directory = JoinComponents(root, walked.host_components);
-    auto entries = ListDirectory(directory, [&part](const ListedEntry& e) { return NameCanMatch(e, part); });
+    auto entries = ListDirectory(directory, NameFilter(part));
     if (!entries) return dos_error::kPathNotFound;
     const ListedEntry* entry = FindEntry(*entries, part);
     if (entry == nullptr) {
