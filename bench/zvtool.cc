@@ -5,16 +5,20 @@
 //   zvtool reset-header FILE               clears the file lock word, sets the open count to 1
 //   zvtool reset FILE                      that, and every record lock cleared and every CRC recomputed
 //   zvtool unlock FILE POS                 clears one record's lock and recomputes its CRC
+//   zvtool recover FILE                    rebuilds the file from the records whose CRCs hold
 #include <sys/stat.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "bench/field_decode.h"
+#include "bench/recover.h"
 #include "bench/status_text.h"
 #include "zolva/check.h"
 #include "zolva/zolva.h"
@@ -54,6 +58,20 @@ bool FileExists(const std::string& file) {
     std::fprintf(stderr, "zvtool: %s: no such file\n", file.c_str());
     return false;
   }
+  if (S_ISDIR(info.st_mode)) {
+    std::fprintf(stderr, "zvtool: %s: is a directory, not a database file\n", file.c_str());
+    return false;
+  }
+  return true;
+}
+
+// The open count as the file holds it, read before any open of this program counts itself in; false
+// when the header cannot be read.
+bool OpenCountOnDisk(const std::string& file, int16_t& count) {
+  std::ifstream in(file, std::ios::binary);
+  std::array<char, 14> header{};
+  if (!in.read(header.data(), static_cast<std::streamsize>(header.size()))) return false;
+  count = static_cast<int16_t>(static_cast<uint8_t>(header[12]) | (static_cast<uint8_t>(header[13]) << 8));
   return true;
 }
 
@@ -75,8 +93,12 @@ int RunInfo(const std::vector<std::string>& args) {
   if (!FileExists(file)) return kExitError;
   std::vector<int32_t> values(zv::kHeaderInfoValues);
   std::vector<std::string> texts(zv::kHeaderInfoTexts);
+  int16_t open_count = 0;
+  const bool count_read = OpenCountOnDisk(file, open_count);
   if (int16_t status = ZvHeaderInfo(file, values, texts); status != 0)
     return Fail(file, "header dump failed", status);
+  // The dump opens the file, which counts itself in the open count: shown is the count before it.
+  if (count_read) values[4] = open_count;
   static constexpr const char* kNames[25] = {
       "BlockType",       "BlockLink",      "BlockSize",      "FileLockWord",   "OpenCount",
       "Reserved80",      "Reserved82",     "RecordLength",   "FieldCount",     "VarFieldFlag",
@@ -301,6 +323,21 @@ int RunUnlock(const std::vector<std::string>& args) {
   return kExitOk;
 }
 
+int RunRecover(const std::vector<std::string>& args) {
+  const std::string& file = args[0];
+  const zvtool::RecoverReport report = zvtool::Recover(file);
+  for (const std::string& line : report.dropped)
+    std::printf("dropped %s\n", line.c_str());
+  if (!report.error.empty()) {
+    std::fprintf(stderr, "zvtool: %s: %s\n", file.c_str(), report.error.c_str());
+    return kExitError;
+  }
+  std::printf("%s: rebuilt with %lld records (%zu dropped); the damaged original is kept as %s\n",
+              file.c_str(), static_cast<long long>(report.kept), report.dropped.size(),
+              report.kept_original.c_str());
+  return kExitOk;
+}
+
 constexpr Command kCommands[] = {
     {"info", "zvtool info FILE",
      "Prints the header values, the fields, the indexes with their key segments and the counts.", RunInfo},
@@ -330,6 +367,18 @@ constexpr Command kCommands[] = {
      "and\n"
      "recomputes its CRC.",
      RunUnlock},
+    {"recover", "zvtool recover FILE",
+     "Rebuilds the file from what its records hold: every record of a data block whose CRC holds is kept, "
+     "and "
+     "the\n"
+     "record count, the data list, the free-slot chain and every index are made again, with the same fields, "
+     "indexes\n"
+     "and block size. Each record or index that cannot be kept is named. The damaged original is kept as "
+     "FILE.damaged\n"
+     "(or FILE.damaged.N); it is replaced only by a rebuilt file that passes the check. Only when no other "
+     "program\n"
+     "uses the file.",
+     RunRecover},
 };
 
 void PrintHelp(std::FILE* out) {

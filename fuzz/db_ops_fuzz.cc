@@ -1,7 +1,9 @@
 // A database file followed by a script of operations: the file is opened and the script runs on it, as an
 // application's calls would. The last byte of the input is the script's length (at most 255 bytes of
 // opcode/argument pairs); everything before the script is the file. Every call must end with a status:
-// no crash, no read outside a buffer, no leak, no wait for ever.
+// no crash, no read outside a buffer, no leak, no wait for ever. (Updates use the no-wait option: a plain
+// update waits, by design, for as long as another holder keeps the record locked, and a crafted lock word
+// is such a holder that never lets go.)
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -67,7 +69,7 @@ void Run(int16_t h, const uint8_t* script, size_t length) {
       case 10:
         ZvRetrieve(h, std::span<uint8_t>(record.data(), usable), zv::kOptionPlain, status);
         if (usable > 0) record[arg % usable] ^= 0x5A;
-        ZvUpdate(h, std::span<const uint8_t>(record.data(), usable), zv::kOptionPlain, status);
+        ZvUpdate(h, std::span<const uint8_t>(record.data(), usable), zv::kOptionNoWait, status);
         break;
       case 11:
         ZvDelete(h, status);

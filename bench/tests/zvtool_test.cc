@@ -2,7 +2,9 @@
 // names it; info, dump, the resets and unlock as a user runs them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -227,6 +229,123 @@ TEST_F(ZvtoolOnRealFile, UnlockRecomputesADamagedCrc) {
   ASSERT_EQ(unlock.exit_status, 0) << unlock.output;
   ProgramResult after = Tool({"check", "ZvBench.Dat"});
   EXPECT_EQ(after.exit_status, 0) << after.output;
+}
+
+TEST_F(ZvtoolOnRealFile, RecoverTurnsDamagedFilesIntoOnesThatPassTheCheck) {
+  // The damage a writer that died in the middle of its operations leaves when nothing rolls it back:
+  // counts, links and keys that disagree with the records, and records whose bytes were torn.
+  const size_t size = static_cast<size_t>(BlockSize());
+  const int32_t first_data = Long(*pristine_, kFirstDataBlock);
+  const int32_t leaf = FindBlock(7, [&](size_t at) { return Long(*pristine_, at + 22) != 0; });
+  ASSERT_NE(leaf, 0);
+  const size_t live_slot = FindLiveSlot();
+  ASSERT_NE(live_slot, 0u);
+  const int32_t records = Long(*pristine_, kRecordCount);
+  constexpr size_t kLastDataBlock = 114;
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> damage;
+    int32_t records_after;
+    const char* dropped;  // a line that names what was dropped, or nullptr
+  } cases[] = {
+      {"a record count one too high",
+       [&](std::vector<uint8_t>& b) { PutLong(b, kRecordCount, Long(b, kRecordCount) + 1); }, records,
+       nullptr},
+      {"a data-list end that is not the last block",
+       [&](std::vector<uint8_t>& b) { PutLong(b, kLastDataBlock, first_data); }, records, nullptr},
+      {"a torn leaf",
+       [&](std::vector<uint8_t>& b) { std::fill_n(b.begin() + leaf * size + size / 3, size / 2, 0); },
+       records, nullptr},
+      {"keys out of order in a leaf",
+       [&](std::vector<uint8_t>& b) {
+         std::swap_ranges(b.begin() + leaf * size + 32, b.begin() + leaf * size + 40,
+                          b.begin() + leaf * size + 200);
+       },
+       records, nullptr},
+      {"a torn record", [&](std::vector<uint8_t>& b) { b[live_slot + 20] ^= 0x55; }, records - 1, "CRC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint8_t> bytes = *pristine_;
+    c.damage(bytes);
+    WriteAll(File(), bytes);
+    ASSERT_EQ(Tool({"check", "ZvBench.Dat"}).exit_status, 1) << "the damage shows";
+    ProgramResult r = Tool({"recover", "ZvBench.Dat"});
+    EXPECT_EQ(r.exit_status, 0) << r.output;
+    if (c.dropped != nullptr) {
+      EXPECT_NE(r.output.find(c.dropped), std::string::npos) << r.output;
+    }
+    ProgramResult checked = Tool({"check", "ZvBench.Dat"});
+    EXPECT_EQ(checked.exit_status, 0) << checked.output;
+    EXPECT_NE(checked.output.find(std::to_string(c.records_after) + " records"), std::string::npos)
+        << checked.output;
+    EXPECT_EQ(ReadAll(dir_.File("ZvBench.Dat.damaged")), bytes) << "the damaged original is kept as it was";
+    // The rebuilt file takes new records (the auto-increment counter goes on after the largest id kept).
+    const std::string bench = ProgramPath("zvbench");
+    EXPECT_EQ(RunProgram(dir_.path(), {bench, "I", "0", "5"}).exit_status, 0);
+    EXPECT_EQ(Tool({"check", "ZvBench.Dat"}).exit_status, 0);
+    std::filesystem::remove(dir_.File("ZvBench.Dat.damaged"));
+    std::filesystem::remove(dir_.File("ZvBench.Dat.damaged.journal"));
+  }
+  ProgramResult directory = Tool({"recover", "."});
+  EXPECT_EQ(directory.exit_status, 2);
+}
+
+TEST_F(ZvtoolOnRealFile, BadCommandLinesChangeNothing) {
+  std::filesystem::create_directory(dir_.File("Folder"));
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;  // on standard error or output
+  } cases[] = {
+      {{}, "Commands:"},
+      {{"frobnicate", "ZvBench.Dat"}, "unknown command 'frobnicate'"},
+      {{"check"}, "usage: zvtool check FILE"},
+      {{"check", "ZvBench.Dat", "Other.Dat"}, "usage: zvtool check FILE"},
+      {{"check", "Missing.Dat"}, "Missing.Dat: no such file"},
+      {{"check", "Folder"}, "Folder: is a directory"},
+      {{"info", "Folder"}, "Folder: is a directory"},
+      {{"dump", "Folder"}, "Folder: is a directory"},
+      {{"recover", "Folder"}, "Folder: is a directory"},
+      {{"recover", "Missing.Dat"}, "Missing.Dat: no such file"},
+      {{"dump", "ZvBench.Dat", "--index"}, "unexpected argument '--index'"},
+      {{"dump", "ZvBench.Dat", "--bogus"}, "unexpected argument '--bogus'"},
+      {{"unlock", "ZvBench.Dat"}, "usage: zvtool unlock FILE POS"},
+      {{"unlock", "ZvBench.Dat", "here"}, "'here' is not a record position"},
+      {{"unlock", "Missing.Dat", "0005:0014"}, "Missing.Dat: no such file"},
+      {{"reset-header", "Missing.Dat"}, "Missing.Dat: no such file"},
+      {{"reset", "Folder"}, "Folder: is a directory"},
+  };
+  const std::vector<uint8_t> before = ReadAll(File());
+  auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> files = listing();
+  for (const Case& c : cases) {
+    std::string line = "zvtool";
+    for (const std::string& a : c.args)
+      line += " " + a;
+    SCOPED_TRACE(line);
+    std::string command = ProgramPath("zvtool");
+    for (const std::string& a : c.args)
+      command += " '" + a + "'";
+    ProgramResult r = RunProgram(dir_.path(), {"/bin/sh", "-c", command + " 2>&1"});
+    EXPECT_EQ(r.exit_status, 2) << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_EQ(listing(), files) << "no file is made";
+    EXPECT_EQ(ReadAll(File()), before) << "the database is left as it was";
+  }
+}
+
+TEST_F(ZvtoolOnRealFile, InfoShowsTheOpenCountAsTheFileHoldsIt) {
+  ProgramResult r = Tool({"info", "ZvBench.Dat"});
+  ASSERT_EQ(r.exit_status, 0) << r.output;
+  EXPECT_NE(r.output.find("OpenCount            " + std::to_string(Word(*pristine_, kOpenCount))),
+            std::string::npos)
+      << r.output;
 }
 
 // A damaged block met by an operation (not by the checker): zvtool prints the status and, from the

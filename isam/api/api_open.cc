@@ -65,8 +65,14 @@ constexpr int32_t kOpenLockLength = 512;
     if (size == 0) is_new = true;
     if (size > 0 && size < kOpenLockLength) return kZvFileNotOpenable;
   }
-  std::span<uint8_t> header_bytes = BlockBufferBytes().first(kOpenLockLength);
   int16_t rc = kZvOk;
+  // An earlier open of a file with an impossible block size may have left no block buffer behind.
+  if (BlockBufferBytes().size() < static_cast<size_t>(kOpenLockLength) &&
+      (rc = EnsureBuffer(lib.BlockBuffer, kMinBufferBytes, lib.BufferMemoryMode)) != kZvOk) {
+    return rc;
+  }
+  if (BlockBufferBytes().size() < static_cast<size_t>(kOpenLockLength)) return kZvInvalid;
+  std::span<uint8_t> header_bytes = BlockBufferBytes().first(kOpenLockLength);
   if (is_new && (rc = WriteNewHeader(dos_handle, header_bytes)) != kZvOk) return rc;
   if ((rc = ReadFileBytes(dos_handle, 0, header_bytes)) != kZvOk) return rc;
   if ((rc = CheckHeader(header_bytes)) != kZvOk) return rc;

@@ -156,6 +156,8 @@ const FieldInfo* FindField(std::string_view name) {
 // Formats the data block in BlockBuffer (its header links kept): every slot free, chained in ascending
 // order.
 void FormatDataSlots(std::span<uint8_t> b) {
+  // A damaged header's block size may leave no room for even the block's own fields: no slot then.
+  if (b.size() < data_block::kSlots) return;
   const int32_t slots = SlotsPerBlock(CurrentBlockSize(), CurrentRecordLength());
   std::fill(b.begin() + data_block::kSlots, b.end(), uint8_t{0});
   for (int32_t k = 0; k < slots; ++k) {
@@ -236,6 +238,10 @@ void FormatDataSlots(std::span<uint8_t> b) {
   rc = TransferBlock(block, 1, kLockWaitKeep);
   if (rc != kZvOk) return rc;
   std::span<uint8_t> b = Block();
+  if (b.size() < data_block::kSlots) {
+    UnlockRegion(dos, BlockFilePosition(block, CurrentBlockSize()), CurrentBlockSize());
+    return kZvBlockTooSmall;
+  }
   FormatDataSlots(b);
   slot_offset = LoadLong(b, data_block::kFirstFreeSlot);
   if (slot_offset == kNoFreeSlot) rc = kZvBlockTooSmall;
@@ -441,7 +447,7 @@ namespace {
   if (original.size() < static_cast<size_t>(length)) return kZvInvalid;
   std::memcpy(original.data(), record.data(), static_cast<size_t>(length));
   auto draws = [&](const FieldInfo& field) {
-    return field.Type == kFieldAutoIncrement && field.Offset >= 0 && field.Offset + 4 <= length &&
+    return field.Type == kFieldAutoIncrement && field.Offset >= 0 && int64_t{field.Offset} + 4 <= length &&
            LoadLong(original, static_cast<size_t>(field.Offset)) == 0;
   };
   size_t drawn_until = 0;

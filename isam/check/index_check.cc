@@ -334,15 +334,15 @@ class Checker {
         areas.emplace_back(LoadLong(cell, element::kData), LoadLong(cell, element::kBytes));
       }
       std::sort(areas.begin(), areas.end());
-      int32_t end = data_start_;
+      int64_t end = data_start_;  // 64 bits: crafted element sizes may add up beyond a long
       for (const auto& [data, bytes] : areas) {
         if (data != end) {
           Report(block, "data areas are not packed: an element starts at " + std::to_string(data) +
                             ", expected " + std::to_string(end));
         }
-        end = data + std::max(bytes, 0);
+        end = int64_t{data} + std::max(bytes, 0);
       }
-      if (end != block_size_ - unused) {
+      if (end != int64_t{block_size_} - unused) {
         Report(block, "unused-byte count " + std::to_string(unused) + ", but the data ends at " +
                           std::to_string(end));
       }

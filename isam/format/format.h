@@ -355,6 +355,9 @@ inline constexpr int32_t SlotNumber(int32_t slot_offset, int32_t record_length) 
 }
 // True when `slot_offset` is the start of one of the block's slots.
 inline constexpr bool IsSlotOffset(int32_t slot_offset, int32_t block_size, int32_t record_length) {
+  // A link read from a damaged file may be any long: below the first slot it is none (and the difference
+  // below could overflow).
+  if (slot_offset < static_cast<int32_t>(data_block::kSlots)) return false;
   int32_t rel = slot_offset - static_cast<int32_t>(data_block::kSlots);
   return rel >= 0 && rel % SlotSize(record_length) == 0 &&
          rel / SlotSize(record_length) < SlotsPerBlock(block_size, record_length);

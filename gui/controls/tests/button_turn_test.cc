@@ -153,6 +153,25 @@ TEST_F(ButtonTurnTest, ADisplayCallNeverWaitsAndLeavesTheFocus) {
   EXPECT_EQ(HotSpots().FocusNumber, 2);
 }
 
+TEST_F(ButtonTurnTest, AbsurdColoursFromTheIniFileDrawWithoutOverflow) {
+  // An INI file may give any number as a colour; packing text and background colours must not overflow
+  // (the sanitizer build stops on signed overflow).
+  Config().ActDialogBoxcolr = 0x7FFFFFF0;
+  Config().Controlcolr = 0x7FFFFFF0;
+  Config().Controltextcolr = 0x7FFFFFF0;
+  Config().FaceColour = 0x7FFFFFF0;
+  Config().ActDialogBoxtextcolr = 0x7FFFFFF0;
+  ButtonRec& rec = TheButtonRec();
+  rec.Header.Draw = -1;
+  rec.X = 20;
+  rec.Y = 200;
+  EXPECT_EQ(CheckBox("Box"), 0);
+  rec.Header.Draw = -1;
+  rec.X = 20;
+  rec.Y = 20;
+  EXPECT_EQ(CommandButton("Button"), 0);
+}
+
 TEST_F(ButtonTurnTest, ADefaultSizedOkButtonIs32By26) {
   ButtonRec& rec = TheButtonRec();
   rec.Header.Register = -1;

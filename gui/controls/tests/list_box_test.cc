@@ -4,19 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "../list_file.h"
 #include "../list_geometry.h"
 #include "gui/controls/edit_field.h"
 #include "gui/controls/list_box.h"
+#include "gui/controls/testing/control_test.h"
 #include "gui/graphics/input_paths.h"
-#include "gui/graphics/testing/graphics_test_support.h"
+#include "gui/hw/testing/hand_host.h"
 #include "gui/kernel/hot_spot.h"
 #include "gui/kernel/window_table.h"
 #include "mapped_drive.h"
@@ -26,22 +25,6 @@
 
 namespace kova {
 namespace {
-
-// Ends a turn that runs for more than a minute with Esc, so that a fault shows as a wrong result.
-class RescueHost : public pc::HostLink {
- public:
-  void Poll() override {
-    if (!rescued_ && std::chrono::steady_clock::now() - start_ > std::chrono::seconds(60)) {
-      rescued_ = true;
-      pc::KeyboardPress(0x01, 27);
-    }
-  }
-  void PlayNotes(std::string_view) override {}
-
- private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-  bool rescued_ = false;
-};
 
 struct Key {
   uint8_t scan;
@@ -110,19 +93,12 @@ TEST(ListGeometryTest, PartsAndThumbsLieWhereTheRulesPutThem) {
   }
 }
 
-class ListBoxTest : public testing::GraphicsTest {
+class ListBoxTest : public testing::ControlTest {
  protected:
   void SetUp() override {
-    GraphicsTest::SetUp();
-    ResetHotSpotState();
-    CreateWindowTable();
-    ResetControlState();
+    ControlTest::SetUp();
     TheListRec() = ListRec{};
-    int16_t present = 0;
-    MouseReset(present);
-    pc::SetHost(&host_);
   }
-  void TearDown() override { pc::SetHost(nullptr); }
 
   static void Place(ListRec& rec) {
     rec.X = 40;
@@ -130,8 +106,6 @@ class ListBoxTest : public testing::GraphicsTest {
     rec.VisibleWidth = 12;
     rec.VisibleRows = 6;
   }
-
-  RescueHost host_;
 };
 
 std::vector<std::string> Numbered(int n) {
@@ -415,7 +389,7 @@ TEST_F(ListFileTest, TheFileBackedWindowNeverHoldsMoreThanLoadCount) {
   ResetHotSpotState();
   CreateWindowTable();
   ResetControlState();
-  RescueHost host;
+  testing::HandHost host;
   pc::SetHost(&host);
   std::vector<std::string> items;
   ListRec rec;

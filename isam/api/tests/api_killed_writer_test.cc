@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -129,7 +130,7 @@ void KilledWriterTest::KillWritersAndRead(bool reader_open_before, int rounds) {
   std::mt19937 random(20261224);
   People people;
   int32_t next_key = 1;
-  int cut_short = 0, completed = 0;
+  int cut_short = 0, completed = 0, rolled_back = 0;
   for (int round = 0; round < rounds; ++round) {
     std::filesystem::remove(log);
     const std::string seed = std::to_string(round + 1), first = std::to_string(next_key);
@@ -170,6 +171,14 @@ void KilledWriterTest::KillWritersAndRead(bool reader_open_before, int rounds) {
         next_key = std::max(next_key, op.key + 1);
       }
     }
+    // A tag in the header means the kill landed while the operation was writing the file.
+    {
+      std::ifstream db(path, std::ios::binary);
+      std::array<char, 4> tag{};
+      db.seekg(158);
+      db.read(tag.data(), 4);
+      if (tag != std::array<char, 4>{}) ++rolled_back;
+    }
     const People found = reader_open_before ? ReadPeopleWith(reader) : ReadPeople(path);
     People with_pending = people;
     if (pending) Apply(with_pending, *pending);
@@ -192,9 +201,12 @@ void KilledWriterTest::KillWritersAndRead(bool reader_open_before, int rounds) {
   // Most kills land inside an operation; the count shows the journal was at work.
   RecordProperty("cut_short", cut_short);
   RecordProperty("completed_unlogged", completed);
-  std::cout << rounds << " kills: " << cut_short << " inside an operation that was then not in the file, "
-            << completed << " after an operation had finished but before its log line; " << people.size()
+  RecordProperty("rolled_back", rolled_back);
+  std::cout << rounds << " kills: " << cut_short << " inside an operation that was then not in the file ("
+            << rolled_back << " of them while it was writing, rolled back by the next program), " << completed
+            << " after an operation had finished but before its log line; " << people.size()
             << " records at the end\n";
+  EXPECT_GT(rolled_back, 0) << "some kills land while an operation writes";
 }
 
 }  // namespace
