@@ -115,17 +115,28 @@ int16_t CurrentWriteOp() {
   return static_cast<int16_t>((GraphicsRegister(3) >> 3) & 3);
 }
 
+namespace {
+
+// True when the segments from (x1, y1) to (x2, y2) lie wholly on the visible screen.
+bool Inside(int x1, int y1, int x2, int y2) {
+  return std::min(x1, x2) >= 0 && std::max(x1, x2) < kScreenWidth && std::min(y1, y2) >= 0 &&
+         std::max(y1, y2) < VisibleHeight();
+}
+
+// A solid line wholly on the screen: the direct routine draws the same pixels at once. It ends with the
+// function replace, so the operation in force is set again.
+void DirectLine(int x1, int y1, int x2, int y2, int colour) {
+  const int16_t op = CurrentWriteOp();
+  VgaLine(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+          static_cast<int16_t>(y2), ColourOp(colour));
+  VgaSetWriteOp(op);
+}
+
+}  // namespace
+
 void PatternLine(int x1, int y1, int x2, int y2, int colour, uint16_t style) {
-  const int height = VisibleHeight();
-  const bool inside = std::min(x1, x2) >= 0 && std::max(x1, x2) < kScreenWidth && std::min(y1, y2) >= 0 &&
-                      std::max(y1, y2) < height;
-  if (style == 0xFFFF && inside) {
-    // A solid line wholly on the screen: the direct routine draws the same pixels at once. It ends with the
-    // function replace, so the operation in force is set again.
-    const int16_t op = CurrentWriteOp();
-    VgaLine(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
-            static_cast<int16_t>(y2), ColourOp(colour));
-    VgaSetWriteOp(op);
+  if (style == 0xFFFF && Inside(x1, y1, x2, y2)) {
+    DirectLine(x1, y1, x2, y2, colour);
     return;
   }
   LinePixels(x1, y1, x2, y2, PatternPen(colour, style));
@@ -134,6 +145,16 @@ void PatternLine(int x1, int y1, int x2, int y2, int colour, uint16_t style) {
 void PatternBox(int x1, int y1, int x2, int y2, int colour, uint16_t style) {
   if (x1 > x2) std::swap(x1, x2);
   if (y1 > y2) std::swap(y1, y2);
+  if (style == 0xFFFF && Inside(x1, y1, x2, y2)) {
+    // The same sides as below, each pixel once (the corners with the top and bottom lines).
+    DirectLine(x1, y1, x2, y1, colour);
+    if (y2 != y1) DirectLine(x1, y2, x2, y2, colour);
+    if (y2 - y1 >= 2) {
+      DirectLine(x1, y1 + 1, x1, y2 - 1, colour);
+      if (x2 != x1) DirectLine(x2, y1 + 1, x2, y2 - 1, colour);
+    }
+    return;
+  }
   PatternPen pen(colour, style);
   LinePixels(x1, y1, x2, y1, std::ref(pen));
   if (y2 != y1) LinePixels(x1, y2, x2, y2, std::ref(pen));

@@ -164,9 +164,16 @@ int16_t DrawIcon(std::string& file, int16_t& x, int16_t& y, int16_t& mode) {
   mode = 0;
   file = TrimSpaces(file);
   if (file.empty()) return 0;
-  if (FileExists(file) != -1) return kIconNotFound;
+  // A file that opens exists, so the search that tells a missing icon from one that cannot be opened
+  // (a directory, wildcards, no access) runs only when the open fails; the file error then reads as the
+  // search or the open left it.
   IconFile icon(file);
-  if (!icon.open()) return kIconCannotOpen;
+  if (!icon.open()) {
+    const int16_t open_error = FileServiceError;
+    if (FileExists(file) != -1) return kIconNotFound;
+    FileServiceError = open_error;
+    return kIconCannotOpen;
+  }
   std::array<uint8_t, 4> signature{};
   if (!icon.Read(0, signature.data(), 4)) return kIconUnknownFormat;
   if (std::memcmp(signature.data(), "kvIH", 4) == 0) return DrawBlockIcon(icon, x, y, put_mode);

@@ -17,7 +17,8 @@ bool OnPlane(int x, int y) {
 
 // Collects the pixels of one byte of a scan line and writes them together: bit mask := the collected
 // pixels, read the byte (loads the latches), write it. With enable set/reset 0Fh the written value does
-// not matter: set/reset supplies the colour and the function combines it with the latches.
+// not matter: set/reset supplies the colour and the function combines it with the latches. The bit mask
+// is programmed only when it changes (the inner bytes of a long line all take FFh).
 class ByteCollector {
  public:
   void Add(int x, int y) {
@@ -31,18 +32,52 @@ class ByteCollector {
   }
   void Flush() {
     if (offset_ < 0 || mask_ == 0) return;
-    SetGraphics(kBitMask, mask_);
+    if (mask_ != programmed_mask_) {
+      SetGraphics(kBitMask, mask_);
+      programmed_mask_ = mask_;
+    }
     const auto offset = static_cast<uint16_t>(offset_);
     const uint8_t old = pc::MemRead8(kVideoSegment, offset);
     pc::MemWrite8(kVideoSegment, offset, old);
     mask_ = 0;
     offset_ = -1;
   }
+  // `count` whole bytes of one scan line from `offset`, after the pixels collected so far.
+  void WholeBytes(int offset, int count) {
+    Flush();
+    if (programmed_mask_ != 0xFF) {
+      SetGraphics(kBitMask, 0xFF);
+      programmed_mask_ = 0xFF;
+    }
+    pc::MemReadWriteBack(kVideoSegment, static_cast<uint16_t>(offset), static_cast<size_t>(count));
+  }
 
  private:
   int offset_ = -1;
   uint8_t mask_ = 0;
+  int programmed_mask_ = -1;  // none yet: the register holds what the caller left
 };
+
+// A horizontal line from xa to xb (xa <= xb): the bytes it covers wholly go in one run, the pixels of the
+// partial bytes at its ends through the collector; the same writes, in the same order, as pixel by pixel.
+void HorizontalLine(int xa, int xb, int y, ByteCollector& bytes) {
+  if (y < 0 || y >= kPlaneLines) return;
+  xa = std::max(xa, 0);
+  xb = std::min(xb, kScreenWidthPixels - 1);
+  if (xa > xb) return;
+  const int whole_first = (xa + 7) / 8;     // the first byte that starts at or after xa
+  const int whole_last = (xb + 1) / 8 - 1;  // the last byte that ends at or before xb
+  if (whole_first > whole_last) {
+    for (int x = xa; x <= xb; ++x)
+      bytes.Add(x, y);
+    return;
+  }
+  for (int x = xa; x < whole_first * 8; ++x)
+    bytes.Add(x, y);
+  bytes.WholeBytes(y * kBytesPerLine + whole_first, whole_last - whole_first + 1);
+  for (int x = (whole_last + 1) * 8; x <= xb; ++x)
+    bytes.Add(x, y);
+}
 
 }  // namespace
 
@@ -61,8 +96,7 @@ void VgaLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour_op) 
   if (ya == yb) {
     // Horizontal: from the smaller x to the larger one.
     if (xa > xb) std::swap(xa, xb);
-    for (int x = xa; x <= xb; ++x)
-      bytes.Add(x, ya);
+    HorizontalLine(xa, xb, ya, bytes);
   } else if (xa == xb) {
     const int step = yb > ya ? 1 : -1;
     for (int y = ya;; y += step) {

@@ -39,16 +39,40 @@ bool AttributesOf(const std::string& path, std::string_view name, const struct s
   return true;
 }
 
-std::optional<ListedEntry> Examine(const std::string& directory, const char* name) {
-  std::string path = JoinHostPath(directory, name);
+// What readdir's type says of an entry, before any stat.
+enum class Kind { kListed, kLeftOut, kNeedsStat };
+
+Kind KindOf(unsigned char type) {
+  switch (type) {
+    case DT_REG:
+    case DT_DIR:
+      return Kind::kListed;
+    case DT_LNK:      // counts as what it points to
+    case DT_UNKNOWN:  // the file system does not say
+      return Kind::kNeedsStat;
+    default:  // devices, pipes, sockets
+      return Kind::kLeftOut;
+  }
+}
+
+// Fills in the attributes, size and time of an entry whose host name is set; false when it cannot be
+// examined or is neither a regular file nor a directory.
+bool Examine(const std::string& directory, ListedEntry& entry) {
+  std::string path = JoinHostPath(directory, entry.host_name);
   struct stat info {};
-  ListedEntry entry;
-  if (stat(path.c_str(), &info) != 0 || !AttributesOf(path, name, info, entry.attributes))
-    return std::nullopt;
-  entry.host_name = name;
+  if (stat(path.c_str(), &info) != 0 || !AttributesOf(path, entry.host_name, info, entry.attributes)) {
+    return false;
+  }
   if (S_ISREG(info.st_mode)) entry.size_bytes = static_cast<uint64_t>(info.st_size);
   entry.modified_unix_seconds = static_cast<int64_t>(info.st_mtime);
-  return entry;
+  return true;
+}
+
+// True when the host entry is a regular file or a directory (following links).
+bool IsFileOrDirectory(const std::string& directory, const std::string& name) {
+  struct stat info {};
+  return stat(JoinHostPath(directory, name).c_str(), &info) == 0 &&
+         (S_ISREG(info.st_mode) || S_ISDIR(info.st_mode));
 }
 
 }  // namespace
@@ -70,15 +94,22 @@ std::string JoinHostPath(const std::string& directory, std::string_view name) {
   return path;
 }
 
-std::optional<std::vector<ListedEntry>> ListDirectory(const std::string& host_directory) {
+std::optional<std::vector<ListedEntry>> ListDirectory(const std::string& host_directory,
+                                                      const EntryFilter& wanted) {
   std::unique_ptr<DIR, DirCloser> dir(opendir(host_directory.c_str()));
   if (!dir) return std::nullopt;
+  // The names first: which entries take part in the DOS names needs a stat only where readdir does not
+  // tell the type (links, some file systems).
   std::vector<ListedEntry> entries;
   errno = 0;
   while (const dirent* item = readdir(dir.get())) {
     std::string_view name = item->d_name;
     if (name != "." && name != "..") {
-      if (auto entry = Examine(host_directory, item->d_name)) entries.push_back(std::move(*entry));
+      Kind kind = KindOf(item->d_type);
+      if (kind == Kind::kListed ||
+          (kind == Kind::kNeedsStat && IsFileOrDirectory(host_directory, item->d_name))) {
+        entries.emplace_back().host_name = name;
+      }
     }
     errno = 0;
   }
@@ -108,14 +139,45 @@ std::optional<std::vector<ListedEntry>> ListDirectory(const std::string& host_di
       }
     }
   }
-  // A name left without alias (only past kMaxAliasNumber) cannot be reached from DOS.
-  std::erase_if(entries, [](const ListedEntry& entry) { return entry.dos_name.empty(); });
+  // A name left without alias (only past kMaxAliasNumber) cannot be reached from DOS. Only the wanted
+  // entries are examined; one that vanished or changed its kind since readdir is left out.
+  std::erase_if(entries, [&](ListedEntry& entry) {
+    if (entry.dos_name.empty() || (wanted && !wanted(entry))) return true;
+    return !Examine(host_directory, entry);
+  });
   return entries;
 }
 
-const ListedEntry* FindEntry(const std::vector<ListedEntry>& entries, std::string_view dos_name) {
+namespace {
+
+// The name FindEntry looks for among the DOS names: upper case, a trailing dot dropped.
+std::string WantedDosName(std::string_view dos_name) {
   std::string wanted = UpperAscii(dos_name);
   if (wanted.size() > 1 && wanted.back() == '.' && wanted != "..") wanted.pop_back();
+  return wanted;
+}
+
+bool EqualUpToCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+NameFilter::NameFilter(std::string_view dos_name) : wanted_(WantedDosName(dos_name)), dos_name_(dos_name) {}
+
+bool NameFilter::operator()(const ListedEntry& entry) const {
+  return entry.dos_name == wanted_ || EqualUpToCase(entry.host_name, dos_name_);
+}
+
+const ListedEntry* FindEntry(const std::vector<ListedEntry>& entries, std::string_view dos_name) {
+  std::string wanted = WantedDosName(dos_name);
   for (const ListedEntry& entry : entries) {
     if (entry.dos_name == wanted) return &entry;
   }

@@ -162,7 +162,7 @@ int16_t WalkPath(const ParsedPath& parsed, WalkedPath& walked) {
     }
     if (HasWildcard(part)) return dos_error::kPathNotFound;
     std::string directory = JoinComponents(root, walked.host_components);
-    auto entries = ListDirectory(directory);
+    auto entries = ListDirectory(directory, NameFilter(part));
     if (!entries) return dos_error::kPathNotFound;
     const ListedEntry* entry = FindEntry(*entries, part);
     if (entry == nullptr) {
@@ -199,7 +199,8 @@ int16_t CurrentDirectory(int drive, std::string& directory) {
   if (!CurrentComponents(drive, components)) return dos_error::kPathNotFound;
   for (const std::string& component : components) {
     std::string name = UpperAscii(component);
-    if (auto entries = ListDirectory(host)) {
+    if (auto entries =
+            ListDirectory(host, [&component](const ListedEntry& e) { return e.host_name == component; })) {
       for (const ListedEntry& entry : *entries) {
         if (entry.host_name == component) name = entry.dos_name;
       }

@@ -46,7 +46,8 @@ int16_t FileSearch::First(std::string_view dos_pattern, uint8_t attributes) {
   WalkedPath walked;
   if (WalkPath(parsed, walked) != dos_error::kNone || !walked.is_directory) return dos_error::kPathNotFound;
   if (name_part.empty()) return dos_error::kFileNotFound;
-  auto listed = ListDirectory(walked.host_path);
+  auto listed = ListDirectory(walked.host_path,
+                              [name_part](const ListedEntry& item) { return Matches(name_part, item); });
   if (!listed) return dos_error::kPathNotFound;
 
   if (!walked.host_components.empty() && (attributes & dos_attr::kDirectory) != 0) {

@@ -9,6 +9,8 @@
 // The four bytes of the timer tick count at 0040:006C are read from the clock at the moment of the read.
 #include "machine.h"
 
+#include <cstring>
+
 #include "bios_data.h"
 #include "platform/clock.h"
 #include "platform/pc/bus.h"
@@ -42,9 +44,21 @@ bool IsAsynchronousByte(uint32_t linear) {
   return IsTimerByte(linear) || linear == kFlags || linear == kTail || linear == kTail + 1;
 }
 
+// All of them lie in the BIOS data area, between the keyboard flags and the end of the tick count.
+constexpr uint32_t kFirstAsynchronousLinear = bios::Linear(bios::kDataSegment, bios::kKeyboardFlags);
+constexpr uint32_t kEndAsynchronousLinear = bios::kTimerTicksLinear + 4;
+static_assert(bios::Linear(bios::kDataSegment, bios::kKeyboardTail) > kFirstAsynchronousLinear &&
+              bios::Linear(bios::kDataSegment, bios::kKeyboardTail) + 1 < kEndAsynchronousLinear);
+
+// True when the `size` bytes from `linear` (no wrap at 1 MB) miss every asynchronous byte.
+bool MissesAsynchronousBytes(uint32_t linear, uint32_t size) {
+  return linear >= kEndAsynchronousLinear || linear + size <= kFirstAsynchronousLinear;
+}
+
 // Polls the host when the access of `size` bytes touches such a place; returns the tick count read once
 // for the access (0 when it does not touch the timer).
 uint32_t TicksIfNeeded(uint32_t linear, uint32_t size) {
+  if (linear + size <= 0x100000 && MissesAsynchronousBytes(linear, size)) return 0;
   bool polled = false;
   for (uint32_t i = 0; i < size; ++i) {
     uint32_t at = (linear + i) & 0xFFFFF;
@@ -74,15 +88,27 @@ void WriteByte(Machine& machine, uint32_t linear, uint8_t value) {
   }
 }
 
+// A run of `size` bytes from `linear` that lies wholly in video memory (kVideo), wholly in plain RAM
+// below it and clear of the asynchronous bytes (kRam), or anything else (kMixed: byte by byte).
+enum class RunKind { kVideo, kRam, kMixed };
+
+RunKind KindOfRun(uint16_t segment, uint16_t offset, size_t size) {
+  if (size > 0x10000u - offset) return RunKind::kMixed;  // wraps within the segment
+  const uint32_t start = (static_cast<uint32_t>(segment) << 4) + offset;
+  const uint64_t end = uint64_t{start} + size;
+  if (start >= bios::kVideoMemoryLinear && end <= bios::kMonochromeMemoryLinear) return RunKind::kVideo;
+  if (end <= bios::kVideoMemoryLinear && MissesAsynchronousBytes(start, static_cast<uint32_t>(size))) {
+    return RunKind::kRam;
+  }
+  return RunKind::kMixed;
+}
+
 }  // namespace
 
-Machine& TheMachine() {
-  static Machine* machine = [] {
-    auto* created = new Machine();
-    InitializeBiosData(*created);
-    return created;
-  }();
-  return *machine;
+Machine* CreateMachine() {
+  auto* created = new Machine();
+  InitializeBiosData(*created);
+  return created;
 }
 
 void PollHost() {
@@ -107,7 +133,11 @@ void ResetMachine() {
 
 uint8_t MemRead8(uint16_t segment, uint16_t offset) {
   uint32_t linear = bios::Linear(segment, offset);
-  return ReadByte(TheMachine(), linear, TicksIfNeeded(linear, 1));
+  Machine& machine = TheMachine();
+  if (linear - bios::kVideoMemoryLinear < vga::PlanarMemory::kPlaneSizeBytes) {  // the common case first
+    return machine.planes.Read(static_cast<uint16_t>(linear - bios::kVideoMemoryLinear), machine.graphics);
+  }
+  return ReadByte(machine, linear, TicksIfNeeded(linear, 1));
 }
 
 // Multi-byte accesses take their bytes at offset, offset + 1, ... within the segment (offset FFFFh is
@@ -143,14 +173,61 @@ void MemWrite16(uint16_t segment, uint16_t offset, uint16_t value) {
             static_cast<uint8_t>(value >> 8));
 }
 
+// A run that stays inside video memory or plain RAM is done at once, with the same result as byte by
+// byte (the latches end as the last byte's read or write leaves them).
 void MemReadBytes(uint16_t segment, uint16_t offset, uint8_t* data, size_t size) {
+  if (size == 0) return;
+  Machine& machine = TheMachine();
+  const uint32_t start = bios::Linear(segment, offset);
+  switch (KindOfRun(segment, offset, size)) {
+    case RunKind::kVideo:
+      machine.planes.ReadRun(static_cast<uint16_t>(start - bios::kVideoMemoryLinear), data, size,
+                             machine.graphics);
+      return;
+    case RunKind::kRam:
+      std::memcpy(data, &machine.memory[start], size);
+      return;
+    case RunKind::kMixed:
+      break;
+  }
   for (size_t i = 0; i < size; ++i)
     data[i] = MemRead8(segment, static_cast<uint16_t>(offset + i));
 }
 
 void MemWriteBytes(uint16_t segment, uint16_t offset, const uint8_t* data, size_t size) {
+  if (size == 0) return;
+  Machine& machine = TheMachine();
+  const uint32_t start = bios::Linear(segment, offset);
+  switch (KindOfRun(segment, offset, size)) {
+    case RunKind::kVideo: {
+      const auto plane_offset = static_cast<uint16_t>(start - bios::kVideoMemoryLinear);
+      machine.planes.WriteRun(plane_offset, data, size, machine.graphics, machine.sequencer);
+      if (!machine.text_mode() && plane_offset < machine.visible_page_bytes()) machine.Changed();
+      return;
+    }
+    case RunKind::kRam:
+      std::memcpy(&machine.memory[start], data, size);
+      return;
+    case RunKind::kMixed:
+      break;
+  }
   for (size_t i = 0; i < size; ++i)
     MemWrite8(segment, static_cast<uint16_t>(offset + i), data[i]);
+}
+
+void MemReadWriteBack(uint16_t segment, uint16_t offset, size_t size) {
+  if (size == 0) return;
+  Machine& machine = TheMachine();
+  if (KindOfRun(segment, offset, size) == RunKind::kVideo) {
+    const auto plane_offset = static_cast<uint16_t>(bios::Linear(segment, offset) - bios::kVideoMemoryLinear);
+    machine.planes.ReadWriteBackRun(plane_offset, size, machine.graphics, machine.sequencer);
+    if (!machine.text_mode() && plane_offset < machine.visible_page_bytes()) machine.Changed();
+    return;
+  }
+  for (size_t i = 0; i < size; ++i) {
+    const auto at = static_cast<uint16_t>(offset + i);
+    MemWrite8(segment, at, MemRead8(segment, at));
+  }
 }
 
 void PortOut8(uint16_t port, uint8_t value) {
@@ -201,6 +278,18 @@ void PortOut8(uint16_t port, uint8_t value) {
 }
 
 void PortOut16(uint16_t port, uint16_t value) {
+  // The index/data pairs that every drawing call programs go straight to their unit.
+  if (port == kGraphicsIndex || port == kSequencerIndex) {
+    Machine& machine = TheMachine();
+    if (port == kGraphicsIndex) {
+      machine.graphics.WriteIndex(static_cast<uint8_t>(value));
+      machine.graphics.WriteData(static_cast<uint8_t>(value >> 8));
+    } else {
+      machine.sequencer.WriteIndex(static_cast<uint8_t>(value));
+      machine.sequencer.WriteData(static_cast<uint8_t>(value >> 8));
+    }
+    return;
+  }
   PortOut8(port, static_cast<uint8_t>(value));
   PortOut8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }

@@ -64,8 +64,13 @@ struct Machine {
   }
 };
 
-// The machine, built (in text mode, with the ROM fonts loaded) on first use.
-Machine& TheMachine();
+// The machine, built (in text mode, with the ROM fonts loaded) on first use. Inline: every port and
+// memory access of the program asks for it.
+Machine* CreateMachine();
+inline Machine& TheMachine() {
+  static Machine* const machine = CreateMachine();
+  return *machine;
+}
 
 // Lets the host deliver input and time (see HostLink::Poll); nothing without a host.
 void PollHost();

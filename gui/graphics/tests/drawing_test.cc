@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -126,6 +127,41 @@ TEST_F(DrawingTest, XorBoxTwiceRestoresTheScreen) {
   Graphics().WriteOp = 3;
   Box(100, 100, 200, 150, 15, 0);
   EXPECT_EQ(testing::Screen(), before);
+}
+
+TEST_F(DrawingTest, OutlinesUnderXorInvertEveryEdgePixelOnce) {
+  // Through the general service (VgaSetWriteOp XOR): boxes of every thin shape, on the screen and partly
+  // off it, corners given either way round.
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  const std::vector<Case> cases = {{100, 100, 200, 150}, {200, 150, 100, 100}, {50, 60, 50, 60},
+                                   {50, 60, 90, 60},     {50, 60, 50, 90},     {50, 60, 90, 61},
+                                   {50, 60, 51, 90},     {50, 60, 52, 62},     {0, 0, 639, 479},
+                                   {-5, 470, 20, 490},   {630, -3, 645, 10}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + " " + std::to_string(c.x2) + "," +
+                 std::to_string(c.y2));
+    SetUp();
+    testing::PaintPattern();
+    const std::vector<uint8_t> before = testing::Screen();
+    int16_t op = 3;
+    VgaSetWriteOp(op);
+    Box(c.x1, c.y1, c.x2, c.y2, 0b1001, 0);
+    op = 0;
+    VgaSetWriteOp(op);
+    const int left = std::min(c.x1, c.x2), right = std::max(c.x1, c.x2);
+    const int top = std::min(c.y1, c.y2), bottom = std::max(c.y1, c.y2);
+    const std::vector<uint8_t> after = testing::Screen();
+    for (int y = 0; y < 480; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const bool edge = x >= left && x <= right && y >= top && y <= bottom &&
+                          (x == left || x == right || y == top || y == bottom);
+        const size_t at = static_cast<size_t>(y * 640 + x);
+        ASSERT_EQ(after[at], edge ? before[at] ^ 0b1001 : before[at]) << x << "," << y;
+      }
+    }
+  }
 }
 
 // Every pixel of the set has its mirror images about the centre's row and column.

@@ -14,6 +14,8 @@
 #include "dosio/dosio.h"
 #include "gui/graphics/graphics_services.h"
 #include "gui/graphics/testing/graphics_test_support.h"
+#include "gui/hw/dos_services.h"
+#include "gui/hw/error_text.h"
 
 namespace kova {
 namespace {
@@ -233,6 +235,31 @@ TEST_F(IconTest, BadNamesFormatsAndDamagedFilesGiveResultsAndDrawNothing) {
   EXPECT_EQ(Draw(Path("BIG.ICN"), 10, 10), kIconNoMemory);
   ::unsetenv("DOSIO_CONVENTIONAL_KB");
   MemFreeAll();
+  EXPECT_EQ(testing::Screen(), before);
+}
+
+TEST_F(IconTest, NamesThatDoNotOpenTellMissingFromUnopenableWithTheFileError) {
+  WriteBytes(Path("BAD.ICN"), {'k', 'v', 'I'});
+  ASSERT_EQ(::mkdir(Path("SUB.ICN").c_str(), 0755), 0);
+  struct Case {
+    const char* name;
+    int16_t result;
+    int16_t file_error;  // FileServiceError afterwards
+  };
+  const std::vector<Case> cases = {
+      {"MISSING.ICN", kIconNotFound, file_error::kNone},
+      {"SUB.ICN", kIconNotFound, file_error::kNone},  // a directory is no icon file
+      {"NOPE/X.ICN", kIconNotFound, file_error::kPathNotFound},
+      {"*.ICN", kIconCannotOpen, file_error::kPathNotFound},  // found, but an open takes no wildcards
+      {"*.XYZ", kIconNotFound, file_error::kNone},
+  };
+  const std::vector<uint8_t> before = testing::Screen();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FileServiceError = 99;
+    EXPECT_EQ(Draw(Path(c.name), 10, 10), c.result);
+    EXPECT_EQ(FileServiceError, c.file_error);
+  }
   EXPECT_EQ(testing::Screen(), before);
 }
 

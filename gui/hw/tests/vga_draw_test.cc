@@ -94,6 +94,29 @@ TEST_F(VgaLineTest, CombinesWithTheOldPixelsByFunction) {
   }
 }
 
+TEST_F(VgaLineTest, HorizontalSpansEndExactlyWhereverTheyFallInTheirBytes) {
+  // Inside one byte, on byte boundaries, one whole byte, whole bytes with partial ends, the whole line.
+  const std::vector<std::pair<int, int>> spans = {{3, 5},   {8, 15},    {0, 7},   {7, 8},    {6, 17},
+                                                  {8, 16},  {7, 15},    {9, 40},  {16, 23},  {0, 639},
+                                                  {1, 638}, {632, 639}, {-9, 10}, {630, 700}};
+  for (const auto& [xa, xb] : spans) {
+    SCOPED_TRACE(std::to_string(xa) + ".." + std::to_string(xb));
+    pc::ResetMachine();
+    testing::SetMode12();
+    testing::PaintPattern(40);
+    const std::vector<uint8_t> before = testing::Screen();
+    VgaLine(static_cast<int16_t>(xb), 17, static_cast<int16_t>(xa), 17, 0b0110 + 2048 * 3);
+    for (int y = 16; y <= 18; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const int old = before[static_cast<size_t>(y * 640 + x)];
+        const int expected = (y == 17 && x >= xa && x <= xb) ? old ^ 0b0110 : old;
+        ASSERT_EQ(PixelAt(x, y), expected) << "x " << x << " y " << y;
+      }
+    }
+    ExpectDefaultAdapterState("horizontal VgaLine");
+  }
+}
+
 TEST_F(VgaLineTest, ClipsPixelsOutsideTheScanLineAndThePlane) {
   VgaLine(-6, 3, 4, 3, 9);         // would spill onto the end of line 2
   VgaLine(635, 6, 645, 6, 9);      // would spill onto the start of line 7

@@ -253,6 +253,40 @@ TEST_F(DrivesTest, AliasesDependOnlyOnTheDirectoryContents) {
   }
 }
 
+TEST_F(DrivesTest, OneNameLookupsAgreeWithTheFullListingOverLinksAndDevices) {
+  // A broken link and a pipe are not listed and take no alias number; links count as what they point to.
+  fs::path dir = root_ / "GUI" / "DATA";
+  std::ofstream(dir / "longname1.txt") << "1";
+  fs::create_symlink(dir / "missing", dir / "longname2.txt");
+  ASSERT_EQ(mkfifo((dir / "longname3.txt").c_str(), 0644), 0);
+  fs::create_symlink(dir / "longname1.txt", dir / "longname4.txt");
+  fs::create_symlink(root_ / "GUI", dir / "longname5.txt");
+  std::ofstream(dir / "short.txt") << "s";
+  const uint8_t all = dos_attr::kDirectory | dos_attr::kHidden;
+  std::vector<std::string> listed = Search("D:\\GUI\\DATA\\*.*", all);
+  EXPECT_EQ(listed, (std::vector<std::string>{".:16", "..:16", "INNER.DAT:32", "LONGNA~1.TXT:32",
+                                              "LONGNA~2.TXT:32", "LONGNA~3.TXT:16", "SHORT.TXT:32"}));
+  const std::vector<std::pair<std::string, std::string>> by_name = {{"longna~1.txt", "longname1.txt"},
+                                                                    {"LONGNA~2.TXT", "longname4.txt"},
+                                                                    {"LONGNA~3.TXT", "longname5.txt"},
+                                                                    {"Longname4.TXT", "longname4.txt"},
+                                                                    {"short.txt.", "short.txt"}};
+  for (const auto& [name, host_name] : by_name) {
+    std::string host;
+    EXPECT_EQ(ResolvePath("D:\\GUI\\DATA\\" + name, host), 0) << name;
+    EXPECT_EQ(fs::path(host).filename(), host_name) << name;
+  }
+  for (const std::string& entry : listed) {
+    const std::string name = entry.substr(0, entry.find(':'));
+    if (name[0] == '.') continue;
+    EXPECT_EQ(Search("D:\\GUI\\DATA\\" + name, all), std::vector<std::string>{entry});
+  }
+  std::string host;
+  for (const char* gone : {"longname2.txt", "longname3.txt", "LONGNA~4.TXT"}) {
+    EXPECT_EQ(ResolvePath(std::string("D:\\GUI\\DATA\\") + gone, host), dos_error::kFileNotFound) << gone;
+  }
+}
+
 // Runs the probe program in a separate process with the given environment assignments; its output.
 std::string RunProbe(const std::string& environment, const std::string& arguments) {
   std::string command = "env " + environment + " " DRIVES_PROBE " " + arguments + " 2>&1";

@@ -11,11 +11,6 @@ void GraphicsController::Reset(bool text_mode) {
   registers_[kBitMask] = 0xFF;
 }
 
-void GraphicsController::WriteData(uint8_t value) {
-  uint8_t index = index_ & 0x0F;
-  if (index < kRegisterCount) registers_[index] = value;
-}
-
 uint8_t GraphicsController::ReadData() const {
   uint8_t index = index_ & 0x0F;
   return index < kRegisterCount ? registers_[index] : 0xFF;

@@ -51,7 +51,10 @@ class GraphicsController {
 
   void WriteIndex(uint8_t value) { index_ = value; }
   uint8_t ReadIndex() const { return index_; }
-  void WriteData(uint8_t value);
+  void WriteData(uint8_t value) {  // inline: every drawing call programs these registers
+    uint8_t index = index_ & 0x0F;
+    if (index < kRegisterCount) registers_[index] = value;
+  }
   uint8_t ReadData() const;
 
   uint8_t set_reset() const { return registers_[kSetReset] & 0x0F; }               // index 0

@@ -1,5 +1,7 @@
 #include "vga/planar_memory.h"
 
+#include <cstring>
+
 namespace pc::vga {
 namespace {
 
@@ -25,22 +27,6 @@ uint8_t Combine(LogicalFunction function, uint8_t data, uint8_t latch) {
 
 uint8_t AllBits(uint8_t bits, int plane) {
   return ((bits >> plane) & 1) != 0 ? 0xFF : 0x00;
-}
-
-// The byte a write gives one plane before the function and the bit mask (write modes 0, 2 and 3).
-uint8_t PlaneData(WriteMode mode, const GraphicsController& graphics, int plane, uint8_t value,
-                  uint8_t rotated) {
-  switch (mode) {
-    case WriteMode::kCpuData:
-      return ((graphics.enable_set_reset() >> plane) & 1) != 0 ? AllBits(graphics.set_reset(), plane)
-                                                               : rotated;
-    case WriteMode::kColour:
-      return AllBits(value, plane);
-    case WriteMode::kSetReset:
-    case WriteMode::kLatches:  // handled before: the latches are stored whole
-      break;
-  }
-  return AllBits(graphics.set_reset(), plane);
 }
 
 }  // namespace
@@ -78,11 +64,55 @@ void PlanarMemory::Write(uint16_t offset, uint8_t value, const GraphicsControlle
   const uint8_t rotated = RotateRight(value, graphics.rotate_count());
   uint8_t bit_mask = graphics.bit_mask();
   if (write_mode == WriteMode::kSetReset) bit_mask &= rotated;
+  // The planes that take one bit as all ones or all zeros instead of the rotated byte, and those bits:
+  // set/reset where enabled (write mode 0) or everywhere (write mode 3), the CPU byte (write mode 2).
+  const uint8_t fixed_planes = write_mode == WriteMode::kCpuData ? graphics.enable_set_reset() : 0x0F;
+  const uint8_t fixed_bits = write_mode == WriteMode::kColour ? value : graphics.set_reset();
+  const LogicalFunction function = graphics.function();
   for (int plane = 0; plane < kPlaneCount; ++plane) {
     if (((map_mask >> plane) & 1) == 0) continue;
-    const uint8_t data = PlaneData(write_mode, graphics, plane, value, rotated);
-    const uint8_t combined = Combine(graphics.function(), data, latches_[plane]);
-    planes_[plane][offset] = static_cast<uint8_t>((combined & bit_mask) | (latches_[plane] & ~bit_mask));
+    const uint8_t latch = latches_[plane];
+    const uint8_t data = ((fixed_planes >> plane) & 1) != 0 ? AllBits(fixed_bits, plane) : rotated;
+    const uint8_t combined = Combine(function, data, latch);
+    planes_[plane][offset] = static_cast<uint8_t>((combined & bit_mask) | (latch & ~bit_mask));
+  }
+}
+
+void PlanarMemory::ReadRun(uint16_t offset, uint8_t* data, size_t size, const GraphicsController& graphics) {
+  if (size == 0) return;
+  if (graphics.read_mode() != ReadMode::kPlane) {
+    for (size_t i = 0; i < size; ++i)
+      data[i] = Read(static_cast<uint16_t>(offset + i), graphics);
+    return;
+  }
+  std::memcpy(data, &planes_[graphics.read_map_select()][offset], size);
+  const size_t last = offset + size - 1;
+  for (int plane = 0; plane < kPlaneCount; ++plane)
+    latches_[plane] = planes_[plane][last];
+}
+
+void PlanarMemory::WriteRun(uint16_t offset, const uint8_t* data, size_t size,
+                            const GraphicsController& graphics, const Sequencer& sequencer) {
+  // Write mode 0 with nothing in the way (no rotation, replace, no set/reset, every bit) stores the bytes as
+  // they are in each enabled plane and leaves the latches alone.
+  const bool plain = graphics.write_mode() == WriteMode::kCpuData && graphics.rotate_count() == 0 &&
+                     graphics.function() == LogicalFunction::kReplace && graphics.bit_mask() == 0xFF &&
+                     (graphics.enable_set_reset() & sequencer.map_mask()) == 0;
+  if (!plain) {
+    for (size_t i = 0; i < size; ++i)
+      Write(static_cast<uint16_t>(offset + i), data[i], graphics, sequencer);
+    return;
+  }
+  for (int plane = 0; plane < kPlaneCount; ++plane) {
+    if (((sequencer.map_mask() >> plane) & 1) != 0) std::memcpy(&planes_[plane][offset], data, size);
+  }
+}
+
+void PlanarMemory::ReadWriteBackRun(uint16_t offset, size_t size, const GraphicsController& graphics,
+                                    const Sequencer& sequencer) {
+  for (size_t i = 0; i < size; ++i) {
+    const auto at = static_cast<uint16_t>(offset + i);
+    Write(at, Read(at, graphics), graphics, sequencer);
   }
 }
 

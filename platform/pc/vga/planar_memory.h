@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "vga/graphics_controller.h"
@@ -35,6 +36,14 @@ class PlanarMemory {
 
   uint8_t Read(uint16_t offset, const GraphicsController& graphics);
   void Write(uint16_t offset, uint8_t value, const GraphicsController& graphics, const Sequencer& sequencer);
+  // `size` consecutive reads or writes from offset (offset + size <= kPlaneSizeBytes), with the same
+  // result as one call per byte: the registers do not change during a run.
+  void ReadRun(uint16_t offset, uint8_t* data, size_t size, const GraphicsController& graphics);
+  void WriteRun(uint16_t offset, const uint8_t* data, size_t size, const GraphicsController& graphics,
+                const Sequencer& sequencer);
+  // Read then write back the value read, for each byte of the run in turn.
+  void ReadWriteBackRun(uint16_t offset, size_t size, const GraphicsController& graphics,
+                        const Sequencer& sequencer);
 
   // Direct access for the display (no latch effects).
   uint8_t plane_byte(int plane, uint16_t offset) const { return planes_[plane][offset]; }

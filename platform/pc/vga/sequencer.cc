@@ -11,12 +11,6 @@ void Sequencer::Reset(bool text_mode) {
   registers_[kMemoryMode] = text_mode ? 0x02 : 0x06;
 }
 
-void Sequencer::WriteData(uint8_t value) {
-  uint8_t index = index_ & 0x07;
-  if (index >= kRegisterCount) return;
-  registers_[index] = index == kMapMask ? (value & 0x0F) : value;
-}
-
 uint8_t Sequencer::ReadData() const {
   uint8_t index = index_ & 0x07;
   return index < kRegisterCount ? registers_[index] : 0xFF;

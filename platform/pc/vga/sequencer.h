@@ -27,7 +27,11 @@ class Sequencer {
 
   void WriteIndex(uint8_t value) { index_ = value; }
   uint8_t ReadIndex() const { return index_; }
-  void WriteData(uint8_t value);
+  void WriteData(uint8_t value) {  // inline: the map mask changes with every plane of a drawing call
+    uint8_t index = index_ & 0x07;
+    if (index >= kRegisterCount) return;
+    registers_[index] = index == kMapMask ? (value & 0x0F) : value;
+  }
   uint8_t ReadData() const;
 
   // Index 2, bits 0-3.

@@ -52,6 +52,10 @@ uint32_t MemRead32(uint16_t segment, uint16_t offset);
 // to the services (a pointer shape at ES:DX, a palette block) and reading their answers.
 void MemReadBytes(uint16_t segment, uint16_t offset, uint8_t* data, size_t size);
 void MemWriteBytes(uint16_t segment, uint16_t offset, const uint8_t* data, size_t size);
+// Each of `size` bytes read and the value read written back to it, byte after byte, as a planar drawing
+// loop does to let the latches and the function combine a colour into the planes: the same result as
+// MemRead8 then MemWrite8 for every offset in turn.
+void MemReadWriteBack(uint16_t segment, uint16_t offset, size_t size);
 
 // The registers of a software interrupt call, in and out.
 struct Registers {
