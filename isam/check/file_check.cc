@@ -8,8 +8,8 @@
 #include <string>
 
 #include "dosio/dosio.h"
-#include "isam/storage/file_io.h"
 #include "isam/keys/key_compare.h"
+#include "isam/storage/file_io.h"
 
 namespace zolva {
 namespace {
@@ -386,13 +386,14 @@ void Checker::CheckDirectory() {
       Report(where + Format(": %d key segments", segments));
       return;
     }
-    int32_t key_length = 0;
+    int64_t key_length = 0;  // fuzzed lengths may add up past 32 bits
     for (int32_t s = 0; s < segments; ++s) {
       KeySegment seg =
           DecodeKeySegment(block, at + index_entry::kSegments + key_segment::kSize * static_cast<size_t>(s));
       if (seg.SegType < 1 || seg.SegType > kMaxFieldType)
         Report(where + Format(": segment %d has type %d", s + 1, seg.SegType));
-      if (seg.SegOffset < 0 || seg.SegLength < 1 || seg.SegOffset + seg.SegLength > record_length_)
+      if (seg.SegOffset < 0 || seg.SegLength < 1 ||
+          int64_t{seg.SegOffset} + seg.SegLength > int64_t{record_length_})
         Report(where + Format(": segment %d (offset %d, length %d) is not inside the %d-byte record", s + 1,
                               seg.SegOffset, seg.SegLength, record_length_));
       key_length += seg.SegLength;
@@ -400,7 +401,8 @@ void Checker::CheckDirectory() {
     }
     index.key_length = LoadLong(block, at + index_entry::kKeyLength);
     if (index.key_length != key_length)
-      Report(where + Format(": key length %d, its segments add up to %d", index.key_length, key_length));
+      Report(where + Format(": key length %d, its segments add up to %lld", index.key_length,
+                            static_cast<long long>(key_length)));
     const int32_t root = LoadLong(block, at + index_entry::kRootNode);
     if (root != 0 && !InFile(root)) Report(where + Format(": root node %d is outside the file", root));
     WalkIndexBlocks(index.name, LoadLong(block, at + index_entry::kFirstIndexBlock),
