@@ -8,8 +8,8 @@
 #include <string>
 
 #include "dosio/dosio.h"
-#include "isam/storage/file_io.h"
 #include "isam/keys/key_compare.h"
+#include "isam/storage/file_io.h"
 
 namespace zolva {
 namespace {
