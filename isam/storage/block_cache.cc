@@ -818,10 +818,25 @@ bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t>
     fresh = true;
   }
   if (copy == nullptr) return false;
-  if (copy->DirtyFrom < 0 && c->JournalDepth > 0) {
-    // The block as the file holds it, for the journal (a block written whole is read there if needed).
-    copy->HasOriginal = !fresh;
-    if (!fresh) copy->Original = copy->Bytes;
+  if (copy->DirtyFrom < 0) {
+    // A block written whole without a copy has its old bytes read from the file, if it was there.
+    copy->HasOriginal = !fresh && c->JournalDepth > 0;
+    if (copy->HasOriginal) copy->Original.resize(copy->Bytes.size());
+  }
+  if (copy->HasOriginal) {
+    // The file's bytes of the changed range, for the journal: what the range grows by is kept before it
+    // is written over (bytes outside the range were never written since the copy was the file's).
+    const auto keep = [&](int64_t lo, int64_t hi) {
+      if (lo < hi)
+        std::memcpy(copy->Original.data() + lo, copy->Bytes.data() + lo, static_cast<size_t>(hi - lo));
+    };
+    if (copy->DirtyFrom < 0) {
+      keep(from, to);
+    } else {
+      // The range is one stretch: what lies between it and the write is kept too.
+      keep(from, copy->DirtyFrom);
+      keep(copy->DirtyTo, to);
+    }
   }
   std::memcpy(copy->Bytes.data() + from, bytes.data(), bytes.size());
   copy->Used = true;

@@ -33,8 +33,9 @@ struct FileCache {
     std::vector<uint8_t> Bytes;
     int32_t DirtyFrom = -1;  // bytes [DirtyFrom, DirtyTo) written to the copy only (a write batch)
     int32_t DirtyTo = -1;
-    // The block as the file held it when the copy was first changed since its last write, for the
-    // undo journal; HasOriginal is false when the copy was made by writing the whole block.
+    // For the undo journal: Original[DirtyFrom, DirtyTo) holds the file's bytes of the changed range
+    // (nothing else of it is kept); HasOriginal is false when the copy was made by writing the whole
+    // block, and outside an operation.
     std::vector<uint8_t> Original;
     bool HasOriginal = false;
   };

@@ -1,6 +1,7 @@
 #include "isam/storage/journal.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "dosio/dosio.h"
 #include "isam/format/format.h"
@@ -11,14 +12,15 @@ namespace zolva {
 
 namespace {
 
-void PutLong(std::vector<uint8_t>& out, uint32_t value) {
+// Little-endian integers written into a buffer sized beforehand.
+void PutLong(uint8_t* at, uint32_t value) {
   for (int i = 0; i < 4; ++i)
-    out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
-void PutWide(std::vector<uint8_t>& out, int64_t value) {
+void PutWide(uint8_t* at, int64_t value) {
   const auto bits = static_cast<uint64_t>(value);
   for (int i = 0; i < 8; ++i)
-    out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
+    at[i] = static_cast<uint8_t>(bits >> (8 * i));
 }
 uint32_t GetLong(std::span<const uint8_t> b, size_t at) {
   return static_cast<uint32_t>(LoadLong(b, at));
@@ -46,18 +48,22 @@ void EncodeJournalRecord(uint32_t tag, uint32_t sequence, int64_t size_before,
   size_t payload = 0;
   for (const UndoSpan& e : entries)
     payload += kJournalEntryHeaderBytes + e.bytes.size();
-  out.reserve(start + kJournalHeaderBytes + payload + 4);
-  PutLong(out, kJournalMagic);
-  PutLong(out, tag);
-  PutLong(out, sequence);
-  PutLong(out, static_cast<uint32_t>(payload));
-  PutWide(out, size_before);
+  out.resize(start + kJournalHeaderBytes + payload + 4);
+  uint8_t* at = out.data() + start;
+  PutLong(at, kJournalMagic);
+  PutLong(at + 4, tag);
+  PutLong(at + 8, sequence);
+  PutLong(at + 12, static_cast<uint32_t>(payload));
+  PutWide(at + 16, size_before);
+  at += kJournalHeaderBytes;
   for (const UndoSpan& e : entries) {
-    PutWide(out, e.position);
-    PutLong(out, static_cast<uint32_t>(e.bytes.size()));
-    out.insert(out.end(), e.bytes.begin(), e.bytes.end());
+    PutWide(at, e.position);
+    PutLong(at + 8, static_cast<uint32_t>(e.bytes.size()));
+    at += kJournalEntryHeaderBytes;
+    if (!e.bytes.empty()) std::memcpy(at, e.bytes.data(), e.bytes.size());
+    at += e.bytes.size();
   }
-  PutLong(out, Seal(tag, sequence, static_cast<uint32_t>(payload)));
+  PutLong(at, Seal(tag, sequence, static_cast<uint32_t>(payload)));
 }
 
 JournalContents DecodeJournal(std::span<const uint8_t> journal, uint32_t tag) {
