@@ -291,6 +291,18 @@ UndoSpan ReadOldBytes(const FileCache& c, int64_t position, int64_t length, std:
   return kZvOk;
 }
 
+// True when the n bytes at a and b differ. Most stretches of a changed node differ from their start (a
+// key put in or taken out moves everything after it), so the first eight bytes are looked at first.
+bool StepDiffers(const uint8_t* a, const uint8_t* b, int32_t n) {
+  if (n >= 8) {
+    uint64_t x = 0, y = 0;
+    std::memcpy(&x, a, sizeof x);
+    std::memcpy(&y, b, sizeof y);
+    if (x != y) return true;
+  }
+  return std::memcmp(a, b, static_cast<size_t>(n)) != 0;
+}
+
 // Narrows a changed copy's range to the bytes that differ from the file's (a node written whole mostly
 // holds what it held); false when nothing differs, and then there is nothing to write.
 bool NarrowToChanges(FileCache::Copy& copy) {
@@ -490,8 +502,7 @@ namespace {
     int32_t run = -1;
     for (int32_t from = copy.DirtyFrom; from < copy.DirtyTo; from += kStep) {
       const int32_t to = std::min(from + kStep, copy.DirtyTo);
-      const bool differs = std::memcmp(copy.Bytes.data() + from, copy.Original.data() + from,
-                                       static_cast<size_t>(to - from)) != 0;
+      const bool differs = StepDiffers(copy.Bytes.data() + from, copy.Original.data() + from, to - from);
       if (differs && run < 0) run = from;
       if ((!differs || to == copy.DirtyTo) && run >= 0) {
         const int32_t end = differs ? to : from;

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <ostream>
 #include <random>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 #include "isam/check/index_check.h"
@@ -135,8 +137,9 @@ TEST_P(IndexModelTest, MatchesTheModelAfterInterleavedInsertsAndDeletes) {
     }
   }
   EXPECT_GE(max_depth, 3);
-  // Under the header lock the engine read the block copies.
-  if (under_header_lock_) {
+  // Under the header lock the engine read the block copies (unless ZOLVA_CACHE_KB=0 leaves it none).
+  const char* room = std::getenv("ZOLVA_CACHE_KB");
+  if (under_header_lock_ && (room == nullptr || std::string_view(room) != "0")) {
     EXPECT_GT(CurrentCacheCounts().hits, hits_before);
   }
   if (c.unique) {
