@@ -99,10 +99,18 @@ constexpr int32_t kWaitSliceMs = 50;
 [[nodiscard]] int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
                                  int16_t kind) {
   timeout = std::min(timeout, kMaxLockTimeout);
+  // A file opened with read access only writes nothing, so every lock it takes is shared (which is all
+  // that such a descriptor can hold); it cannot roll back an operation another program left cut short.
+  const bool read_only = DosHandleReadOnly(dos_handle);
+  if (read_only) kind = kLockShared;
   bool started = false;
   uint32_t start = 0;
   const bool first_shared = kind == kLockShared && offset == 0 && DosOffsetZeroLocks(dos_handle) == 0;
   int16_t rc = QueueAndLock(dos_handle, offset, length, timeout, kind, started, start);
+  if (rc == kDosOk && first_shared && read_only && JournalPendingForReader(dos_handle)) {
+    UnlockRegion(dos_handle, offset, length);
+    return kZvLockFailed;
+  }
   // A reader that finds an operation another program left cut short (its journal tag in the header)
   // cannot roll it back under a shared lock: it takes the lock exclusive once, which rolls it back
   // (isam/storage/block_cache.h), and then shares the lock again.
