@@ -1,4 +1,5 @@
 // zvtool: inspection and repair of any Zolva database file.
+// info, check and dump read with read access only; the other commands open the file for writing.
 //   zvtool info FILE                       header, fields, indexes with their key segments, counts
 //   zvtool check FILE                      every invariant of the format; exit 1 with one line per violation
 //   zvtool dump FILE [--index NAME] [--csv] records in physical or key order, fields decoded by type
@@ -363,19 +364,26 @@ int RunRecover(const std::vector<std::string>& args) {
 
 constexpr Command kCommands[] = {
     {"info", "zvtool info FILE",
-     "Prints the header values, the fields, the indexes with their key segments and the counts.", RunInfo},
+     "Prints the header values, the fields, the indexes with their key segments and the counts. Reads with "
+     "read access\n"
+     "only; a file holding part of an operation cut short (a journal tag) is named, not shown (status 2).",
+     RunInfo},
     {"check", "zvtool check FILE",
      "Checks every invariant of the format: the header, the free list, the dictionary, the index directory, "
      "the data\n"
      "list, every slot and record CRC, the free-slot chain, the record count, every index tree with its "
      "duplicate lists,\n"
-     "and every record in every index. Exit status 0 when clean, 1 with one line per violation, 2 on an "
-     "error.",
+     "and every record in every index, and an open count that no program backs. Reads with read access only. "
+     "Exit\n"
+     "status 0 when clean, 1 with one line per violation, 2 on an error.",
      RunCheck},
     {"dump", "zvtool dump FILE [--index NAME] [--csv]",
      "Prints every record, in physical order or in the order of the named index, with each field decoded by "
      "its type;\n"
-     "--csv writes comma-separated values with a header line.",
+     "--csv writes comma-separated values with a header line. Reads with read access only; a file holding "
+     "part "
+     "of an\n"
+     "operation cut short (a journal tag) is named, not shown (status 2).",
      RunDump},
     {"reset-header", "zvtool reset-header FILE",
      "Clears the file-wide lock word and sets the open count to 1. Only when no other program uses the file.",

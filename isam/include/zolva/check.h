@@ -60,14 +60,16 @@ struct FileReport {
 
 }  // namespace zv
 
-// Reads the file's own structures through a DOS handle of its own under the header lock (waiting for it
-// at most 30 seconds) and checks them: the header, the free list, the dictionary, the index directory, the
-// data list, every slot and record CRC, the free-slot chain, the record count, every block on exactly one
-// list. The status is that of the open, the lock or a read that failed; damage is reported as violations.
+// Reads the file's own structures through a DOS handle of its own with read access only, under the header
+// lock held shared (waiting for it at most 30 seconds), and checks them: the header, the free list, the
+// dictionary, the index directory, the data list, every slot and record CRC, the free-slot chain, the
+// record count, every block on exactly one list, and an open count above 0 that no open of any program
+// backs (every open holds a presence lock while it has the file open). The status is that of the open, the lock or a read that failed; damage is reported as violations.
 int16_t ZvDescribeFile(std::string_view FileName, zv::FileReport& Report);
 
 // ZvDescribeFile, then every index tree with its duplicate lists, and every record in every index, through
-// a handle of the library (opened and closed here). The status is ZvDescribeFile's.
+// a read-only handle of the library (ZvOpenReadOnly, opened and closed here; not when the header holds a
+// pending journal tag, which a reader cannot roll back). The status is ZvDescribeFile's.
 int16_t ZvCheckFile(std::string_view FileName, zv::FileReport& Report);
 
 // ZvOpen with read access only, for tools that inspect a file they may not write (a read-only file, or
