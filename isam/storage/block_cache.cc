@@ -91,6 +91,7 @@ FileCache* Find(int16_t dos_handle) {
       c.BatchDepth = 0;
       c.HoldingLength = 0;
       c.HoldingShared = false;
+      c.AloneLastSeen = false;
       // A journal left open by the handle's last open is closed; the new open names its own.
       if (c.JournalHandle != 0) DosCloseFile(c.JournalHandle);
       c.JournalHandle = 0;
@@ -352,6 +353,7 @@ bool NarrowToChanges(FileCache::Copy& copy) {
   }
   c.ChangeCount = count;
   c.CountKnown = true;
+  c.AloneLastSeen = LoadWord(header->Bytes, header::kOpenCount) <= 1;
   c.Checked = true;
   return kZvOk;
 }
@@ -774,6 +776,11 @@ void BeginWriteBatch(int16_t dos_handle) {
   }
   c->JournalChecked = true;
   return kZvOk;
+}
+
+bool ReaderMaySkipQueue(int16_t dos_handle) {
+  const FileCache* c = Find(dos_handle);
+  return c != nullptr && c->AloneLastSeen;
 }
 
 bool JournalPendingForReader(int16_t dos_handle) {

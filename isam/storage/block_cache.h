@@ -84,6 +84,12 @@ void NameJournal(int16_t dos_handle, std::string_view database_name);
 // true when the header holds the tag of an operation another program left cut short. The reader then
 // gives the lock back and takes it exclusive once, so that the operation is rolled back before it reads.
 bool JournalPendingForReader(int16_t dos_handle);
+// Called by the lock layer before a reader's first lock at offset 0: true when the header that this open
+// read last said that no other open of the file existed (OpenCount at most 1), so that no writer can be
+// waiting in the turnstile for the reader to queue behind. Another program that opens the file raises the
+// count under the header lock, and the next holding of this one reads it: at most one reader's holding
+// after that open goes past the turnstile, which costs that writer a moment, never a wrong result.
+bool ReaderMaySkipQueue(int16_t dos_handle);
 // Operations rolled back by this program since it started.
 int64_t JournalRollbacks();
 // Called by the lock layer before a lock at offset 0 is released: the last one writes out what is left.

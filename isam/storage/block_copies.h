@@ -24,6 +24,9 @@ struct FileCache {
   uint64_t ChangeCount = 0;  // the count the copies were made under
   int32_t BlockSize = 0;
   int64_t FileBytes = -1;  // < 0: unknown
+  // The header read by the last check said OpenCount <= 1: no other open of the file was there to queue
+  // behind (isam/storage/locking.h). A hint for fairness only; false until a header has been read.
+  bool AloneLastSeen = false;
   struct Copy {
     int32_t Block = -1;  // -1: a free cell
     bool Used = false;   // read since the eviction hand last passed

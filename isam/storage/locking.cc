@@ -68,6 +68,11 @@ constexpr int32_t kWaitSliceMs = 50;
   // is kept waiting by it); a reader always passes the turnstile, or a writer waiting there would wait
   // behind a stream of readers.
   bool queue = offset == 0 && length > 0 && DosOffsetZeroLocks(dos_handle) == 0;
+  // A reader of a file that nobody else had open when it last looked has nobody to queue behind: it
+  // saves the turnstile's two calls (block_cache.h, ReaderMaySkipQueue).
+  // A handle with read access only is not in the count, so the count cannot tell it that it is alone.
+  if (queue && kind == kLockShared && !DosHandleReadOnly(dos_handle) && ReaderMaySkipQueue(dos_handle))
+    queue = false;
   if (queue && kind == kLockExclusive) {
     const int16_t rc = DosLockRegionWait(dos_handle, DosPosition(offset), DosLength(length), kind, 0);
     if (rc == kDosOk || rc < 0 || rc == kShellInvalidHandle || timeout == 0) {

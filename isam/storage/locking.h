@@ -13,7 +13,8 @@
 // while it waits for its lock at offset 0, a reader takes it shared and lets it go again before it asks
 // for its own. Once a writer waits, new readers queue behind it, and the readers already in finish; the
 // writer lets the turnstile go as soon as it holds its lock. A writer that gets its lock at the first
-// attempt skips the turnstile. Writers waiting together are woken by the kernel in turn.
+// attempt skips the turnstile, and so does a reader whose last look at the header found no other open
+// of the file (nobody to queue behind). Writers waiting together are woken by the kernel in turn.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <climits>
 #include <string>
@@ -27,6 +28,7 @@ using testing::DiskView;
 using testing::PeerProcess;
 using testing::TempDir;
 using testing::UnderHeaderLock;
+using testing::WriteAsAnotherProgram;
 
 constexpr int32_t kBlock = 512;
 constexpr int32_t kRecord = 12;  // 17 slots of 28 bytes per block
@@ -55,6 +57,9 @@ class LockingTest : public ::testing::Test {
   std::unique_ptr<PeerProcess> StartPeer() {
     auto peer = std::make_unique<PeerProcess>("isam_lock_peer");
     EXPECT_EQ(peer->CallStatus("open " + path_), 0);
+    // An open of the database raises the header's OpenCount, which the readers' queueing goes by.
+    const std::array<uint8_t, 2> two_opens{2, 0};
+    WriteAsAnotherProgram(path_, header::kOpenCount, two_opens);
     return peer;
   }
 
@@ -67,6 +72,10 @@ TEST_F(LockingTest, ReadersShareTheHeaderLockWriteNothingAndQueueBehindAWaitingW
   auto peer = StartPeer();
   ASSERT_EQ(LockRegion(Dos(), 0, kBlock, kLockForever, kLockShared), kZvOk);
   EXPECT_EQ(peer->CallStatus("try " + Region(0, kBlock)), kDosLockViolation) << "a writer is kept out";
+  // The holding reads the header, as every operation does: the other open is seen.
+  int16_t open_count = 0;
+  ASSERT_EQ(ReadFileWord(Dos(), header::kOpenCount, open_count), kZvOk);
+  EXPECT_EQ(open_count, 2);
   // Nothing is written under a shared holding: another reader may be reading the same bytes.
   [[maybe_unused]] int16_t rc = kZvOk;
   EXPECT_DEBUG_DEATH(rc = WriteFileLong(Dos(), BlockFilePosition(1, kBlock) + 10, 5), "shared header lock");
