@@ -1,4 +1,5 @@
 // zvtool: inspection and repair of any Zolva database file.
+// info, check and dump read with read access only; the other commands open the file for writing.
 //   zvtool info FILE                       header, fields, indexes with their key segments, counts
 //   zvtool check FILE                      every invariant of the format; exit 1 with one line per violation
 //   zvtool dump FILE [--index NAME] [--csv] records in physical or key order, fields decoded by type
@@ -65,17 +66,42 @@ bool FileExists(const std::string& file) {
   return true;
 }
 
-// The open count as the file holds it, read before any open of this program counts itself in; false
-// when the header cannot be read.
-bool OpenCountOnDisk(const std::string& file, int16_t& count) {
+// The journal tag at header bytes 158..161 as the file holds it: not 0 while an operation is under way,
+// or after one was cut short. false when the header cannot be read.
+bool JournalTagOnDisk(const std::string& file, uint32_t& tag) {
   std::ifstream in(file, std::ios::binary);
-  std::array<char, 14> header{};
-  if (!in.read(header.data(), static_cast<std::streamsize>(header.size()))) return false;
-  count = static_cast<int16_t>(static_cast<uint8_t>(header[12]) | (static_cast<uint8_t>(header[13]) << 8));
+  std::array<unsigned char, 162> header{};
+  if (!in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size())))
+    return false;
+  tag = header[158] | (header[159] << 8) | (header[160] << 16) | (static_cast<uint32_t>(header[161]) << 24);
   return true;
 }
 
-// Opens the file on a library handle; false after the message.
+// Reading with read access only cannot roll back an operation another program left cut short: what the
+// file holds then is part of an operation. Says so and gives true when the file is in that state.
+bool ReportCutShort(const std::string& file) {
+  uint32_t tag = 0;
+  if (!JournalTagOnDisk(file, tag) || tag == 0) return false;
+  std::fprintf(stderr,
+               "zvtool: %s: an operation was cut short (journal tag %08x): the file holds part of it until "
+               "the next program that opens it for writing rolls it back\n",
+               file.c_str(), tag);
+  return true;
+}
+
+// Opens the file on a library handle with read access only; false after the message.
+bool OpenDatabaseToRead(const std::string& file, int16_t& handle) {
+  handle = 0;
+  int16_t status = 0;
+  ZvOpenReadOnly(file, handle, status);
+  if (status != 0) {
+    Fail(file, "cannot be opened", status);
+    return false;
+  }
+  return true;
+}
+
+// Opens the file on a library handle for reading and writing; false after the message.
 bool OpenDatabase(const std::string& file, int16_t& handle) {
   if (!FileExists(file)) return false;
   handle = 0;
@@ -93,12 +119,9 @@ int RunInfo(const std::vector<std::string>& args) {
   if (!FileExists(file)) return kExitError;
   std::vector<int32_t> values(zv::kHeaderInfoValues);
   std::vector<std::string> texts(zv::kHeaderInfoTexts);
-  int16_t open_count = 0;
-  const bool count_read = OpenCountOnDisk(file, open_count);
-  if (int16_t status = ZvHeaderInfo(file, values, texts); status != 0)
+  if (ReportCutShort(file)) return kExitError;
+  if (int16_t status = ZvReadHeaderInfo(file, values, texts); status != 0)
     return Fail(file, "header dump failed", status);
-  // The dump opens the file, which counts itself in the open count: shown is the count before it.
-  if (count_read) values[4] = open_count;
   static constexpr const char* kNames[25] = {
       "BlockType",       "BlockLink",      "BlockSize",      "FileLockWord",   "OpenCount",
       "Reserved80",      "Reserved82",     "RecordLength",   "FieldCount",     "VarFieldFlag",
@@ -203,10 +226,11 @@ int RunDump(const std::vector<std::string>& args) {
   }
   zv::FileReport structure;
   if (!FileExists(file)) return kExitError;
+  if (ReportCutShort(file)) return kExitError;
   if (int16_t status = ZvDescribeFile(file, structure); status != 0)
     return Fail(file, "cannot be read", status);
   int16_t handle = 0;
-  if (!OpenDatabase(file, handle)) return kExitError;
+  if (!OpenDatabaseToRead(file, handle)) return kExitError;
   int16_t status = 0;
   ZvSetIndex(handle, index_name, status);
   if (status == 0 && index_name.empty()) ZvMoveFirst(handle, status);
@@ -340,19 +364,26 @@ int RunRecover(const std::vector<std::string>& args) {
 
 constexpr Command kCommands[] = {
     {"info", "zvtool info FILE",
-     "Prints the header values, the fields, the indexes with their key segments and the counts.", RunInfo},
+     "Prints the header values, the fields, the indexes with their key segments and the counts. Reads with "
+     "read access\n"
+     "only; a file holding part of an operation cut short (a journal tag) is named, not shown (status 2).",
+     RunInfo},
     {"check", "zvtool check FILE",
      "Checks every invariant of the format: the header, the free list, the dictionary, the index directory, "
      "the data\n"
      "list, every slot and record CRC, the free-slot chain, the record count, every index tree with its "
      "duplicate lists,\n"
-     "and every record in every index. Exit status 0 when clean, 1 with one line per violation, 2 on an "
-     "error.",
+     "and every record in every index, and an open count that no program backs. Reads with read access only. "
+     "Exit\n"
+     "status 0 when clean, 1 with one line per violation, 2 on an error.",
      RunCheck},
     {"dump", "zvtool dump FILE [--index NAME] [--csv]",
      "Prints every record, in physical order or in the order of the named index, with each field decoded by "
      "its type;\n"
-     "--csv writes comma-separated values with a header line.",
+     "--csv writes comma-separated values with a header line. Reads with read access only; a file holding "
+     "part "
+     "of an\n"
+     "operation cut short (a journal tag) is named, not shown (status 2).",
      RunDump},
     {"reset-header", "zvtool reset-header FILE",
      "Clears the file-wide lock word and sets the open count to 1. Only when no other program uses the file.",

@@ -1,6 +1,8 @@
 // zvtool on real files written by zvbench: check finds damage made by flipping bytes at chosen offsets and
 // names it; info, dump, the resets and unlock as a user runs them.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -44,6 +46,7 @@ constexpr size_t kOpenCount = 12;
 constexpr size_t kFreeListHead = 106;
 constexpr size_t kFirstDataBlock = 118;
 constexpr size_t kRecordCount = 142;
+constexpr size_t kJournalTag = 158;
 
 // A database made by zvbench (300 inserts, then 151 deletes, which leaves blocks on the free list), made
 // once for all cases and copied for each.
@@ -338,6 +341,81 @@ TEST_F(ZvtoolOnRealFile, BadCommandLinesChangeNothing) {
     EXPECT_EQ(listing(), files) << "no file is made";
     EXPECT_EQ(ReadAll(File()), before) << "the database is left as it was";
   }
+}
+
+// zvtool as a user without the right to write the file: root's capabilities (which override a file's
+// mode) are dropped for the run.
+ProgramResult RunAsReader(const std::string& directory, const std::vector<std::string>& args) {
+  std::vector<std::string> argv;
+  if (geteuid() == 0) argv = {"/usr/bin/setpriv", "--bounding-set=-all", "--inh-caps=-all"};
+  argv.push_back(ProgramPath("zvtool"));
+  argv.insert(argv.end(), args.begin(), args.end());
+  return RunProgram(directory, argv);
+}
+
+std::vector<std::string> Listing(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(ZvtoolOnRealFile, ReadsAReadOnlyFileAsItReadsAWritableOne) {
+  const std::string read_only = dir_.File("ReadOnly.Dat");
+  WriteAll(read_only, *pristine_);
+  ASSERT_EQ(chmod(read_only.c_str(), 0444), 0);
+  const std::vector<std::string> files = Listing(dir_.path());
+  const std::vector<std::vector<std::string>> commands = {
+      {"info"}, {"check"}, {"dump"}, {"dump", "--index", "Full Name"}, {"dump", "--index", "Auto", "--csv"}};
+  for (const std::vector<std::string>& command : commands) {
+    std::vector<std::string> writable_args = command, read_only_args = command;
+    writable_args.insert(writable_args.begin() + 1, "ZvBench.Dat");
+    read_only_args.insert(read_only_args.begin() + 1, "ReadOnly.Dat");
+    SCOPED_TRACE(::testing::PrintToString(read_only_args));
+    const ProgramResult writable = Tool(writable_args);
+    const ProgramResult reader = RunAsReader(dir_.path(), read_only_args);
+    ASSERT_EQ(writable.exit_status, 0) << writable.errors;
+    EXPECT_EQ(reader.exit_status, 0) << reader.errors;
+    std::string expected = writable.output;
+    for (size_t at = 0; (at = expected.find("ZvBench.Dat", at)) != std::string::npos;)
+      expected.replace(at, 11, "ReadOnly.Dat");
+    EXPECT_EQ(reader.output, expected);
+    EXPECT_EQ(reader.errors, "");
+  }
+  EXPECT_EQ(ReadAll(read_only), *pristine_);
+  EXPECT_EQ(ReadAll(File()), *pristine_) << "nor is the writable file changed by reading it";
+  EXPECT_EQ(Listing(dir_.path()), files) << "no journal or other file is made";
+}
+
+// A journal tag in the header: an operation was cut short and only a writer can roll it back. Reading
+// with read access only, info and dump refuse to show part of an operation as a sound file; check names
+// the tag.
+TEST_F(ZvtoolOnRealFile, ACutShortOperationIsNamedNotShown) {
+  std::vector<uint8_t> bytes = *pristine_;
+  PutLong(bytes, kJournalTag, 0x1234abcd);
+  const std::string read_only = dir_.File("ReadOnly.Dat");
+  WriteAll(read_only, bytes);
+  ASSERT_EQ(chmod(read_only.c_str(), 0444), 0);
+  struct Case {
+    const char* command;
+    int status;
+    const char* text;  // in the output or on standard error
+  } cases[] = {
+      {"info", 2, "ReadOnly.Dat: an operation was cut short (journal tag 1234abcd)"},
+      {"dump", 2, "ReadOnly.Dat: an operation was cut short (journal tag 1234abcd)"},
+      {"check", 1, "journal tag 1234abcd: an operation was cut short"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const ProgramResult r = RunAsReader(dir_.path(), {c.command, "ReadOnly.Dat"});
+    EXPECT_EQ(r.exit_status, c.status) << r.output << r.errors;
+    EXPECT_NE((r.output + r.errors).find(c.text), std::string::npos) << r.output << r.errors;
+    if (c.status == 2) {
+      EXPECT_EQ(r.output, "") << "nothing of the file is shown";
+    }
+  }
+  EXPECT_EQ(ReadAll(read_only), bytes);
 }
 
 TEST_F(ZvtoolOnRealFile, InfoShowsTheOpenCountAsTheFileHoldsIt) {

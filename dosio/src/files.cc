@@ -130,10 +130,11 @@ int16_t DosFileExists(std::string_view name) {
   return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? -1 : 0;
 }
 
-int16_t DosOpenFile(std::string_view name, int16_t share_flags, int16_t& handle) {
-  // Sharing flags ask DOS to refuse other openers; the host has no such refusal, and programs that share a
-  // file keep apart through the region locks alone.
-  (void)share_flags;
+// Per cell of the open-file table: opened with read access only.
+static bool open_read_only[dosio::kOpenFileCells] = {};
+
+// Opens the host file with the given flags into the first free cell of the open-file table.
+static int16_t OpenIntoTable(std::string_view name, int flags, int16_t& handle) {
   handle = 0;
   name = dosio::UpToNul(name);
   if (name.empty()) return SetStatus(kDosBadArgument);
@@ -143,20 +144,37 @@ int16_t DosOpenFile(std::string_view name, int16_t share_flags, int16_t& handle)
   if (cell == dosio::kOpenFileCells) return SetStatus(kDosTableFull);
 
   std::string path = dosio::HostPathOf(name);
-  // A missing file is created (read-write for everyone the umask allows), then opened for reading and
-  // writing; one call does both without a window in which another program could create it first.
   int fd;
   do {
-    fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
   } while (fd < 0 && errno == EINTR);
   if (fd >= 0) fd = dosio::AwayFromStandardDescriptors(fd);
   if (fd < 0) return SetStatus(dosio::HostErrorStatus(errno, HostCall::kOpen, path));
 
   dosio::open_files[cell] = fd;
   dosio::open_serials[cell] = ++dosio::last_open_serial;
+  open_read_only[cell] = (flags & O_ACCMODE) == O_RDONLY;
   dosio::RegisterCloseFiles();
   handle = static_cast<int16_t>(dosio::kFirstFileHandle + cell);
   return SetStatus(kDosOk);
+}
+
+bool DosHandleReadOnly(int16_t handle) {
+  const int cell = dosio::CellOf(handle);
+  return cell >= 0 && dosio::open_files[cell] >= 0 && open_read_only[cell];
+}
+
+int16_t DosOpenFile(std::string_view name, int16_t share_flags, int16_t& handle) {
+  // Sharing flags ask DOS to refuse other openers; the host has no such refusal, and programs that share a
+  // file keep apart through the region locks alone.
+  (void)share_flags;
+  // A missing file is created (read-write for everyone the umask allows), then opened for reading and
+  // writing; one call does both without a window in which another program could create it first.
+  return OpenIntoTable(name, O_RDWR | O_CREAT, handle);
+}
+
+int16_t DosOpenFileReadOnly(std::string_view name, int16_t& handle) {
+  return OpenIntoTable(name, O_RDONLY, handle);
 }
 
 void DosCloseFile(int16_t handle) {

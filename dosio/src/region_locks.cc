@@ -235,6 +235,27 @@ bool DosRegionLockShared(int16_t handle, int32_t offset, int32_t length) {
   return false;
 }
 
+int16_t DosRegionLockedElsewhere(int16_t handle, int32_t offset, int32_t length, bool& locked) {
+  locked = false;
+  if (handle == 0) return SetStatus(kDosBadArgument);
+  int fd = dosio::DescriptorOf(handle);
+  if (fd < 0) return SetStatus(dosio::kDosErrorInvalidHandle);
+  // The kernel answers for an exclusive lock whether any other open file holds a lock that conflicts;
+  // the asking descriptor's own locks never do. Asking needs no write access.
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = static_cast<off_t>(static_cast<uint32_t>(offset));
+  probe.l_len = static_cast<off_t>(static_cast<uint32_t>(length));
+  int rc;
+  do {
+    rc = fcntl(fd, F_OFD_GETLK, &probe);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return SetStatus(dosio::HostErrorStatus(errno, dosio::HostCall::kLock));
+  locked = probe.l_type != F_UNLCK;
+  return SetStatus(kDosOk);
+}
+
 int32_t DosOffsetZeroLocks(int16_t handle) {
   const int cell = handle - dosio::kFirstFileHandle;
   return cell >= 0 && cell < dosio::kOpenFileCells ? dosio::offset_zero_locks[cell] : 0;

@@ -1,16 +1,19 @@
 // The checking interface (zolva/check.h): the structure checkers run over a whole file for inspection and
 // repair tools, and the details of the last corruption status.
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "dosio/dosio.h"
+#include "isam/api/api_internal.h"
 #include "isam/api/frame.h"
 #include "isam/check/file_check.h"
 #include "isam/check/index_check.h"
 #include "isam/format/format.h"
 #include "isam/format/status.h"
 #include "isam/storage/corruption.h"
+#include "isam/storage/locking.h"
 #include "platform/clock.h"
 #include "zolva/check.h"
 #include "zolva/zolva.h"
@@ -21,13 +24,33 @@ namespace {
 // How long a check waits for another program's header lock before it gives up.
 constexpr uint64_t kHeaderLockPatienceNs = 30'000'000'000ull;
 
-// The file's own structures, read through a DOS handle of its own under the header lock (so that no
-// other program changes them meanwhile; the wait is bounded).
+// An open count above 0 that no open backs: every open holds the presence byte shared until its close,
+// and the kernel lets it go when a program dies (isam/storage/locking.h). A violation line, or "".
+std::string StaleOpenCount(int16_t handle) {
+  std::array<uint8_t, 2> word{};
+  int32_t count = static_cast<int32_t>(word.size());
+  if (DosReadAt(handle, static_cast<int32_t>(header::kOpenCount), word.data(), count) != 0 || count != 2)
+    return "";
+  const int16_t open_count = LoadWord(word, 0);
+  bool present = false;
+  if (open_count <= 0 ||
+      DosRegionLockedElsewhere(handle, static_cast<int32_t>(kPresenceOffset), kPresenceLength, present) !=
+          0 ||
+      present) {
+    return "";
+  }
+  return "header: open count " + std::to_string(open_count) +
+         " but no program has the file open (left by programs that ended without closing it; a header "
+         "reset sets it right)";
+}
+
+// The file's own structures, read through a DOS handle of its own with read access only, under the
+// header lock held shared (so that no other program changes them meanwhile; the wait is bounded).
 [[nodiscard]] int16_t ReadStructure(std::string_view file, std::vector<std::string>& violations,
-                                    FileCheckResult& result) {
+                                    FileCheckResult& result, bool* cut_short = nullptr) {
   DosInit();
   int16_t handle = 0;
-  if (int16_t status = DosOpenFile(std::string(file), kShareDenyNone, handle); status != 0) return status;
+  if (int16_t status = DosOpenFileReadOnly(std::string(file), handle); status != 0) return status;
   uint8_t first[10] = {};
   int32_t count = sizeof(first);
   int32_t lock_length = kMinBlockSize;
@@ -37,13 +60,21 @@ constexpr uint64_t kHeaderLockPatienceNs = 30'000'000'000ull;
   }
   int16_t lock = 0;
   const uint64_t give_up = platform::MonotonicNanoseconds() + kHeaderLockPatienceNs;
-  while ((lock = DosLockRegion(handle, 0, lock_length)) != 0 && platform::MonotonicNanoseconds() < give_up)
+  while ((lock = DosLockRegionWait(handle, 0, lock_length, kLockShared, 0)) != 0 &&
+         platform::MonotonicNanoseconds() < give_up)
     platform::PauseBriefly(2000);
   if (lock != 0) {
     DosCloseFile(handle);
     return kZvLockFailed;
   }
   int16_t status = CheckFileStructure(handle, violations, &result);
+  if (std::string stale = StaleOpenCount(handle); !stale.empty()) violations.push_back(std::move(stale));
+  if (cut_short != nullptr) {
+    std::array<uint8_t, 4> tag{};
+    int32_t got = static_cast<int32_t>(tag.size());
+    *cut_short = DosReadAt(handle, static_cast<int32_t>(header::kJournalTag), tag.data(), got) == 0 &&
+                 got == 4 && LoadLong(tag, 0) != 0;
+  }
   DosUnlockRegion(handle, 0, lock_length);
   DosCloseFile(handle);
   return status;
@@ -78,7 +109,7 @@ void FillReport(const FileCheckResult& result, std::vector<std::string> violatio
 void CheckTrees(std::string_view file, const FileCheckResult& structure, zv::FileReport& report) {
   int16_t handle = 0;
   int16_t status = 0;
-  ZvOpen(file, handle, status);
+  status = OpenDatabase(file, handle, true);
   report.OpenStatus = status;
   if (status != 0) return;
   for (size_t i = 0; i < structure.indexes.size(); ++i) {
@@ -112,12 +143,19 @@ int16_t ZvDescribeFile(std::string_view FileName, zv::FileReport& Report) {
 int16_t ZvCheckFile(std::string_view FileName, zv::FileReport& Report) {
   std::vector<std::string> violations;
   zolva::FileCheckResult structure;
-  const int16_t status = zolva::ReadStructure(FileName, violations, structure);
+  bool cut_short = false;
+  const int16_t status = zolva::ReadStructure(FileName, violations, structure, &cut_short);
   zolva::FillReport(structure, std::move(violations), Report);
   if (status != zolva::kZvOk && Report.Violations.empty()) return status;
-  // The trees need a sound header and directory; the index checker reads them through the library.
-  if (!structure.indexes.empty() && structure.block_size > 0) zolva::CheckTrees(FileName, structure, Report);
+  // The trees need a sound header and directory; the index checker reads them through the library, with
+  // read access only, which cannot roll back an operation cut short (already named as a violation).
+  if (!structure.indexes.empty() && structure.block_size > 0 && !cut_short)
+    zolva::CheckTrees(FileName, structure, Report);
   return status;
+}
+
+void ZvOpenReadOnly(std::string_view FileName, int16_t& Handle, int16_t& Status) {
+  Status = zolva::OpenDatabase(FileName, Handle, true);
 }
 
 bool ZvLastCorruption(zv::CorruptionDetails& Details) {

@@ -12,7 +12,8 @@
 namespace zolva {
 
 // --- opening and closing (api_open.cc) ---
-[[nodiscard]] int16_t OpenDatabase(std::string_view file_name, int16_t& handle);
+// read_only: the file is opened with read access only and must exist; its open count is left alone.
+[[nodiscard]] int16_t OpenDatabase(std::string_view file_name, int16_t& handle, bool read_only = false);
 // ZvClose: reports nothing; a handle whose open lock cannot be had stays open.
 void CloseHandle(int16_t handle);
 [[nodiscard]] int16_t SetIndex(int16_t handle, std::string_view index_name);

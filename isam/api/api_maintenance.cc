@@ -16,6 +16,7 @@
 #include "isam/storage/locking.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_select.h"
+#include "zolva/check.h"
 #include "zolva/zolva.h"
 
 namespace zolva {
@@ -110,7 +111,7 @@ void RepairSlot(std::span<uint8_t> b, size_t at) {
 }
 
 [[nodiscard]] int16_t HeaderInfo(std::string_view file_name, std::span<int32_t> values,
-                                 std::span<std::string> texts) {
+                                 std::span<std::string> texts, bool read_only) {
   if (values.size() < static_cast<size_t>(zv::kHeaderInfoValues) ||
       texts.size() < static_cast<size_t>(zv::kHeaderInfoTexts)) {
     return kZvArrayTooSmall;
@@ -118,7 +119,8 @@ void RepairSlot(std::span<uint8_t> b, size_t at) {
   file_name = StripTrailing(file_name);
   if (file_name.empty() || DosFileExists(file_name) == 0) return kZvFileNotOpenable;
   int16_t handle = 0;
-  int16_t rc = OpenDatabase(file_name, handle);
+  // With read access only the dump is not counted in, and shows the open count as the file holds it.
+  int16_t rc = OpenDatabase(file_name, handle, read_only);
   if (rc != kZvOk) return rc;
   std::span<uint8_t> h = BlockBufferBytes().first(kMinBufferBytes);
   rc = ReadFileBytes(CurrentDos(), 0, h);
@@ -237,7 +239,12 @@ int16_t ZvClearRecordLock(const int32_t& RecordPos) {
 
 int16_t ZvHeaderInfo(std::string_view FileName, std::span<int32_t> Values, std::span<std::string> Texts) {
   ForgetCorruption();
-  return HeaderInfo(FileName, Values, Texts);
+  return HeaderInfo(FileName, Values, Texts, false);
+}
+
+int16_t ZvReadHeaderInfo(std::string_view FileName, std::span<int32_t> Values, std::span<std::string> Texts) {
+  ForgetCorruption();
+  return HeaderInfo(FileName, Values, Texts, true);
 }
 
 void ZvGoToRecord(const int16_t& Handle, const int32_t& RecordPos, int16_t& Status) {

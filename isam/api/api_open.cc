@@ -56,7 +56,7 @@ constexpr int32_t kOpenLockLength = 512;
 }
 
 // The body of the open once the file is open and its first 512 bytes locked.
-[[nodiscard]] int16_t OpenLocked(std::string_view file_name, bool existed, int16_t dos_handle,
+[[nodiscard]] int16_t OpenLocked(std::string_view file_name, bool existed, bool read_only, int16_t dos_handle,
                                  int16_t& handle) {
   LibraryState& lib = Lib();
   bool is_new = !existed;
@@ -65,6 +65,8 @@ constexpr int32_t kOpenLockLength = 512;
     if (size == 0) is_new = true;
     if (size > 0 && size < kOpenLockLength) return kZvFileNotOpenable;
   }
+  // A reader cannot give an empty file its header.
+  if (is_new && read_only) return kZvFileNotOpenable;
   int16_t rc = kZvOk;
   // An earlier open of a file with an impossible block size may have left no block buffer behind.
   if (BlockBufferBytes().size() < static_cast<size_t>(kOpenLockLength) &&
@@ -77,17 +79,21 @@ constexpr int32_t kOpenLockLength = 512;
   if ((rc = ReadFileBytes(dos_handle, 0, header_bytes)) != kZvOk) return rc;
   if ((rc = CheckHeader(header_bytes)) != kZvOk) return rc;
 
-  const int16_t open_count = LoadWord(header_bytes, header::kOpenCount);
-  StoreWord(header_bytes, header::kOpenCount, static_cast<int16_t>(std::max<int>(open_count, 0) + 1));
+  // A reader with read access only is not counted: it writes nothing, so it leaves nothing to undo.
+  if (!read_only) {
+    const int16_t open_count = LoadWord(header_bytes, header::kOpenCount);
+    StoreWord(header_bytes, header::kOpenCount, static_cast<int16_t>(std::max<int>(open_count, 0) + 1));
+  }
   FileContext context;
   context.FillFromHeader(dos_handle, header_bytes);
-  if ((rc = WriteFileBytes(dos_handle, 0, header_bytes)) != kZvOk) return rc;
+  if (!read_only && (rc = WriteFileBytes(dos_handle, 0, header_bytes)) != kZvOk) return rc;
 
   const int16_t slot_number = handle >= 1 ? handle : LowestFreeSlot();
   HandleSlot& slot = lib.Slot(slot_number);
   slot.Free();
   slot.SavedFileContext.assign(context.bytes().begin(), context.bytes().end());
   slot.FileNameOf = std::string(file_name);
+  slot.ReadOnly = read_only;
   slot.SavedIndexContext.SetCurrentIndexName("");
   handle = slot_number;
   ++lib.OpenHandles;
@@ -110,7 +116,7 @@ void ForgetFailedOpen(int16_t handle, int16_t dos_handle) {
   if (handle < 1 || !lib.ValidHandle(handle) || !lib.Slot(handle).InUse()) return;
   int16_t open_count = 0;
   // The open's own status is the one reported; the count is taken back as best it can be.
-  if (ReadFileWord(dos_handle, header::kOpenCount, open_count) == kZvOk) {
+  if (!lib.Slot(handle).ReadOnly && ReadFileWord(dos_handle, header::kOpenCount, open_count) == kZvOk) {
     static_cast<void>(
         WriteFileWord(dos_handle, header::kOpenCount, static_cast<int16_t>(std::max(open_count - 1, 0))));
   }
@@ -164,7 +170,7 @@ FileContext SavedFile(const HandleSlot& slot) {
 
 }  // namespace
 
-[[nodiscard]] int16_t OpenDatabase(std::string_view file_name, int16_t& handle) {
+[[nodiscard]] int16_t OpenDatabase(std::string_view file_name, int16_t& handle, bool read_only) {
   ForgetCorruption();
   LibraryState& lib = Lib();
   int16_t rc = kZvOk;
@@ -180,20 +186,26 @@ FileContext SavedFile(const HandleSlot& slot) {
   if (file_name.empty()) return kZvFileNotOpenable;
   const bool existed = DosFileExists(file_name) != 0;
   const int16_t share = DosSharingMode() != kSharingNone ? kShareDenyNone : kShareCompatibility;
+  if (read_only && !existed) return kZvFileNotOpenable;
   int16_t dos_handle = 0;
-  rc = DosOpenFile(file_name, share, dos_handle);
+  rc = read_only ? DosOpenFileReadOnly(file_name, dos_handle) : DosOpenFile(file_name, share, dos_handle);
   if (rc == kDosBadArgument) return kZvFileNotOpenable;
   if (rc != kDosOk) return rc;
+  // The open's mark of presence, held until the close (docs/journal.md). Without it a check would take
+  // this open's count for one left by a program that died; the open does not depend on it.
+  static_cast<void>(
+      DosLockRegionWait(dos_handle, static_cast<int32_t>(kPresenceOffset), kPresenceLength, kLockShared, 0));
   // The undo journal beside the file; an operation another program left cut short is rolled back in the
   // first holding below, before the header is read.
   NameJournal(dos_handle, file_name);
 
-  if (LockRegion(dos_handle, 0, kOpenLockLength, kLockForever) != kZvOk) {
+  if (LockRegion(dos_handle, 0, kOpenLockLength, kLockForever, read_only ? kLockShared : kLockExclusive) !=
+      kZvOk) {
     DosCloseFile(dos_handle);
     return kZvLockFailed;
   }
   int16_t opened = handle;
-  rc = OpenLocked(file_name, existed, dos_handle, opened);
+  rc = OpenLocked(file_name, existed, read_only, dos_handle, opened);
   if (rc != kZvOk) ForgetFailedOpen(opened, dos_handle);
   UnlockRegion(dos_handle, 0, kOpenLockLength);
   if (rc != kZvOk) {
@@ -212,7 +224,7 @@ void CloseHandle(int16_t handle) {
   // ZvClose reports nothing: leaving the index and the record locks and counting the open down go as far
   // as they can; the file is closed in any case, which also gives back every lock still held on it.
   const int16_t dos_handle = SavedFile(*slot).DosHandle();
-  if (SelectHandle(handle, "", false, false) == kZvOk) {
+  if (!slot->ReadOnly && SelectHandle(handle, "", false, false) == kZvOk) {
     static_cast<void>(SetIndex(handle, ""));
     static_cast<void>(UnlockAllRecords());
     if (LockRegion(dos_handle, 0, kOpenLockLength, kLockForever) == kZvOk) {
@@ -243,6 +255,15 @@ void CloseHandle(int16_t handle) {
   const std::string old_name(lib.Index.CurrentIndexName());
   index_name = StripTrailing(index_name);
   const bool same = SameIndexName(old_name, index_name);
+  // A read-only handle leaves the index user counts as they are: only the index's being there is asked.
+  if (lib.Slot(handle).ReadOnly) {
+    rc = index_name.empty() || same ? kZvOk : SelectIndex(index_name);
+    lib.Index.SetCurrentIndexName(rc == kZvOk ? index_name : std::string_view());
+    lib.Index.ClearCursor();
+    lib.Index.SetSeenChangeCount(kChangeCountAfterKeyChange);
+    SaveHandle();
+    return rc;
+  }
   if (!old_name.empty() && !same) rc = ChangeIndexUsers(old_name, -1);
   // The old index is released whatever happens to the new one.
   if (!old_name.empty() && !same) {

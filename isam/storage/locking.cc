@@ -70,7 +70,9 @@ constexpr int32_t kWaitSliceMs = 50;
   bool queue = offset == 0 && length > 0 && DosOffsetZeroLocks(dos_handle) == 0;
   // A reader of a file that nobody else had open when it last looked has nobody to queue behind: it
   // saves the turnstile's two calls (block_cache.h, ReaderMaySkipQueue).
-  if (queue && kind == kLockShared && ReaderMaySkipQueue(dos_handle)) queue = false;
+  // A handle with read access only is not in the count, so the count cannot tell it that it is alone.
+  if (queue && kind == kLockShared && !DosHandleReadOnly(dos_handle) && ReaderMaySkipQueue(dos_handle))
+    queue = false;
   if (queue && kind == kLockExclusive) {
     const int16_t rc = DosLockRegionWait(dos_handle, DosPosition(offset), DosLength(length), kind, 0);
     if (rc == kDosOk || rc < 0 || rc == kShellInvalidHandle || timeout == 0) {
@@ -102,10 +104,18 @@ constexpr int32_t kWaitSliceMs = 50;
 [[nodiscard]] int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
                                  int16_t kind) {
   timeout = std::min(timeout, kMaxLockTimeout);
+  // A file opened with read access only writes nothing, so every lock it takes is shared (which is all
+  // that such a descriptor can hold); it cannot roll back an operation another program left cut short.
+  const bool read_only = DosHandleReadOnly(dos_handle);
+  if (read_only) kind = kLockShared;
   bool started = false;
   uint32_t start = 0;
   const bool first_shared = kind == kLockShared && offset == 0 && DosOffsetZeroLocks(dos_handle) == 0;
   int16_t rc = QueueAndLock(dos_handle, offset, length, timeout, kind, started, start);
+  if (rc == kDosOk && first_shared && read_only && JournalPendingForReader(dos_handle)) {
+    UnlockRegion(dos_handle, offset, length);
+    return kZvLockFailed;
+  }
   // A reader that finds an operation another program left cut short (its journal tag in the header)
   // cannot roll it back under a shared lock: it takes the lock exclusive once, which rolls it back
   // (isam/storage/block_cache.h), and then shares the lock again.

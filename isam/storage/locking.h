@@ -39,6 +39,13 @@ inline constexpr int32_t kLockForever = -1;
 // The turnstile's byte: above every byte a database file can have (65536 blocks of at most 65024 bytes).
 inline constexpr uint32_t kTurnstileOffset = 0xFFFFFFF0u;
 inline constexpr int32_t kTurnstileLength = 1;
+
+// The presence byte, beyond every file as the turnstile is: every open of a file holds it shared until
+// its close (or until the kernel drops the locks of a process that died), so whether any program has the
+// file open can be asked of the kernel; an open count in the header that no holder backs was left by
+// programs that died.
+inline constexpr uint32_t kPresenceOffset = 0xFFFFFFE0u;
+inline constexpr int32_t kPresenceLength = 1;
 // A failing unlock is not reported.
 void UnlockRegion(int16_t dos_handle, int64_t offset, int64_t length);
 

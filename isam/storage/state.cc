@@ -28,6 +28,7 @@ void HandleSlot::Free() {
   SavedIndexContext.Clear();
   LockList.fill(0);
   LockListCount = 0;
+  ReadOnly = false;
 }
 
 void CurrentIndexValues::DeriveCapacities(int32_t block_size) {

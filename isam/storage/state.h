@@ -42,6 +42,9 @@ struct HandleSlot {
   IndexContext SavedIndexContext;
   std::array<int32_t, kLockListCells> LockList{};
   int16_t LockListCount = 0;
+  // Opened with read access only: nothing of the file is written through it (no open count, no index
+  // user counts, no record locks).
+  bool ReadOnly = false;
 
   // A slot is in use when its saved FileContext holds more than 47 bytes.
   bool InUse() const { return SavedFileContext.size() > FileContext::kSize - 1; }

@@ -58,6 +58,11 @@ void DosSetSharingMode(int16_t mode);
 int16_t DosFileExists(std::string_view name);
 // Handles are 5 .. 24 (the open-file table); 1 and 2 reach standard output and standard error.
 int16_t DosOpenFile(std::string_view name, int16_t share_flags, int16_t& handle);
+// Opens an existing file for reading only (never creates it): a read-only file, or one on a read-only
+// place, can be read. Writes through the handle fail; it can hold shared region locks only.
+int16_t DosOpenFileReadOnly(std::string_view name, int16_t& handle);
+// True when the handle is open with read access only.
+bool DosHandleReadOnly(int16_t handle);
 void DosCloseFile(int16_t handle);
 int16_t DosRead(int16_t handle, void* buffer, int32_t& count);
 int16_t DosWrite(int16_t handle, const void* buffer, int32_t& count);
@@ -102,6 +107,9 @@ void DosUnlockAll();
 // How many times this program holds exactly the region (handle, offset, length): its nesting count in the
 // lock table, 0 when it is not held (and always 0 without file sharing, when no lock is kept).
 int32_t DosRegionLockCount(int16_t handle, int32_t offset, int32_t length);
+// Whether an open file other than this handle's holds a lock (of either kind) on some byte of the region:
+// locked is set from the kernel's answer, whatever the sharing mode and this program's lock table.
+int16_t DosRegionLockedElsewhere(int16_t handle, int32_t offset, int32_t length, bool& locked);
 // How many held regions of the handle start at offset 0, i.e. contain the file's first byte (nesting
 // counted; 0 without file sharing).
 int32_t DosOffsetZeroLocks(int16_t handle);

@@ -192,7 +192,14 @@ void KilledWriterTest::KillWritersAndRead(bool reader_open_before, int rounds) {
     }
     zv::FileReport report;
     ASSERT_EQ(ZvCheckFile(path, report), zv::kOk);
-    ASSERT_EQ(report.Violations, std::vector<std::string>{}) << "round " << round;
+    // The killed writer's open stays counted; with no reader holding the file open the check names the
+    // count as one that no program backs, and that is all it may find.
+    std::vector<std::string> violations = report.Violations;
+    if (!reader_open_before)
+      std::erase_if(violations, [](const std::string& v) {
+        return v.find("but no program has the file open") != std::string::npos;
+      });
+    ASSERT_EQ(violations, std::vector<std::string>{}) << "round " << round;
     for (const zv::CheckedIndex& index : report.Indexes) {
       ASSERT_EQ(index.CheckStatus, zv::kOk) << index.Name << " round " << round;
       ASSERT_EQ(index.Violations, std::vector<std::string>{}) << index.Name << " round " << round;

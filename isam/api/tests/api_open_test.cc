@@ -1,14 +1,19 @@
 // Opening and closing through the public calls: the library's life cycle, handle slots, new and foreign
 // files, the open count and the index user counts.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "isam/testing/api_fixture.h"
+#include "isam/testing/peer_process.h"
+#include "zolva/check.h"
 
 namespace zolva::testing {
 namespace {
@@ -185,6 +190,56 @@ TEST_F(OpenTest, OpenCountFollowsHandlesOfTheSameFile) {
   ZvOpen(dir_.Path("p.dat"), second, status);
   ASSERT_EQ(ZvHeaderInfo(dir_.Path("p.dat"), values, texts), zv::kOk);
   EXPECT_EQ(values[4], 2);
+}
+
+// An open count is backed by the opens that hold the presence byte; one that a killed program left has
+// nobody behind it, and the check names it. A live open, of another program or of this one, is not named.
+TEST_F(OpenTest, CheckNamesAnOpenCountLeftByAProgramThatDied) {
+  ZvClose(CreatePeople("p.dat"));
+  const std::string path = dir_.Path("p.dat");
+  const std::string stale = "header: open count 1 but no program has the file open";
+  struct Case {
+    const char* what;
+    bool peer;
+    bool kill_peer;
+    bool stale;
+  } cases[] = {
+      {"a peer that has the file open", true, false, false},
+      {"a peer killed while it had the file open", true, true, true},
+      {"an open of this program", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<PeerProcess> peer;
+    int16_t own = 0, status = 0;
+    if (c.peer) {
+      peer.emplace("isam_ops_peer", std::vector<std::string>{path});
+      ASSERT_EQ(peer->CallStatus("insert 7"), 0) << "the peer has the file open";
+    } else {
+      ZvOpen(path, own, status);
+      ASSERT_EQ(status, zv::kOk);
+    }
+    if (c.kill_peer) {
+      ASSERT_EQ(kill(peer->pid(), SIGKILL), 0);
+      siginfo_t info{};
+      ASSERT_EQ(waitid(P_PID, static_cast<id_t>(peer->pid()), &info, WEXITED | WNOWAIT), 0);
+    }
+    zv::FileReport report;
+    ASSERT_EQ(ZvCheckFile(path, report), zv::kOk);
+    const bool named = std::any_of(report.Violations.begin(), report.Violations.end(),
+                                   [&](const std::string& v) { return v.rfind(stale, 0) == 0; });
+    EXPECT_EQ(named, c.stale) << ::testing::PrintToString(report.Violations);
+    EXPECT_EQ(report.Violations.size(), c.stale ? 1u : 0u) << ::testing::PrintToString(report.Violations);
+    if (own != 0) ZvClose(own);
+    peer.reset();
+    // The killed peer's count is set right for the next case.
+    if (c.kill_peer) {
+      ZvOpen(path, own, status);
+      ASSERT_EQ(status, zv::kOk);
+      ASSERT_EQ(ZvResetHeader(), zv::kOk);
+      ZvClose(own);
+    }
+  }
 }
 
 TEST_F(OpenTest, IndexUsersCountHandlesThatSelectedTheIndex) {

@@ -124,6 +124,82 @@ TEST_F(SharedTest, EightProcessesMixingChangesAndScansLeaveEveryRecordOnceInEver
   ExpectConsistent(handle, static_cast<size_t>(records));
 }
 
+// The mixed load of the test above, made call by call: eight handles of this process, each an open of
+// its own (its own block copies and locks), take turns in an order drawn at random, one public call at a
+// time, so every interleaving of the calls of a find-then-change is reached, the same on every run. Each
+// handle changes only records of its own keys, so its seek, read and delete or update of one must all
+// succeed; a scan may lose its place to another handle and then ends, as in the peers.
+TEST_F(SharedTest, EightHandlesTakingTurnsCallByCallLeaveEveryRecordOnceInEveryIndex) {
+  ZvInitLibrary(9);
+  const int16_t created = CreatePeople("turns.dat");
+  ZvClose(created);
+  struct Turns {
+    int16_t h = 0;
+    int32_t id = 0;
+    int op = -1;  // 0 insert, 1 delete, 2 update, 3 scan; -1 none under way
+    int step = 0;
+    int32_t key = 0;
+    PeopleRecord r{};
+  };
+  std::vector<Turns> handles(8);
+  int16_t status = 0;
+  for (size_t i = 0; i < handles.size(); ++i) {
+    ZvOpen(dir_.Path("turns.dat"), handles[i].h, status);
+    ASSERT_EQ(status, zv::kOk);
+    handles[i].id = static_cast<int32_t>(i) + 1;
+  }
+  uint32_t random = 1;
+  auto next = [&random](uint32_t bound) {
+    random = random * 1103515245u + 12345u;
+    return (random >> 8) % bound;
+  };
+  int64_t records = 0;
+  for (int call = 0; call < 40000; ++call) {
+    Turns& t = handles[next(static_cast<uint32_t>(handles.size()))];
+    if (t.op < 0) {
+      t.op = static_cast<int>(next(4));
+      t.step = 0;
+      t.key = t.id * 100000 + static_cast<int32_t>(next(40));
+    }
+    bool done = true;
+    const char* what = "";
+    if (t.op == 0) {
+      what = "insert";
+      t.r = Person(t.key);
+      ZvInsert(t.h, t.r, zv::kOptionPlain, status);
+      if (status == zv::kOk) ++records;
+    } else if (t.op < 3 && t.step == 0) {
+      what = "seek";
+      ZvSetIndex(t.h, "ByKey", status);
+      if (status == zv::kOk) ZvSeekEqual(t.h, KeyBytes(t.key), status);
+      done = status != zv::kOk || ZvCurrentPosition(t.h) == 0;
+    } else if (t.op < 3 && t.step == 1) {
+      what = "retrieve";
+      ZvRetrieve(t.h, t.r, zv::kOptionPlain, status);
+      done = status != zv::kOk || KeyOf(t.r) != t.key;
+    } else if (t.op == 1) {
+      what = "delete";
+      ZvDelete(t.h, status);
+      if (status == zv::kOk) --records;
+    } else if (t.op == 2) {
+      what = "update";
+      const PeopleRecord moved = Person(t.id * 100000 + static_cast<int32_t>(next(40)));
+      std::copy(moved.begin() + 4, moved.end(), t.r.begin() + 4);
+      ZvUpdate(t.h, t.r, zv::kOptionPlain, status);
+    } else {
+      what = "scan";
+      if (t.step == 0) ZvSetIndex(t.h, next(2) == 0 ? "ByKey" : "", status);
+      if (t.step > 0) ZvMoveNext(t.h, status);
+      if (status == zv::kPositionMismatch || status == zv::kBadCursor) status = zv::kOk;
+      done = status != zv::kOk || ZvCurrentPosition(t.h) == 0 || t.step == 10;
+    }
+    ASSERT_EQ(status, zv::kOk) << "call " << call << ": handle " << t.id << " " << what << " " << t.key;
+    ++t.step;
+    if (done) t.op = -1;
+  }
+  ExpectConsistent(handles[0].h, static_cast<size_t>(records));
+}
+
 TEST_F(SharedTest, IncrementsOfOneRecordByThreeProcessesUnderItsLockAreNeverLost) {
   // Each process reads the record under its lock and writes it back one higher, many times over, while
   // the others do the same: an increment is lost as soon as one read sees a copy older than another

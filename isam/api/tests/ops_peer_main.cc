@@ -21,7 +21,8 @@
 //   isam_ops_peer PATH mix ID SECONDS  for SECONDS: inserts, deletes, updates (a new key) and scans in a
 //                                       random mix, on keys ID * 100000 + 0..999 (so lists of duplicates
 //                                       grow and shrink); then prints "done STATUS NET", NET being the
-//                                       records it inserted less those it deleted
+//                                       records it inserted less those it deleted (after a failure
+//                                       followed by "in STEP of KEY")
 //   isam_ops_peer PATH signature TEXT   sets the signature before the first open, opens PATH and tries to
 //                                       set it again; prints "RESULT OPEN-STATUS SECOND-RESULT"
 #include <algorithm>
@@ -124,11 +125,15 @@ int Mix(int16_t h, int32_t id, int32_t seconds) {
     random = random * 1103515245u + 12345u;
     return (random >> 8) % bound;
   };
+  static constexpr std::array<const char*, 4> kOps = {"insert", "delete", "update", "scan"};
   int16_t status = 0;
   int64_t net = 0;
+  int32_t key = 0;
+  uint32_t op = 0;
   while (status == zv::kOk && std::chrono::steady_clock::now() < end) {
-    const int32_t key = id * 100000 + static_cast<int32_t>(next(1000));
-    switch (next(4)) {
+    key = id * 100000 + static_cast<int32_t>(next(1000));
+    op = next(4);
+    switch (op) {
       case 0:
         status = Insert(h, key);
         if (status == zv::kOk) ++net;
@@ -168,7 +173,10 @@ int Mix(int16_t h, int32_t id, int32_t seconds) {
         break;
     }
   }
-  std::cout << "done " << status << " " << net << std::endl;
+  std::cout << "done " << status << " " << net;
+  // A failure names the step and the key it came from.
+  if (status != zv::kOk) std::cout << " in " << kOps[op] << " of " << key;
+  std::cout << std::endl;
   return 0;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,15 +60,28 @@ struct FileReport {
 
 }  // namespace zv
 
-// Reads the file's own structures through a DOS handle of its own under the header lock (waiting for it
-// at most 30 seconds) and checks them: the header, the free list, the dictionary, the index directory, the
-// data list, every slot and record CRC, the free-slot chain, the record count, every block on exactly one
-// list. The status is that of the open, the lock or a read that failed; damage is reported as violations.
+// Reads the file's own structures through a DOS handle of its own with read access only, under the header
+// lock held shared (waiting for it at most 30 seconds), and checks them: the header, the free list, the
+// dictionary, the index directory, the data list, every slot and record CRC, the free-slot chain, the
+// record count, every block on exactly one list, and an open count above 0 that no open of any program
+// backs (every open holds a presence lock while it has the file open). The status is that of the open, the lock or a read that failed; damage is reported as violations.
 int16_t ZvDescribeFile(std::string_view FileName, zv::FileReport& Report);
 
 // ZvDescribeFile, then every index tree with its duplicate lists, and every record in every index, through
-// a handle of the library (opened and closed here). The status is ZvDescribeFile's.
+// a read-only handle of the library (ZvOpenReadOnly, opened and closed here; not when the header holds a
+// pending journal tag, which a reader cannot roll back). The status is ZvDescribeFile's.
 int16_t ZvCheckFile(std::string_view FileName, zv::FileReport& Report);
+
+// ZvOpen with read access only, for tools that inspect a file they may not write (a read-only file, or
+// one on a read-only place): the file must exist; the open is not counted in the header's OpenCount,
+// ZvSetIndex leaves the index user counts alone, every lock is taken shared, and nothing is written
+// through the handle (a writing call fails with the DOS layer's status). An operation another program
+// left cut short cannot be rolled back by such a reader: the calls that meet its journal tag report
+// kLockFailed. ZvClose closes it as any handle.
+void ZvOpenReadOnly(std::string_view FileName, int16_t& Handle, int16_t& Status);
+
+// ZvHeaderInfo through ZvOpenReadOnly: the values as the file holds them (its own open not counted).
+int16_t ZvReadHeaderInfo(std::string_view FileName, std::span<int32_t> Values, std::span<std::string> Texts);
 
 // The details of the corruption status that the last call reported: false (and Details left alone) when
 // the last call reported no corruption. Every call on a handle forgets the details of the one before.
