@@ -61,7 +61,10 @@ constexpr int32_t kOpenLockLength = 512;
   LibraryState& lib = Lib();
   bool is_new = !existed;
   if (existed) {
-    const int64_t size = FileSizeBytes(dos_handle);
+    // A size that cannot be had (an operation cut short that cannot be rolled back, a failing read) ends
+    // the open: taken for 0, it would have the file's header written anew over its contents.
+    int64_t size = 0;
+    if (const int16_t rc = ReadFileSize(dos_handle, size); rc != kZvOk) return rc;
     if (size == 0) is_new = true;
     if (size > 0 && size < kOpenLockLength) return kZvFileNotOpenable;
   }

@@ -61,15 +61,24 @@ namespace zolva {
   return WriteFileBytes(dos_handle, position, b);
 }
 
+[[nodiscard]] int16_t ReadFileSize(int16_t dos_handle, int64_t& size) {
+  size = 0;
+  if (const int64_t known = CachedFileSize(dos_handle); known >= 0) {
+    size = known;
+    return kZvOk;
+  }
+  if (const int16_t rc = EnsureJournalChecked(dos_handle); rc != kZvOk) return rc;
+  if (const int16_t rc = WriteBatchOut(dos_handle); rc != kZvOk) return rc;
+  const int32_t bytes = DosFileSize(dos_handle);
+  if (bytes < 0) return DosLastError() != kDosOk ? DosLastError() : kDosBadArgument;
+  RememberFileSize(dos_handle, bytes);
+  size = bytes;
+  return kZvOk;
+}
+
 int64_t FileSizeBytes(int16_t dos_handle) {
-  const int64_t known = CachedFileSize(dos_handle);
-  if (known >= 0) return known;
-  if (EnsureJournalChecked(dos_handle) != kZvOk) return 0;
-  if (WriteBatchOut(dos_handle) != kZvOk) return 0;
-  const int32_t size = DosFileSize(dos_handle);
-  if (size < 0) return 0;
-  RememberFileSize(dos_handle, size);
-  return size;
+  int64_t size = 0;
+  return ReadFileSize(dos_handle, size) == kZvOk ? size : 0;
 }
 
 int32_t FileBlockCount(int16_t dos_handle, int32_t block_size) {

@@ -16,7 +16,10 @@ namespace zolva {
 [[nodiscard]] int16_t ReadFileLong(int16_t dos_handle, int64_t position, int32_t& value);
 [[nodiscard]] int16_t WriteFileLong(int16_t dos_handle, int64_t position, int32_t value);
 
-// The file's size in bytes (DosFileSize), and the number of whole blocks it holds.
+// The file's size in bytes (DosFileSize), after an operation another program left cut short is rolled
+// back and the gathered writes are out; the status says when that could not be done.
+[[nodiscard]] int16_t ReadFileSize(int16_t dos_handle, int64_t& size);
+// The same, and the number of whole blocks it holds, with 0 for a size that could not be had.
 int64_t FileSizeBytes(int16_t dos_handle);
 int32_t FileBlockCount(int16_t dos_handle, int32_t block_size);
 
