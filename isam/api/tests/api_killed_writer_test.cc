@@ -131,7 +131,10 @@ void KilledWriterTest::KillWritersAndRead(bool reader_open_before, int rounds) {
   People people;
   int32_t next_key = 1;
   int cut_short = 0, completed = 0, rolled_back = 0;
-  for (int round = 0; round < rounds; ++round) {
+  // Where the kills land is luck: the rounds go on (up to four times as many) until one has landed while
+  // an operation was writing, so that the roll-back is always among what the test sees.
+  int round = 0;
+  for (; round < rounds || (rolled_back == 0 && round < 4 * rounds); ++round) {
     std::filesystem::remove(log);
     const std::string seed = std::to_string(round + 1), first = std::to_string(next_key);
     const pid_t pid = fork();
@@ -209,7 +212,7 @@ void KilledWriterTest::KillWritersAndRead(bool reader_open_before, int rounds) {
   RecordProperty("cut_short", cut_short);
   RecordProperty("completed_unlogged", completed);
   RecordProperty("rolled_back", rolled_back);
-  std::cout << rounds << " kills: " << cut_short << " inside an operation that was then not in the file ("
+  std::cout << round << " kills: " << cut_short << " inside an operation that was then not in the file ("
             << rolled_back << " of them while it was writing, rolled back by the next program), " << completed
             << " after an operation had finished but before its log line; " << people.size()
             << " records at the end\n";
