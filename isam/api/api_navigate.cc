@@ -453,7 +453,9 @@ class Cursor {
   return rc;
 }
 
-[[nodiscard]] int16_t MoveHandle(int16_t handle, Move move) {
+namespace {
+
+[[nodiscard]] int16_t MoveHandleShared(int16_t handle, Move move) {
   int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
   // One header lock for the whole move: the selection's and the movement's own locks nest inside it, and
@@ -469,7 +471,7 @@ class Cursor {
   return NavigateIndex(move == Move::kNext ? kNavNext : kNavPrevious, nullptr);
 }
 
-[[nodiscard]] int16_t SeekHandle(int16_t handle, int16_t mode, std::span<const uint8_t> key) {
+[[nodiscard]] int16_t SeekHandleShared(int16_t handle, int16_t mode, std::span<const uint8_t> key) {
   int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
   // Seeks hold the header lock too, across the selection as moves do. Every holder of an index-entry
@@ -484,6 +486,17 @@ class Cursor {
   if (!lib.Index.HasIndex()) return kZvNoSuchIndex;
   if (key.size() < static_cast<size_t>(std::max(lib.Current.CurKeyLength, 0))) return kZvInvalid;
   return NavigateIndex(mode, key.data());
+}
+
+}  // namespace
+
+// A move and a seek only read: they run without a lock first (isam/api/frame.h, RunRead).
+[[nodiscard]] int16_t MoveHandle(int16_t handle, Move move) {
+  return RunRead(handle, [&] { return MoveHandleShared(handle, move); });
+}
+
+[[nodiscard]] int16_t SeekHandle(int16_t handle, int16_t mode, std::span<const uint8_t> key) {
+  return RunRead(handle, [&] { return SeekHandleShared(handle, mode, key); });
 }
 
 }  // namespace zolva

@@ -322,7 +322,9 @@ void FormatDataSlots(std::span<uint8_t> b) {
   }
 }
 
-[[nodiscard]] int16_t RetrieveCurrent(int16_t handle, std::span<uint8_t> record, int16_t option) {
+namespace {
+
+[[nodiscard]] int16_t RetrieveCurrentOnce(int16_t handle, std::span<uint8_t> record, int16_t option) {
   int16_t rc = SelectHandle(handle, "", false, false);
   if (rc != kZvOk) return rc;
   FileContext& file = Lib().File;
@@ -334,6 +336,15 @@ void FormatDataSlots(std::span<uint8_t> b) {
   file.SetCurrentExtLength(0);
   SaveHandle();
   return kZvOk;
+}
+
+}  // namespace
+
+[[nodiscard]] int16_t RetrieveCurrent(int16_t handle, std::span<uint8_t> record, int16_t option) {
+  // A plain retrieve only reads, and runs without a lock first (isam/api/frame.h, RunRead); the lock
+  // options change the record's lock word.
+  if (ChangesLockWord(option)) return RetrieveCurrentOnce(handle, record, option);
+  return RunRead(handle, [&] { return RetrieveCurrentOnce(handle, record, option); });
 }
 
 namespace {

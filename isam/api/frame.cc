@@ -8,10 +8,12 @@
 #include "dosio/dosio.h"
 #include "isam/api/handles.h"
 #include "isam/format/status.h"
+#include "isam/storage/block_cache.h"
 #include "isam/storage/block_io.h"
 #include "isam/storage/locking.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_select.h"
+#include "platform/clock.h"
 
 namespace zolva {
 
@@ -91,6 +93,58 @@ RegionLock::~RegionLock() {
 void RegionLock::Release() {
   if (status_ == kZvOk) UnlockRegion(dos_handle_, offset_, length_);
   status_ = kZvLockFailed;
+}
+
+// --- reads without a lock ----------------------------------------------------------------------------
+
+namespace {
+
+// Attempts without a lock before the locked one. A writer at work (an odd count) is waited for a
+// moment, since its operation takes tens of microseconds and a locked read would wait for it anyway.
+constexpr int kUnlockedAttempts = 3;
+constexpr uint32_t kWriterPauseUs = 10;
+
+}  // namespace
+
+UnlockedRead::UnlockedRead(int16_t handle) : handle_(handle) {
+  LibraryState& lib = Lib();
+  if (lib.InitState != kReady || !lib.ValidHandle(handle) || !lib.Slot(handle).InUse()) return;
+  HandleSlot& slot = lib.Slot(handle);
+  FileContext saved;
+  std::copy_n(slot.SavedFileContext.begin(), FileContext::kSize, saved.bytes().begin());
+  dos_handle_ = saved.DosHandle();
+  block_size_ = saved.FileBlockSize();
+  usable_ = true;
+  UnlockedReadState& keep = lib.BeforeUnlockedRead;
+  keep.SlotFile = saved;
+  keep.SlotIndex = slot.SavedIndexContext;
+  keep.File = lib.File;
+  keep.Index = lib.Index;
+  keep.Current = lib.Current;
+  keep.CurrentHandle = lib.CurrentHandle;
+}
+
+bool UnlockedRead::Begin() {
+  while (usable_ && attempts_ < kUnlockedAttempts) {
+    ++attempts_;
+    if (BeginUnlockedRead(dos_handle_, block_size_)) return true;
+    if (attempts_ < kUnlockedAttempts) platform::PauseBriefly(kWriterPauseUs);
+  }
+  return false;
+}
+
+bool UnlockedRead::End() {
+  if (EndUnlockedRead(dos_handle_)) return true;
+  LibraryState& lib = Lib();
+  const UnlockedReadState& keep = lib.BeforeUnlockedRead;
+  HandleSlot& slot = lib.Slot(handle_);
+  slot.SavedFileContext.assign(keep.SlotFile.bytes().begin(), keep.SlotFile.bytes().end());
+  slot.SavedIndexContext = keep.SlotIndex;
+  lib.File = keep.File;
+  lib.Index = keep.Index;
+  lib.Current = keep.Current;
+  lib.CurrentHandle = keep.CurrentHandle;
+  return false;
 }
 
 HeaderLock::HeaderLock(HeaderAccess access)

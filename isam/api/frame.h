@@ -51,6 +51,42 @@ class RegionLock {
   int16_t status_;
 };
 
+// Operations that only read (moves, seeks, a plain retrieve) run first without any lock: they are
+// trusted when the file's change count shows that nobody wrote while they read (BeginUnlockedRead,
+// isam/storage/block_cache.h). An attempt that cannot be trusted is undone (the handle's state and the
+// current state as they were before it, the copies it may have made from torn reads dropped) and made
+// again; the last attempt takes the shared header lock as before, which queues fairly behind writers,
+// waits without limit and lets Esc end the wait.
+class UnlockedRead {
+ public:
+  explicit UnlockedRead(int16_t handle);
+  UnlockedRead(const UnlockedRead&) = delete;
+  UnlockedRead& operator=(const UnlockedRead&) = delete;
+  // True when an attempt without a lock has begun.
+  bool Begin();
+  // True when the attempt's results stand; otherwise the state is put back for the next attempt.
+  bool End();
+
+ private:
+  int16_t handle_;
+  int16_t dos_handle_ = 0;
+  int32_t block_size_ = 0;
+  int attempts_ = 0;
+  bool usable_ = false;
+};
+
+// Runs `operation` (which selects the handle and takes the header lock shared itself) as UnlockedRead
+// describes, and returns its status.
+template <typename Operation>
+[[nodiscard]] int16_t RunRead(int16_t handle, Operation&& operation) {
+  UnlockedRead attempt(handle);
+  while (attempt.Begin()) {
+    const int16_t rc = operation();
+    if (attempt.End()) return rc;
+  }
+  return operation();
+}
+
 // The header lock (0, BlockSize) of the current file, waiting without limit: exclusive for the
 // operations that write, shared (HeaderAccess::kRead) for those that only read, which run side by side.
 // Nothing is written under a shared holding (the block copies refuse it, isam/storage/block_cache.h).

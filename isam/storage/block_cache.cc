@@ -201,14 +201,14 @@ FileCache::Copy* CopyOf(FileCache& c, int32_t block) {
   return count == static_cast<int32_t>(bytes.size()) && rc == kDosOk ? kZvOk : kZvShortWrite;
 }
 
-// After a roll-back: the change count is raised (every program's copies are out of date) and the tag
-// cleared, in one write.
+// After a roll-back: the change count is raised to the next even value (every program's copies are out
+// of date, and no operation is under way any more) and the tag cleared, in one write.
 [[nodiscard]] int16_t RaiseCountClearTag(int16_t dos_handle) {
   std::array<uint8_t, header::kChangeCountWidth + 4> bytes{};
   auto got = static_cast<int32_t>(header::kChangeCountWidth);
   const int16_t rc = DosReadAt(dos_handle, DosPosition(header::kChangeCount), bytes.data(), got);
   if (rc != kDosOk) return rc != kDosShortTransfer ? rc : kZvBadBlock;
-  StoreCount(bytes, 0, LoadCount(bytes, 0) + 1);
+  StoreCount(bytes, 0, (LoadCount(bytes, 0) | 1) + 1);
   StoreLong(bytes, header::kChangeCountWidth, 0);
   return RawWrite(dos_handle, header::kChangeCount, bytes);
 }
@@ -239,6 +239,8 @@ FileCache::Copy* CopyOf(FileCache& c, int32_t block) {
     if (rc == kZvOk) ++Copies().JournalRollbacks;
   }
   const bool stays = rc != kZvOk;
+  // Rolled back, the count is even again; a roll-back that failed leaves it odd, and the tag with it.
+  c.Raised = false;
   EndJournal(c);
   // A tag left in the file is not this program's any more: the next holding rolls it back.
   c.TagInFile = false;
@@ -372,8 +374,11 @@ bool NarrowToChanges(FileCache::Copy& copy) {
 
 // True while this program holds a region lock that contains byte 0 of the file (the DOS layer's table is
 // asked, so a lock released behind the library's back is never taken for held).
+// A read without a lock (BeginUnlockedRead) counts as a shared holding of the header lock.
 bool HoldsOffsetZero(int16_t dos_handle) {
-  return DosOffsetZeroLocks(dos_handle) > 0;
+  if (DosOffsetZeroLocks(dos_handle) > 0) return true;
+  const FileCache* c = Find(dos_handle);
+  return c != nullptr && c->Unlocked;
 }
 
 // The entry of dos_handle when its copies may serve now: the header lock is held and the handle is the
@@ -408,9 +413,10 @@ void OffsetZeroLockTaken(int16_t dos_handle, int64_t length) {
 
 namespace {
 
-// Raises the file's change count (once per holding). `serving`: the copies are checked in this holding,
-// so the count is in hand; otherwise it is read from the file and the copies, which cannot be followed
-// through this holding, are dropped.
+// Raises the file's change count to the next odd value before the first write of a holding (or of an
+// operation): an odd count says that a writer is at work, and CloseCount makes it even again after the
+// last write. `serving`: the copies are checked in this holding, so the count is in hand; otherwise it is
+// read from the file and the copies, which cannot be followed through this holding, are dropped.
 [[nodiscard]] int16_t RaiseCount(FileCache& c, int16_t dos_handle, bool serving, uint32_t tag = 0) {
   std::array<uint8_t, header::kChangeCountWidth + 4> count_bytes{};
   uint64_t count = c.ChangeCount;
@@ -421,8 +427,9 @@ namespace {
     if (rc != kDosOk && rc != kDosShortTransfer) return rc;
     count = LoadCount(count_bytes, 0);
   }
-  StoreCount(count_bytes, 0, count + 1);
-  // An operation's first write beyond the header sets its journal tag in the same write.
+  const uint64_t raised = count + 1 + (count & 1);
+  StoreCount(count_bytes, 0, raised);
+  // An operation's first write sets its journal tag in the same write.
   StoreLong(count_bytes, header::kChangeCountWidth, static_cast<int32_t>(tag));
   const size_t width = tag != 0 ? count_bytes.size() : header::kChangeCountWidth;
   auto written = static_cast<int32_t>(width);
@@ -432,11 +439,12 @@ namespace {
     return rc != kDosOk && rc != kDosShortTransfer ? rc : kZvShortWrite;
   }
   c.Raised = true;
+  c.RaisedTo = raised;
   if (tag != 0) c.TagInFile = true;
   if (serving) {
-    c.ChangeCount = count + 1;
+    c.ChangeCount = raised;
     if (FileCache::Copy* header = CopyOf(c, 0)) {
-      StoreCount(header->Bytes, header::kChangeCount, count + 1);
+      StoreCount(header->Bytes, header::kChangeCount, raised);
       if (tag != 0) StoreLong(header->Bytes, header::kJournalTag, static_cast<int32_t>(tag));
     }
   } else {
@@ -459,13 +467,42 @@ namespace {
   return kZvOk;
 }
 
-[[nodiscard]] int16_t ClearTag(FileCache& c, int16_t dos_handle) {
-  if (!c.TagInFile) return kZvOk;
-  const std::array<uint8_t, 4> zero{};
-  if (const int16_t rc = RawWrite(dos_handle, header::kJournalTag, zero); rc != kZvOk) return rc;
+// After the last write of an operation or a holding: the count goes on to the next even value and the
+// tag is cleared, in one write of their 12 bytes that follows every other write (readers without a lock
+// trust what they read only while the count stays the same even value, isam/storage/block_cache.h).
+[[nodiscard]] int16_t CloseCount(FileCache& c, int16_t dos_handle) {
+  if (!c.Raised) return kZvOk;
+  std::array<uint8_t, header::kChangeCountWidth + 4> bytes{};
+  const uint64_t closed = c.RaisedTo + 1;
+  StoreCount(bytes, 0, closed);
+  c.Raised = false;
+  if (const int16_t rc = RawWrite(dos_handle, header::kChangeCount, bytes); rc != kZvOk) {
+    Forget(c);
+    return rc;
+  }
   c.TagInFile = false;
-  if (FileCache::Copy* header = CopyOf(c, 0)) StoreLong(header->Bytes, header::kJournalTag, 0);
+  if (c.CountKnown && c.ChangeCount == c.RaisedTo) {
+    c.ChangeCount = closed;
+    if (FileCache::Copy* header = CopyOf(c, 0)) {
+      StoreCount(header->Bytes, header::kChangeCount, closed);
+      StoreLong(header->Bytes, header::kJournalTag, 0);
+    }
+  }
   return kZvOk;
+}
+
+// A write that covers the change count or the tag (a header block written back whole, read before the
+// count was raised) carries what this holding has put there, not what it read.
+void KeepCountField(const FileCache& c, int64_t position, std::span<uint8_t> bytes) {
+  if (!c.Raised) return;
+  std::array<uint8_t, header::kChangeCountWidth + 4> field{};
+  StoreCount(field, 0, c.RaisedTo);
+  StoreLong(field, header::kChangeCountWidth, c.TagInFile ? static_cast<int32_t>(c.JournalTag) : 0);
+  const int64_t end = position + static_cast<int64_t>(bytes.size());
+  for (size_t i = 0; i < field.size(); ++i) {
+    const int64_t at = static_cast<int64_t>(header::kChangeCount + i);
+    if (at >= position && at < end) bytes[static_cast<size_t>(at - position)] = field[i];
+  }
 }
 
 // Journals what a batch is about to write: the old bytes of every changed range in one record, then the
@@ -519,30 +556,26 @@ namespace {
   return SetTag(c, dos_handle, true);
 }
 
-// Writes what a write batch gathered: the change count first (when a block other than the header block
-// is among them), then each changed block's changed bytes in one write, the header block last. Inside an
-// operation the journal record goes first, and the operation's last flush (`last`) clears the tag in
-// the header block's write. After a failure what the file holds is unknown: the operation is rolled back
-// and every copy is dropped.
+// Writes what a write batch gathered: the change count first (raised to an odd value, with the tag),
+// then each changed block's changed bytes in one write, the header block last. Inside an operation the
+// journal record goes first, and the operation's last flush (`last`) ends with CloseCount, which makes
+// the count even and clears the tag after every other write. After a failure what the file holds is
+// unknown: the operation is rolled back and every copy is dropped.
 [[nodiscard]] int16_t WritePending(FileCache& c, int16_t dos_handle, bool last = false) {
   const bool journal = c.JournalDepth > 0 && !c.JournalName.empty();
   if (c.DirtyCells.empty()) {
     if (!last || !journal) return kZvOk;
-    const int16_t rc = ClearTag(c, dos_handle);
+    const int16_t rc = CloseCount(c, dos_handle);
     if (rc != kZvOk) static_cast<void>(RollBackOwn(c));  // the clearing's status is the one reported
     return rc;
   }
   int16_t rc = kZvOk;
-  const bool beyond_header = std::any_of(c.DirtyCells.begin(), c.DirtyCells.end(), [&](int32_t cell) {
-    const FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
-    return copy.DirtyFrom >= 0 && copy.Block != 0;
-  });
   if (journal) {
     rc = JournalPending(c, dos_handle);
-  } else if (beyond_header && !c.Raised) {
+  } else if (!c.Raised) {
     rc = RaiseCount(c, dos_handle, true);
   }
-  // The header block goes last: its write is the one that clears the tag.
+  // The header block goes last, before CloseCount.
   FileCache::Copy* header = nullptr;
   auto write_copy = [&](FileCache::Copy& copy) {
     if (rc == kZvOk) {
@@ -564,19 +597,9 @@ namespace {
     }
     write_copy(copy);
   }
-  bool cleared = false;
-  if (header != nullptr) {
-    if (last && journal && c.TagInFile) {
-      StoreLong(header->Bytes, header::kJournalTag, 0);
-      header->DirtyFrom = std::min<int32_t>(header->DirtyFrom, header::kJournalTag);
-      header->DirtyTo = std::max<int32_t>(header->DirtyTo, header::kJournalTag + 4);
-      cleared = true;
-    }
-    write_copy(*header);
-  }
+  if (header != nullptr) write_copy(*header);
   c.DirtyCells.clear();
-  if (rc == kZvOk && cleared) c.TagInFile = false;
-  if (rc == kZvOk && last && journal) rc = ClearTag(c, dos_handle);
+  if (rc == kZvOk && last && journal) rc = CloseCount(c, dos_handle);
   // A roll-back that fails leaves the tag in the file, and the next holder rolls back from the journal:
   // the write's status is the one reported.
   if (rc != kZvOk) {
@@ -596,6 +619,10 @@ void BeforeOffsetZeroRelease(int16_t dos_handle) {
   // status of its own; a failed write here drops the copies (WritePending), so nothing stale is served.
   c->BatchDepth = 0;
   static_cast<void>(WritePending(*c, dos_handle));
+  // A holding that wrote outside an operation's journal (a record's lock word, the open count, a repair)
+  // makes the count even again once its last write is made. A failure leaves it odd: readers then take
+  // the lock, which is always right.
+  static_cast<void>(CloseCount(*c, dos_handle));
 }
 
 void OffsetZeroLockReleased(int16_t dos_handle) {
@@ -608,7 +635,93 @@ void OffsetZeroLockReleased(int16_t dos_handle) {
 
 bool HoldsCurrentHeaderLock() {
   const FileContext& file = Lib().File;
-  return file.FileBlockSize() > 0 && DosRegionLockCount(file.DosHandle(), 0, file.FileBlockSize()) > 0;
+  if (file.FileBlockSize() <= 0) return false;
+  return DosRegionLockCount(file.DosHandle(), 0, file.FileBlockSize()) > 0 ||
+         UnlockedReadActive(file.DosHandle());
+}
+
+// --- reads without a lock ----------------------------------------------------------------------------------
+
+namespace {
+
+// The change count and the tag, 12 bytes at header offset 150, read from the file.
+[[nodiscard]] bool ReadCountField(int16_t dos_handle, std::array<uint8_t, 12>& field) {
+  auto got = static_cast<int32_t>(field.size());
+  return DosReadAt(dos_handle, DosPosition(header::kChangeCount), field.data(), got) == kDosOk &&
+         got == static_cast<int32_t>(field.size());
+}
+
+// Ends the read without a lock as a lock release ends a holding.
+void LeaveUnlocked(FileCache& c) {
+  c.Unlocked = false;
+  c.Checked = false;
+  c.Raised = false;
+  c.JournalChecked = false;
+  c.HoldingLength = 0;
+  c.HoldingShared = false;
+}
+
+}  // namespace
+
+bool BeginUnlockedRead(int16_t dos_handle, int32_t block_size) {
+  if (DosSharingMode() == kSharingNone || !IsValidBlockSize(block_size)) return false;
+  if (DosOffsetZeroLocks(dos_handle) != 0) return false;
+  FileCache& c = FindOrAdd(dos_handle);
+  if (c.Unlocked) return false;
+  // The attempt behaves as a shared holding of the header lock: nothing may be written, and a pending
+  // journal is left to a holder of the lock.
+  c.Unlocked = true;
+  c.Spoiled = false;
+  c.Checked = false;
+  c.Raised = false;
+  c.JournalChecked = false;
+  c.HoldingLength = block_size;
+  c.HoldingShared = true;
+  bool ok = false;
+  if (CacheBytesPerFile() >= block_size) {
+    // The header block's read (the copies' check) is the first look at the count; the copies made
+    // under another count are dropped by it.
+    if (Check(c, block_size) == kZvOk) {
+      const FileCache::Copy* header = CopyOf(c, 0);
+      ok = header != nullptr;
+      if (ok)
+        std::copy_n(header->Bytes.begin() + header::kChangeCount, c.SeenCount.size(), c.SeenCount.begin());
+    }
+  } else {
+    ok = ReadCountField(dos_handle, c.SeenCount);
+    c.JournalChecked = ok;
+  }
+  // An odd count is a writer at work (or one that died at work); a tag, an operation to roll back.
+  if (ok) ok = (LoadCount(c.SeenCount, 0) & 1) == 0 && LoadLong(c.SeenCount, header::kChangeCountWidth) == 0;
+  if (!ok) {
+    LeaveUnlocked(c);
+    return false;
+  }
+  return true;
+}
+
+bool EndUnlockedRead(int16_t dos_handle) {
+  FileCache* c = Find(dos_handle);
+  if (c == nullptr || !c->Unlocked) return false;
+  // What a batch would have gathered: nothing (a write is refused), so nothing is left to write out.
+  std::array<uint8_t, 12> now{};
+  const bool same = ReadCountField(dos_handle, now) && now == c->SeenCount;
+  const bool trusted = same && !c->Spoiled;
+  LeaveUnlocked(*c);
+  // When the count moved, whatever was read meanwhile may be torn: no copy made during the attempt may
+  // survive it, and the older ones are out of date anyway.
+  if (!same) Forget(*c);
+  ++(trusted ? Copies().UnlockedReads : Copies().UntrustedReads);
+  return trusted;
+}
+
+bool UnlockedReadActive(int16_t dos_handle) {
+  const FileCache* c = Find(dos_handle);
+  return c != nullptr && c->Unlocked;
+}
+
+void SpoilUnlockedRead(int16_t dos_handle) {
+  if (FileCache* c = Find(dos_handle); c != nullptr && c->Unlocked) c->Spoiled = true;
 }
 
 bool CachedRead(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes, int16_t& rc) {
@@ -671,9 +784,13 @@ std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block) {
     if (c != nullptr) Forget(*c);
     return kZvOk;
   }
-  // A shared holding is a reader's: other readers hold the lock beside it, so nothing may be written.
-  assert(!c->HoldingShared && "a write under a shared header lock");
-  if (c->HoldingShared) return kZvLockFailed;
+  // A shared holding is a reader's: other readers hold the lock beside it, so nothing may be written;
+  // neither may a read without a lock.
+  assert(!c->HoldingShared && "a write under a shared header lock or without a lock");
+  if (c->HoldingShared) {
+    c->Spoiled = c->Unlocked;
+    return kZvLockFailed;
+  }
   // What a write batch gathered goes first, so that the file receives the writes in their order.
   if (const int16_t rc = WritePending(*c, dos_handle); rc != kZvOk) return rc;
   if (c->JournalDepth > 0 && !c->JournalName.empty()) {
@@ -700,10 +817,8 @@ std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block) {
     }
   }
   if (c->Raised) return kZvOk;
-  // The header block is read again in every holding before any copy is used, so a write that stays
-  // inside it (the open count, the header fields, the dictionary in block 0) leaves the count alone.
-  const int32_t known = UsableBlockSize(dos_handle);
-  if (position >= 0 && position + length <= (known > 0 ? known : kMinBlockSize)) return kZvOk;
+  // Every write raises the count first, those inside the header block too: a reader without a lock
+  // (BeginUnlockedRead) learns of a change by the count alone.
   return RaiseCount(*c, dos_handle, Serving(dos_handle) != nullptr);
 }
 
@@ -850,6 +965,9 @@ bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t>
     }
   }
   std::memcpy(copy->Bytes.data() + from, bytes.data(), bytes.size());
+  if (block == 0)
+    KeepCountField(*c, position,
+                   std::span<uint8_t>(copy->Bytes).subspan(static_cast<size_t>(from), bytes.size()));
   copy->Used = true;
   if (copy->DirtyFrom < 0) {
     copy->DirtyFrom = static_cast<int32_t>(from);
@@ -866,6 +984,19 @@ bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t>
 [[nodiscard]] int16_t WriteBatchOut(int16_t dos_handle) {
   FileCache* c = Find(dos_handle);
   return c == nullptr ? kZvOk : WritePending(*c, dos_handle);
+}
+
+bool KeepCountFieldIn(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes,
+                      std::vector<uint8_t>& kept) {
+  const int64_t end = position + static_cast<int64_t>(bytes.size());
+  if (end <= static_cast<int64_t>(header::kChangeCount) ||
+      position >= static_cast<int64_t>(header::kJournalTag + 4))
+    return false;
+  const FileCache* c = Find(dos_handle);
+  if (c == nullptr || !c->Raised) return false;
+  kept.assign(bytes.begin(), bytes.end());
+  KeepCountField(*c, position, kept);
+  return true;
 }
 
 int64_t CachedFileSize(int16_t dos_handle) {
@@ -898,7 +1029,7 @@ void DropAllFileCaches() {
 
 CacheCounts CurrentCacheCounts() {
   const BlockCopies& lib = Copies();
-  return {lib.CacheHits, lib.CacheMisses, lib.CacheDrops};
+  return {lib.CacheHits, lib.CacheMisses, lib.CacheDrops, lib.UnlockedReads, lib.UntrustedReads};
 }
 
 }  // namespace zolva

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace zolva {
 
@@ -49,10 +50,14 @@ bool CachedRead(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes, 
 // (any read or write of the file).
 std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block);
 
-// Before a write of length bytes at position: raises the file's change count once per holding of a lock
-// at offset 0, unless the write stays inside the header block (which every holding reads again anyway).
-// A nonzero status (the count could not be read or written) means the write must not be made.
+// Before a write of length bytes at position: raises the file's change count to an odd value once per
+// holding of a lock at offset 0 (it is made even again after the holding's last write). A nonzero status
+// (the count could not be read or written, or the holding is a reader's) means the write must not be made.
 [[nodiscard]] int16_t BeforeWrite(int16_t dos_handle, int64_t position, int64_t length);
+// Before a direct write that covers the change count or the tag (a header block written back whole):
+// true when `kept` holds the bytes to write instead, with what this holding put in those fields.
+bool KeepCountFieldIn(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes,
+                      std::vector<uint8_t>& kept);
 // After a write: the copies follow what was written, or are all dropped when the write failed.
 void AfterWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes, bool written);
 
@@ -134,11 +139,37 @@ void DropFileCache(int16_t dos_handle);
 // Frees the room of every file's copies (the library shuts down).
 void DropAllFileCaches();
 
+// Reads without a lock. An operation that only reads may run with no lock at all and be trusted
+// afterwards, because every writer follows the count's rule above:
+//  - before the first write of a holding the count is raised to an odd value (with the operation's
+//    journal tag, when it has one), and after the last write it is raised to the next even value in a
+//    write of its own (count and tag, 12 bytes), which follows every other write of the holding;
+//  - so an even count that is the same before and after a reader's reads means that no write was made
+//    while it read: writes reach the page cache in the order they are made, and a reader's reads in
+//    the order it makes them (x86: stores are not reordered with other stores, loads not with loads).
+//    A tear inside one write cannot fool it: raising an even count to odd changes its lowest byte only,
+//    and the even value a torn read of the closing write may show follows every other write.
+// BeginUnlockedRead reads the header block (the copies' check) or, without copies, the 12 bytes, and
+// starts the attempt when the count is even and no tag is pending (false otherwise, and when the handle
+// holds a lock at offset 0 already or file sharing is off). During the attempt the copies serve as in a
+// shared holding of the header lock, locks at offset 0 are taken in name only (no system call), and any
+// write or other lock is refused and spoils the attempt. EndUnlockedRead reads the 12 bytes again: true
+// when they are unchanged and the attempt was not spoiled, so that its results are those a read under
+// the lock would have given. When the count moved, every copy of the file is dropped (those made during
+// the attempt may be torn). The caller then puts back the handle's state and reads again.
+bool BeginUnlockedRead(int16_t dos_handle, int32_t block_size);
+bool EndUnlockedRead(int16_t dos_handle);
+bool UnlockedReadActive(int16_t dos_handle);
+// Marks the attempt as not to be trusted (it asked for something only a lock holder may do).
+void SpoilUnlockedRead(int16_t dos_handle);
+
 // Reads and hits of the copies since the start, for tests and the benchmark's profile.
 struct CacheCounts {
   int64_t hits = 0;
   int64_t misses = 0;
-  int64_t drops = 0;  // times the copies of a file were found out of date and dropped
+  int64_t drops = 0;           // times the copies of a file were found out of date and dropped
+  int64_t unlocked_reads = 0;  // reads without a lock whose results stood
+  int64_t untrusted = 0;       // attempts without a lock that were thrown away
 };
 CacheCounts CurrentCacheCounts();
 

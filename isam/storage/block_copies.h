@@ -4,6 +4,7 @@
 // rule that makes them safe).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,7 +18,8 @@ struct FileCache {
   int16_t DosHandle = 0;
   uint32_t OpenSerial = 0;     // DosOpenSerial of the open the copies belong to
   bool Checked = false;        // the count was read in this holding and the copies agree with it
-  bool Raised = false;         // this holding has raised the count
+  bool Raised = false;         // this holding has raised the count to an odd value and not closed it
+  uint64_t RaisedTo = 0;       // the odd count it wrote
   int64_t HoldingLength = 0;   // the length of the holding's locks at offset 0 (BlockSize: the header lock)
   bool HoldingShared = false;  // the holding is a shared (reader's) header lock: nothing is written
   bool CountKnown = false;
@@ -27,6 +29,11 @@ struct FileCache {
   // The header read by the last check said OpenCount <= 1: no other open of the file was there to queue
   // behind (isam/storage/locking.h). A hint for fairness only; false until a header has been read.
   bool AloneLastSeen = false;
+  // A read without a lock under way (isam/storage/block_cache.h, BeginUnlockedRead): the count and tag
+  // read at its start, compared again at its end; Spoiled when it tried something only a holder may do.
+  bool Unlocked = false;
+  bool Spoiled = false;
+  std::array<uint8_t, 12> SeenCount{};
   struct Copy {
     int32_t Block = -1;  // -1: a free cell
     bool Used = false;   // read since the eviction hand last passed
@@ -64,6 +71,8 @@ struct BlockCopies {
   int64_t CacheHits = 0;
   int64_t CacheMisses = 0;
   int64_t CacheDrops = 0;
+  int64_t UnlockedReads = 0;
+  int64_t UntrustedReads = 0;
   uint32_t JournalOps = 0;       // operations journalled by this program (mixed into each tag)
   int64_t JournalRollbacks = 0;  // operations rolled back (by this program, for any program)
 };

@@ -1,6 +1,7 @@
 #include "isam/storage/file_io.h"
 
 #include <array>
+#include <vector>
 
 #include "dosio/dosio.h"
 #include "isam/format/format.h"
@@ -27,6 +28,8 @@ namespace zolva {
   // The file's change count is raised before the first write of a lock holding (isam/storage/block_cache.h).
   const int16_t refused = BeforeWrite(dos_handle, position, static_cast<int64_t>(bytes.size()));
   if (refused != kZvOk) return refused;
+  std::vector<uint8_t> kept;
+  if (KeepCountFieldIn(dos_handle, position, bytes, kept)) bytes = kept;
   auto count = static_cast<int32_t>(bytes.size());
   int16_t rc = DosWriteAt(dos_handle, DosPosition(position), bytes.data(), count);
   AfterWrite(dos_handle, position, bytes, rc == kDosOk && count == static_cast<int32_t>(bytes.size()));

@@ -112,12 +112,31 @@ JournalContents DecodeJournal(std::span<const uint8_t> journal, uint32_t tag) {
 }
 
 [[nodiscard]] int16_t ApplyUndo(int16_t dos_handle, std::span<const UndoEntry> entries, int64_t size_before) {
+  // The change count and the tag (header 150..161) are never put back: while the roll-back runs they
+  // must keep saying that an operation is under way (an odd count), and the roll-back's last write sets
+  // them (isam/storage/block_cache.h). A record of the header's changed range may hold them.
+  constexpr int64_t kFieldFrom = header::kChangeCount;
+  constexpr int64_t kFieldTo = header::kJournalTag + 4;
+  auto put = [&](int64_t position, const uint8_t* bytes, int64_t length) -> int16_t {
+    if (length <= 0) return kZvOk;
+    auto count = static_cast<int32_t>(length);
+    const int16_t rc = DosWriteAt(dos_handle, DosPosition(position), bytes, count);
+    if (rc != kDosOk) return rc;
+    return count == static_cast<int32_t>(length) ? kZvOk : kZvShortWrite;
+  };
   for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
     if (it->bytes.empty()) continue;
-    auto count = static_cast<int32_t>(it->bytes.size());
-    const int16_t rc = DosWriteAt(dos_handle, DosPosition(it->position), it->bytes.data(), count);
-    if (rc != kDosOk) return rc;
-    if (count != static_cast<int32_t>(it->bytes.size())) return kZvShortWrite;
+    const int64_t from = it->position;
+    const int64_t to = from + static_cast<int64_t>(it->bytes.size());
+    const uint8_t* data = it->bytes.data();
+    int16_t rc = kZvOk;
+    if (to <= kFieldFrom || from >= kFieldTo) {
+      rc = put(from, data, to - from);
+    } else {
+      rc = put(from, data, kFieldFrom - from);
+      if (rc == kZvOk && to > kFieldTo) rc = put(kFieldTo, data + (kFieldTo - from), to - kFieldTo);
+    }
+    if (rc != kZvOk) return rc;
   }
   if (size_before >= 0) {
     const int32_t size = DosFileSize(dos_handle);

@@ -103,6 +103,13 @@ constexpr int32_t kWaitSliceMs = 50;
 
 [[nodiscard]] int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
                                  int16_t kind) {
+  // During a read without a lock (isam/storage/block_cache.h) the locks at offset 0 are taken in name
+  // only; any other lock belongs to something a reader does not do, and the attempt is not trusted.
+  if (UnlockedReadActive(dos_handle)) {
+    if (offset == 0) return kZvOk;
+    SpoilUnlockedRead(dos_handle);
+    return kZvLockFailed;
+  }
   timeout = std::min(timeout, kMaxLockTimeout);
   // A file opened with read access only writes nothing, so every lock it takes is shared (which is all
   // that such a descriptor can hold); it cannot roll back an operation another program left cut short.
@@ -133,6 +140,7 @@ constexpr int32_t kWaitSliceMs = 50;
 }
 
 void UnlockRegion(int16_t dos_handle, int64_t offset, int64_t length) {
+  if (UnlockedReadActive(dos_handle)) return;
   if (offset == 0) BeforeOffsetZeroRelease(dos_handle);
   DosUnlockRegion(dos_handle, DosPosition(offset), DosLength(length));
   if (offset == 0) OffsetZeroLockReleased(dos_handle);

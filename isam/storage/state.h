@@ -87,6 +87,17 @@ struct CurrentIndexValues {
   void DeriveCapacities(int32_t block_size);
 };
 
+// What an operation that reads without a lock (isam/api/frame.h, UnlockedRead) puts back when its
+// attempt cannot be trusted: the handle's saved state and the current state as they were before it.
+struct UnlockedReadState {
+  FileContext SlotFile;
+  IndexContext SlotIndex;
+  FileContext File;
+  IndexContext Index;
+  CurrentIndexValues Current;
+  int16_t CurrentHandle = 0;
+};
+
 // The block copies of the open files; its layout is the block cache's own.
 struct BlockCopies;
 
@@ -110,6 +121,8 @@ struct LibraryState {
   FileContext File;
   IndexContext Index;
   CurrentIndexValues Current;
+  // Kept here, not per call, so that saving Current reuses its room (no allocation per read).
+  UnlockedReadState BeforeUnlockedRead;
 
   // The block copies of every open database file, private to the block cache (isam/storage/block_copies.h).
   std::unique_ptr<BlockCopies> Copies;

@@ -20,7 +20,9 @@ int32_t ChangeCountOnDisk(const std::string& path, int32_t block_size) {
   return DiskView(path, block_size).HeaderLong(header::kChangeCount);
 }
 
-TEST_F(BlockCopiesTest, EveryWritingOperationRaisesTheChangeCountOnceAndReadsLeaveItAlone) {
+TEST_F(BlockCopiesTest, EveryWritingOperationMovesTheChangeCountOnToTheNextEvenValueAndReadsLeaveItAlone) {
+  // The count is odd while a writer is at work and even between operations: one operation (or one lock
+  // holding that writes) moves it on by two. Readers without a lock rely on this.
   const int16_t h = CreatePeople("count.dat");
   for (int32_t key = 1; key <= 3; ++key)
     InsertPerson(h, key);
@@ -29,6 +31,7 @@ TEST_F(BlockCopiesTest, EveryWritingOperationRaisesTheChangeCountOnceAndReadsLea
   const std::string path = dir_.Path("count.dat");
   const int32_t block_size = ZvBlockSize(h);
   int32_t expected = ChangeCountOnDisk(path, block_size);
+  EXPECT_EQ(expected % 2, 0) << expected;
 
   PeopleRecord r{};
   ZvRetrieve(h, r, 0, status);
@@ -38,22 +41,24 @@ TEST_F(BlockCopiesTest, EveryWritingOperationRaisesTheChangeCountOnceAndReadsLea
   EXPECT_EQ(ChangeCountOnDisk(path, block_size), expected) << "reads";
 
   InsertPerson(h, 4);
-  EXPECT_EQ(ChangeCountOnDisk(path, block_size), ++expected) << "an insert (data block, four index writes)";
+  EXPECT_EQ(ChangeCountOnDisk(path, block_size), expected += 2)
+      << "an insert (data block, four index writes)";
   ZvRetrieve(h, r, 0, status);
   StoreLong(r, 4, 40);
   ZvUpdate(h, r, 0, status);
   ASSERT_EQ(status, zv::kOk);
-  EXPECT_EQ(ChangeCountOnDisk(path, block_size), ++expected) << "an update";
+  EXPECT_EQ(ChangeCountOnDisk(path, block_size), expected += 2) << "an update";
   ZvDelete(h, status);
   ASSERT_EQ(status, zv::kOk);
-  EXPECT_EQ(ChangeCountOnDisk(path, block_size), ++expected) << "a delete";
+  EXPECT_EQ(ChangeCountOnDisk(path, block_size), expected += 2) << "a delete";
 
-  // Opening and closing write only the header block, which every lock holding reads again anyway.
+  // Opening and closing write only the header block's open count, and still count as writes.
   int16_t other = 0;
   ZvOpen(path, other, status);
   ASSERT_EQ(status, zv::kOk);
+  EXPECT_EQ(ChangeCountOnDisk(path, block_size), expected += 2) << "open";
   ZvClose(other);
-  EXPECT_EQ(ChangeCountOnDisk(path, block_size), expected) << "open and close";
+  EXPECT_EQ(ChangeCountOnDisk(path, block_size), expected += 2) << "close";
 }
 
 TEST_F(BlockCopiesTest, ANewFileOnAReusedHandleIsNeverReadFromTheCopiesOfTheOldOne) {
