@@ -99,10 +99,13 @@ void RegionLock::Release() {
 
 namespace {
 
-// Attempts without a lock before the locked one. A writer at work (an odd count) is waited for a
-// moment, since its operation takes tens of microseconds and a locked read would wait for it anyway.
-constexpr int kUnlockedAttempts = 3;
-constexpr uint32_t kWriterPauseUs = 10;
+// Attempts without a lock before the locked one: at most kUntrustedAttempts thrown away, and a writer at
+// work (an odd count) waited for by looking at the count again (one read of 12 bytes, no lock, no sleep:
+// its writes take microseconds) for at most kWriterPatienceNs in all. A reader that took the lock instead
+// would keep the writer's next operation waiting behind it; one that found no gap between a busy
+// writer's operations takes the lock, and queues fairly.
+constexpr int kUntrustedAttempts = 8;
+constexpr uint64_t kWriterPatienceNs = 2'000'000;
 
 }  // namespace
 
@@ -125,16 +128,23 @@ UnlockedRead::UnlockedRead(int16_t handle) : handle_(handle) {
 }
 
 bool UnlockedRead::Begin() {
-  while (usable_ && attempts_ < kUnlockedAttempts) {
-    ++attempts_;
-    if (BeginUnlockedRead(dos_handle_, block_size_)) return true;
-    if (attempts_ < kUnlockedAttempts) platform::PauseBriefly(kWriterPauseUs);
+  while (usable_ && untrusted_ < kUntrustedAttempts) {
+    const UnlockedStart start = BeginUnlockedRead(dos_handle_, block_size_);
+    if (start == UnlockedStart::kStarted) return true;
+    if (start == UnlockedStart::kUnavailable) break;
+    // The clock is read only once a writer is met.
+    if (until_ == 0) until_ = platform::MonotonicNanoseconds() + kWriterPatienceNs;
+    bool even = false;
+    while (!(even = CountLooksEven(dos_handle_)) && platform::MonotonicNanoseconds() < until_) {
+    }
+    if (!even) break;
   }
   return false;
 }
 
 bool UnlockedRead::End() {
   if (EndUnlockedRead(dos_handle_)) return true;
+  ++untrusted_;
   LibraryState& lib = Lib();
   const UnlockedReadState& keep = lib.BeforeUnlockedRead;
   HandleSlot& slot = lib.Slot(handle_);

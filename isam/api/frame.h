@@ -71,7 +71,8 @@ class UnlockedRead {
   int16_t handle_;
   int16_t dos_handle_ = 0;
   int32_t block_size_ = 0;
-  int attempts_ = 0;
+  int untrusted_ = 0;
+  uint64_t until_ = 0;  // the end of the wait for a writer at work; 0 until one is met
   bool usable_ = false;
 };
 

@@ -663,11 +663,11 @@ void LeaveUnlocked(FileCache& c) {
 
 }  // namespace
 
-bool BeginUnlockedRead(int16_t dos_handle, int32_t block_size) {
-  if (DosSharingMode() == kSharingNone || !IsValidBlockSize(block_size)) return false;
-  if (DosOffsetZeroLocks(dos_handle) != 0) return false;
+UnlockedStart BeginUnlockedRead(int16_t dos_handle, int32_t block_size) {
+  if (DosSharingMode() == kSharingNone || !IsValidBlockSize(block_size)) return UnlockedStart::kUnavailable;
+  if (DosOffsetZeroLocks(dos_handle) != 0) return UnlockedStart::kUnavailable;
   FileCache& c = FindOrAdd(dos_handle);
-  if (c.Unlocked) return false;
+  if (c.Unlocked) return UnlockedStart::kUnavailable;
   // The attempt behaves as a shared holding of the header lock: nothing may be written, and a pending
   // journal is left to a holder of the lock.
   c.Unlocked = true;
@@ -680,8 +680,14 @@ bool BeginUnlockedRead(int16_t dos_handle, int32_t block_size) {
   bool ok = false;
   if (CacheBytesPerFile() >= block_size) {
     // The header block's read (the copies' check) is the first look at the count; the copies made
-    // under another count are dropped by it.
-    if (Check(c, block_size) == kZvOk) {
+    // under another count are dropped by it. It refuses a pending tag (kZvLockFailed), which is most
+    // often a writer at work: its count is odd.
+    const int16_t checked = Check(c, block_size);
+    if (checked == kZvLockFailed) {
+      LeaveUnlocked(c);
+      return UnlockedStart::kWriterAtWork;
+    }
+    if (checked == kZvOk) {
       const FileCache::Copy* header = CopyOf(c, 0);
       ok = header != nullptr;
       if (ok)
@@ -691,13 +697,16 @@ bool BeginUnlockedRead(int16_t dos_handle, int32_t block_size) {
     ok = ReadCountField(dos_handle, c.SeenCount);
     c.JournalChecked = ok;
   }
-  // An odd count is a writer at work (or one that died at work); a tag, an operation to roll back.
-  if (ok) ok = (LoadCount(c.SeenCount, 0) & 1) == 0 && LoadLong(c.SeenCount, header::kChangeCountWidth) == 0;
   if (!ok) {
     LeaveUnlocked(c);
-    return false;
+    return UnlockedStart::kUnavailable;
   }
-  return true;
+  // An odd count is a writer at work (or one that died at work); a tag, an operation to roll back.
+  if ((LoadCount(c.SeenCount, 0) & 1) != 0 || LoadLong(c.SeenCount, header::kChangeCountWidth) != 0) {
+    LeaveUnlocked(c);
+    return UnlockedStart::kWriterAtWork;
+  }
+  return UnlockedStart::kStarted;
 }
 
 bool EndUnlockedRead(int16_t dos_handle) {
@@ -713,6 +722,12 @@ bool EndUnlockedRead(int16_t dos_handle) {
   if (!same) Forget(*c);
   ++(trusted ? Copies().UnlockedReads : Copies().UntrustedReads);
   return trusted;
+}
+
+bool CountLooksEven(int16_t dos_handle) {
+  std::array<uint8_t, 12> now{};
+  return ReadCountField(dos_handle, now) && (LoadCount(now, 0) & 1) == 0 &&
+         LoadLong(now, header::kChangeCountWidth) == 0;
 }
 
 bool UnlockedReadActive(int16_t dos_handle) {

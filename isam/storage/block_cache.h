@@ -157,8 +157,16 @@ void DropAllFileCaches();
 // when they are unchanged and the attempt was not spoiled, so that its results are those a read under
 // the lock would have given. When the count moved, every copy of the file is dropped (those made during
 // the attempt may be torn). The caller then puts back the handle's state and reads again.
-bool BeginUnlockedRead(int16_t dos_handle, int32_t block_size);
+enum class UnlockedStart {
+  kStarted,
+  kWriterAtWork,  // an odd count or a pending tag: worth a moment's wait before trying again
+  kUnavailable,   // the handle holds a lock already, sharing is off, the header cannot be read
+};
+UnlockedStart BeginUnlockedRead(int16_t dos_handle, int32_t block_size);
 bool EndUnlockedRead(int16_t dos_handle);
+// One read of the 12 bytes: true when the count is even and no tag is pending (a writer at work has
+// finished), so that BeginUnlockedRead is worth calling again.
+bool CountLooksEven(int16_t dos_handle);
 bool UnlockedReadActive(int16_t dos_handle);
 // Marks the attempt as not to be trusted (it asked for something only a lock holder may do).
 void SpoilUnlockedRead(int16_t dos_handle);
