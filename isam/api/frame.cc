@@ -112,25 +112,46 @@ constexpr uint64_t kWriterPatienceNs = 2'000'000;
 UnlockedRead::UnlockedRead(int16_t handle) : handle_(handle) {
   LibraryState& lib = Lib();
   if (lib.InitState != kReady || !lib.ValidHandle(handle) || !lib.Slot(handle).InUse()) return;
-  HandleSlot& slot = lib.Slot(handle);
-  FileContext saved;
-  std::copy_n(slot.SavedFileContext.begin(), FileContext::kSize, saved.bytes().begin());
-  dos_handle_ = saved.DosHandle();
-  block_size_ = saved.FileBlockSize();
+  std::copy_n(lib.Slot(handle).SavedFileContext.begin(), FileContext::kSize, slot_file_.bytes().begin());
+  dos_handle_ = slot_file_.DosHandle();
+  block_size_ = slot_file_.FileBlockSize();
   usable_ = true;
-  UnlockedReadState& keep = lib.BeforeUnlockedRead;
-  keep.SlotFile = saved;
-  keep.SlotIndex = slot.SavedIndexContext;
-  keep.File = lib.File;
-  keep.Index = lib.Index;
-  keep.Current = lib.Current;
-  keep.CurrentHandle = lib.CurrentHandle;
+}
+
+UnlockedRead::~UnlockedRead() {
+  if (level_ >= 0) --Lib().UnlockedReadsUnderWay;
+}
+
+void UnlockedRead::Save() {
+  LibraryState& lib = Lib();
+  slot_index_ = lib.Slot(handle_).SavedIndexContext;
+  file_ = lib.File;
+  index_ = lib.Index;
+  current_handle_ = lib.CurrentHandle;
+  level_ = lib.UnlockedReadsUnderWay++;
+  std::vector<CurrentIndexValues>& saved = lib.CurrentBeforeUnlockedRead;
+  if (saved.size() <= static_cast<size_t>(level_)) saved.resize(static_cast<size_t>(level_) + 1);
+  saved[static_cast<size_t>(level_)] = lib.Current;
+}
+
+void UnlockedRead::Restore() {
+  LibraryState& lib = Lib();
+  HandleSlot& slot = lib.Slot(handle_);
+  slot.SavedFileContext.assign(slot_file_.bytes().begin(), slot_file_.bytes().end());
+  slot.SavedIndexContext = slot_index_;
+  lib.File = file_;
+  lib.Index = index_;
+  lib.Current = lib.CurrentBeforeUnlockedRead[static_cast<size_t>(level_)];
+  lib.CurrentHandle = current_handle_;
 }
 
 bool UnlockedRead::Begin() {
   while (usable_ && untrusted_ < kUntrustedAttempts) {
     const UnlockedStart start = BeginUnlockedRead(dos_handle_, block_size_);
-    if (start == UnlockedStart::kStarted) return true;
+    if (start == UnlockedStart::kStarted) {
+      if (level_ < 0) Save();
+      return true;
+    }
     if (start == UnlockedStart::kUnavailable) break;
     // The clock is read only once a writer is met.
     if (until_ == 0) until_ = platform::MonotonicNanoseconds() + kWriterPatienceNs;
@@ -145,15 +166,7 @@ bool UnlockedRead::Begin() {
 bool UnlockedRead::End() {
   if (EndUnlockedRead(dos_handle_)) return true;
   ++untrusted_;
-  LibraryState& lib = Lib();
-  const UnlockedReadState& keep = lib.BeforeUnlockedRead;
-  HandleSlot& slot = lib.Slot(handle_);
-  slot.SavedFileContext.assign(keep.SlotFile.bytes().begin(), keep.SlotFile.bytes().end());
-  slot.SavedIndexContext = keep.SlotIndex;
-  lib.File = keep.File;
-  lib.Index = keep.Index;
-  lib.Current = keep.Current;
-  lib.CurrentHandle = keep.CurrentHandle;
+  Restore();
   return false;
 }
 

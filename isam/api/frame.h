@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "isam/storage/context.h"
+
 namespace zolva {
 
 // Makes the handle current (-13 unless the library is ready, -14 for a handle that is not open), then,
@@ -60,6 +62,7 @@ class RegionLock {
 class UnlockedRead {
  public:
   explicit UnlockedRead(int16_t handle);
+  ~UnlockedRead();
   UnlockedRead(const UnlockedRead&) = delete;
   UnlockedRead& operator=(const UnlockedRead&) = delete;
   // True when an attempt without a lock has begun.
@@ -68,7 +71,17 @@ class UnlockedRead {
   bool End();
 
  private:
+  // What an attempt that cannot be trusted puts back: the handle's saved state and the current state as
+  // they were before the first attempt (Current in Lib().CurrentBeforeUnlockedRead[level_]).
+  void Save();
+  void Restore();
   int16_t handle_;
+  FileContext slot_file_;
+  IndexContext slot_index_;
+  FileContext file_;
+  IndexContext index_;
+  int16_t current_handle_ = 0;
+  int level_ = -1;  // -1 until saved
   int16_t dos_handle_ = 0;
   int32_t block_size_ = 0;
   int untrusted_ = 0;

@@ -87,17 +87,6 @@ struct CurrentIndexValues {
   void DeriveCapacities(int32_t block_size);
 };
 
-// What an operation that reads without a lock (isam/api/frame.h, UnlockedRead) puts back when its
-// attempt cannot be trusted: the handle's saved state and the current state as they were before it.
-struct UnlockedReadState {
-  FileContext SlotFile;
-  IndexContext SlotIndex;
-  FileContext File;
-  IndexContext Index;
-  CurrentIndexValues Current;
-  int16_t CurrentHandle = 0;
-};
-
 // The block copies of the open files; its layout is the block cache's own.
 struct BlockCopies;
 
@@ -121,8 +110,10 @@ struct LibraryState {
   FileContext File;
   IndexContext Index;
   CurrentIndexValues Current;
-  // Kept here, not per call, so that saving Current reuses its room (no allocation per read).
-  UnlockedReadState BeforeUnlockedRead;
+  // Current as it was before each read without a lock under way (isam/api/frame.h, UnlockedRead; one
+  // per nesting level), kept here so that saving it reuses its room instead of allocating per read.
+  std::vector<CurrentIndexValues> CurrentBeforeUnlockedRead;
+  int16_t UnlockedReadsUnderWay = 0;
 
   // The block copies of every open database file, private to the block cache (isam/storage/block_copies.h).
   std::unique_ptr<BlockCopies> Copies;

@@ -124,6 +124,47 @@ TEST_F(SharedTest, EightProcessesMixingChangesAndScansLeaveEveryRecordOnceInEver
   ExpectConsistent(handle, static_cast<size_t>(records));
 }
 
+// Readers, which take no lock while no writer is at work, beside writers that insert, delete and move
+// records to other keys, and one that only adds keys in order: every record a reader reads holds what its
+// key says, the added keys appear whole, in order and without gaps, and a later walk over them never finds
+// fewer. Afterwards every record is in every index once.
+TEST_F(SharedTest, ReadersBesideWritersSeeOnlyWholeOperations) {
+  const int16_t h = CreatePeople("watched.dat");
+  ZvClose(h);
+  constexpr int kSeconds = 2;
+  constexpr int32_t kGrower = 9;
+  const std::string path = dir_.Path("watched.dat");
+  std::vector<std::unique_ptr<PeerProcess>> writers, readers;
+  writers.push_back(std::make_unique<PeerProcess>(
+      "isam_ops_peer",
+      std::vector<std::string>{path, "grow", std::to_string(kGrower), std::to_string(kSeconds)}));
+  for (int id = 1; id <= 3; ++id) {
+    writers.push_back(std::make_unique<PeerProcess>(
+        "isam_ops_peer",
+        std::vector<std::string>{path, "mix", std::to_string(id), std::to_string(kSeconds)}));
+  }
+  for (int reader = 0; reader < 3; ++reader) {
+    readers.push_back(std::make_unique<PeerProcess>(
+        "isam_ops_peer",
+        std::vector<std::string>{path, "watch", std::to_string(kGrower * 100000), std::to_string(kSeconds)}));
+  }
+  int64_t records = 0;
+  for (auto& writer : writers) {
+    const std::string line = writer->ReadLine(kSeconds * 1000 + 180000).value_or("<none>");
+    ASSERT_EQ(line.rfind("done 0 ", 0), 0u) << line;
+    records += std::atoll(line.c_str() + 7);
+  }
+  for (auto& reader : readers) {
+    const std::string line = reader->ReadLine(kSeconds * 1000 + 180000).value_or("<none>");
+    ASSERT_EQ(line.rfind("done 0 ", 0), 0u) << line;
+    EXPECT_GT(std::atoll(line.c_str() + 7), 0) << "walks made";
+  }
+  int16_t handle = 0, status = 0;
+  ZvOpen(path, handle, status);
+  ASSERT_EQ(status, zv::kOk);
+  ExpectConsistent(handle, static_cast<size_t>(records));
+}
+
 // The mixed load of the test above, made call by call: eight handles of this process, each an open of
 // its own (its own block copies and locks), take turns in an order drawn at random, one public call at a
 // time, so every interleaving of the calls of a find-then-change is reached, the same on every run. Each

@@ -23,6 +23,15 @@
 //                                       grow and shrink); then prints "done STATUS NET", NET being the
 //                                       records it inserted less those it deleted (after a failure
 //                                       followed by "in STEP of KEY")
+//   isam_ops_peer PATH grow ID SECONDS for SECONDS: inserts the keys ID * 100000 + 0, 1, 2 ... in that
+//                                       order (never deleted); then prints "done STATUS COUNT"
+//   isam_ops_peer PATH watch FROM SECONDS
+//                                       for SECONDS, reading only, while others write: walks the keys from
+//                                       FROM on (a grower's, which must be FROM, FROM + 1 ... with no gap
+//                                       and never fewer than the walk before found), scans in key order
+//                                       (the grower's keys in theirs there too) and in physical order;
+//                                       every record read must hold what its key says. Prints
+//                                       "done STATUS WALKS" or "bad WHAT"
 //   isam_ops_peer PATH signature TEXT   sets the signature before the first open, opens PATH and tries to
 //                                       set it again; prints "RESULT OPEN-STATUS SECOND-RESULT"
 #include <algorithm>
@@ -180,6 +189,91 @@ int Mix(int16_t h, int32_t id, int32_t seconds) {
   return 0;
 }
 
+int Grow(int16_t h, int32_t id, int32_t seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int16_t status = 0;
+  int32_t count = 0;
+  while (status == zv::kOk && std::chrono::steady_clock::now() < end) {
+    status = Insert(h, id * 100000 + count);
+    if (status == zv::kOk) ++count;
+  }
+  std::cout << "done " << status << " " << count << std::endl;
+  return 0;
+}
+
+// The record the handle stands on, read plain; "" when it holds what Record(key) makes of its own key,
+// else what is wrong with it.
+std::string ReadSound(int16_t h, int32_t& key) {
+  std::array<uint8_t, kRecord> r{};
+  int16_t status = 0;
+  ZvRetrieve(h, r, zv::kOptionPlain, status);
+  if (status != zv::kOk) return "retrieve " + std::to_string(status);
+  key = 0;
+  for (int i = 0; i < 4; ++i)
+    key |= static_cast<int32_t>(static_cast<uint32_t>(r[4 + static_cast<size_t>(i)]) << (8 * i));
+  const auto expected = Record(key);
+  if (!std::equal(r.begin() + 4, r.end(), expected.begin() + 4))
+    return "record of key " + std::to_string(key) + " holds another's name";
+  return "";
+}
+
+int Watch(int16_t h, int32_t from, int32_t seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  int16_t status = 0;
+  int32_t walks = 0, longest = 0;
+  std::string bad;
+  auto fail = [&bad](const std::string& what) {
+    if (bad.empty()) bad = what;
+  };
+  while (bad.empty() && std::chrono::steady_clock::now() < end) {
+    // The grower's keys: an insert is seen whole or not at all, and in the order they were made.
+    ZvSetIndex(h, "ByKey", status);
+    if (status == zv::kOk) ZvSeek(h, Key(from), status);
+    int32_t found = 0, key = 0;
+    for (; status == zv::kOk && ZvCurrentPosition(h) != 0 && bad.empty(); ZvMoveNext(h, status), ++found) {
+      if (const std::string what = ReadSound(h, key); !what.empty()) fail(what);
+      if (key != from + found)
+        fail("walk " + std::to_string(walks) + ": key " + std::to_string(key) + " where " +
+             std::to_string(from + found) + " belongs");
+    }
+    if (status != zv::kOk) fail("walk: status " + std::to_string(status));
+    if (found < longest)
+      fail("a walk found " + std::to_string(found) + " keys after one found " + std::to_string(longest));
+    longest = std::max(longest, found);
+    ++walks;
+    // Key order over everybody's records, and physical order: a place lost to another process's change
+    // ends the scan.
+    for (const char* index : {"ByKey", ""}) {
+      ZvSetIndex(h, index, status);
+      if (status == zv::kOk) ZvMoveFirst(h, status);
+      int32_t last = INT32_MIN;
+      for (int step = 0; status == zv::kOk && step < 300 && ZvCurrentPosition(h) != 0 && bad.empty();
+           ++step) {
+        const std::string what = ReadSound(h, key);
+        // The record may be deleted between the move and the retrieve.
+        if (what.rfind("retrieve ", 0) == 0) break;
+        if (!what.empty()) fail(what);
+        // Other records move to other keys (and the cursor with them), but the grower's never do: in
+        // key order its keys come one after another, from its first.
+        if (*index != '\0' && key >= from && key != (last < from ? from : last + 1))
+          fail("key order: " + std::to_string(key) + " after " + std::to_string(last));
+        last = key;
+        ZvMoveNext(h, status);
+      }
+      if (status == zv::kPositionMismatch || status == zv::kBadCursor) status = zv::kOk;
+      if (status != zv::kOk)
+        fail(std::string("scan ") + (*index != '\0' ? "in key order" : "in physical order") + ": status " +
+             std::to_string(status));
+    }
+  }
+  if (bad.empty()) {
+    std::cout << "done " << status << " " << walks << std::endl;
+  } else {
+    std::cout << "bad " << bad << std::endl;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,6 +306,8 @@ int main(int argc, char** argv) {
   }
   if (argc == 5 && std::string(argv[2]) == "churn") return Churn(h, std::atoi(argv[3]), std::atoi(argv[4]));
   if (argc == 5 && std::string(argv[2]) == "mix") return Mix(h, std::atoi(argv[3]), std::atoi(argv[4]));
+  if (argc == 5 && std::string(argv[2]) == "grow") return Grow(h, std::atoi(argv[3]), std::atoi(argv[4]));
+  if (argc == 5 && std::string(argv[2]) == "watch") return Watch(h, std::atoi(argv[3]), std::atoi(argv[4]));
   if (argc == 5 && std::string(argv[2]) == "increment")
     return Increment(h, std::atoi(argv[3]), std::atoi(argv[4]));
   std::string line;
