@@ -158,7 +158,10 @@ bool UnlockedRead::Begin() {
     bool even = false;
     while (!(even = CountLooksEven(dos_handle_)) && platform::MonotonicNanoseconds() < until_) {
     }
-    if (!even) break;
+    if (!even) {
+      NoteCountStuck(dos_handle_);
+      break;
+    }
   }
   return false;
 }

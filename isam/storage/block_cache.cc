@@ -702,9 +702,10 @@ UnlockedStart BeginUnlockedRead(int16_t dos_handle, int32_t block_size) {
     return UnlockedStart::kUnavailable;
   }
   // An odd count is a writer at work (or one that died at work); a tag, an operation to roll back.
-  if ((LoadCount(c.SeenCount, 0) & 1) != 0 || LoadLong(c.SeenCount, header::kChangeCountWidth) != 0) {
+  const uint64_t count = LoadCount(c.SeenCount, 0);
+  if ((count & 1) != 0 || LoadLong(c.SeenCount, header::kChangeCountWidth) != 0) {
     LeaveUnlocked(c);
-    return UnlockedStart::kWriterAtWork;
+    return count == c.StuckCount ? UnlockedStart::kUnavailable : UnlockedStart::kWriterAtWork;
   }
   return UnlockedStart::kStarted;
 }
@@ -728,6 +729,13 @@ bool CountLooksEven(int16_t dos_handle) {
   std::array<uint8_t, 12> now{};
   return ReadCountField(dos_handle, now) && (LoadCount(now, 0) & 1) == 0 &&
          LoadLong(now, header::kChangeCountWidth) == 0;
+}
+
+void NoteCountStuck(int16_t dos_handle) {
+  std::array<uint8_t, 12> now{};
+  FileCache* c = Find(dos_handle);
+  if (c != nullptr && ReadCountField(dos_handle, now) && (LoadCount(now, 0) & 1) != 0)
+    c->StuckCount = LoadCount(now, 0);
 }
 
 bool UnlockedReadActive(int16_t dos_handle) {

@@ -167,6 +167,9 @@ bool EndUnlockedRead(int16_t dos_handle);
 // One read of the 12 bytes: true when the count is even and no tag is pending (a writer at work has
 // finished), so that BeginUnlockedRead is worth calling again.
 bool CountLooksEven(int16_t dos_handle);
+// The count stayed odd for longer than a reader waits: BeginUnlockedRead reports kUnavailable for that
+// count from now on (the next write moves it on), so that later reads take the lock without waiting.
+void NoteCountStuck(int16_t dos_handle);
 bool UnlockedReadActive(int16_t dos_handle);
 // Marks the attempt as not to be trusted (it asked for something only a lock holder may do).
 void SpoilUnlockedRead(int16_t dos_handle);

@@ -34,6 +34,9 @@ struct FileCache {
   bool Unlocked = false;
   bool Spoiled = false;
   std::array<uint8_t, 12> SeenCount{};
+  // An odd count that stayed odd for longer than a reader waits (a writer that died at work outside an
+  // operation's journal, or one that is very slow): readers that meet it again take the lock at once.
+  uint64_t StuckCount = 0;
   struct Copy {
     int32_t Block = -1;  // -1: a free cell
     bool Used = false;   // read since the eviction hand last passed
