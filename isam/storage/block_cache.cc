@@ -328,7 +328,9 @@ bool NarrowToChanges(FileCache::Copy& copy) {
 
 // First use in a holding: the header block is read (one read) and the other copies are kept only when
 // the change count in it is the one they were made under. The header block stays among the copies.
-[[nodiscard]] int16_t Check(FileCache& c, int32_t block_size) {
+// `count_suffices` (a read without a lock): the header block's copy is kept, and only the count and tag
+// are read, while the count is the one the copies were made under.
+[[nodiscard]] int16_t Check(FileCache& c, int32_t block_size, bool count_suffices = false) {
   if (c.Checked && c.BlockSize == block_size) return kZvOk;
   if (c.BlockSize != block_size) {
     Forget(c);
@@ -339,6 +341,22 @@ bool NarrowToChanges(FileCache::Copy& copy) {
     c.BlockSize = block_size;
   }
   FileCache::Copy* header = CopyOf(c, 0);
+  // Every write of this library raises the count, those inside the header block too: while it is the
+  // count the copies were made under, the header block's copy is the file's as well, and the count and
+  // tag (12 bytes) are all a read without a lock reads first (it relies on the count for every block
+  // anyway). Holdings of a lock read the header block again, whoever wrote it.
+  if (count_suffices && header != nullptr && c.CountKnown && !c.TagInFile) {
+    std::array<uint8_t, header::kChangeCountWidth + 4> field{};
+    auto got = static_cast<int32_t>(field.size());
+    const int16_t rc = DosReadAt(c.DosHandle, DosPosition(header::kChangeCount), field.data(), got);
+    if (rc == kDosOk && got == static_cast<int32_t>(field.size()) && LoadCount(field, 0) == c.ChangeCount &&
+        LoadLong(field, header::kChangeCountWidth) == 0) {
+      header->Used = true;
+      c.JournalChecked = true;
+      c.Checked = true;
+      return kZvOk;
+    }
+  }
   if (header == nullptr) header = CellFor(c, 0);
   if (header == nullptr) return kZvInvalid;
   const int16_t rc = ReadDirect(c.DosHandle, 0, header->Bytes);
@@ -682,7 +700,7 @@ UnlockedStart BeginUnlockedRead(int16_t dos_handle, int32_t block_size) {
     // The header block's read (the copies' check) is the first look at the count; the copies made
     // under another count are dropped by it. It refuses a pending tag (kZvLockFailed), which is most
     // often a writer at work: its count is odd.
-    const int16_t checked = Check(c, block_size);
+    const int16_t checked = Check(c, block_size, true);
     if (checked == kZvLockFailed) {
       LeaveUnlocked(c);
       return UnlockedStart::kWriterAtWork;
@@ -734,8 +752,7 @@ bool CountLooksEven(int16_t dos_handle) {
 void NoteCountStuck(int16_t dos_handle) {
   std::array<uint8_t, 12> now{};
   FileCache* c = Find(dos_handle);
-  if (c != nullptr && ReadCountField(dos_handle, now) && (LoadCount(now, 0) & 1) != 0)
-    c->StuckCount = LoadCount(now, 0);
+  if (c != nullptr && ReadCountField(dos_handle, now)) c->StuckCount = LoadCount(now, 0);
 }
 
 bool UnlockedReadActive(int16_t dos_handle) {

@@ -7,8 +7,9 @@
 // no other process (and no other handle of this one) holds any of them, shared or exclusive. Readers hold
 // the header lock shared, side by side, and write nothing (a write under a shared holding is refused, and
 // a pending journal is rolled back only under an exclusive one). In each holding, before its first write,
-// the writer raises the header's FileChangeCount (offset 150) by one, unless it writes only inside the
-// header block, which is read again in every holding. Therefore:
+// the writer raises the header's FileChangeCount (offset 150) to the next odd value, and after its last
+// write to the next even value (a writer is at work exactly while the count is odd; readers without a
+// lock rely on it, below). Therefore:
 //  - while this program holds a lock at offset 0, shared or exclusive, nobody else changes the file, and
 //    its own writes (exclusive holdings only) pass through here and keep the copies equal to the file;
 //  - when it takes such a lock again, the copies are still the file's exactly when the count in the file
@@ -19,6 +20,9 @@
 // lock, reads go to the file). A failed write drops every copy of the file, since what the file then holds
 // is unknown. The copies are kept per open of a file (DosOpenSerial), so a reused DOS handle never sees
 // another file's blocks.
+//
+// Reads without a lock (BeginUnlockedRead, below) use the copies as a shared holding does, and keep
+// what they made only when the count shows that nobody wrote while they read.
 //
 // ZOLVA_CACHE_KB sets the room for copies of each open file (default 8192; 0 keeps none, and every read
 // goes to the file). The change count is raised in any case, so programs with and without copies share a
@@ -167,8 +171,9 @@ bool EndUnlockedRead(int16_t dos_handle);
 // One read of the 12 bytes: true when the count is even and no tag is pending (a writer at work has
 // finished), so that BeginUnlockedRead is worth calling again.
 bool CountLooksEven(int16_t dos_handle);
-// The count stayed odd for longer than a reader waits: BeginUnlockedRead reports kUnavailable for that
-// count from now on (the next write moves it on), so that later reads take the lock without waiting.
+// The count stayed odd (or a tag pending) for longer than a reader waits: BeginUnlockedRead reports
+// kUnavailable for that count from now on (the next write moves it on), so that later reads take the lock
+// without waiting.
 void NoteCountStuck(int16_t dos_handle);
 bool UnlockedReadActive(int16_t dos_handle);
 // Marks the attempt as not to be trusted (it asked for something only a lock holder may do).

@@ -34,8 +34,8 @@ struct FileCache {
   bool Unlocked = false;
   bool Spoiled = false;
   std::array<uint8_t, 12> SeenCount{};
-  // An odd count that stayed odd for longer than a reader waits (a writer that died at work outside an
-  // operation's journal, or one that is very slow): readers that meet it again take the lock at once.
+  // A count that stayed odd (or with a tag) for longer than a reader waits (a writer that died at work, or
+  // one that is very slow): readers that meet it so again take the lock at once.
   uint64_t StuckCount = 0;
   struct Copy {
     int32_t Block = -1;  // -1: a free cell

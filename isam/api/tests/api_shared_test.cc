@@ -131,31 +131,32 @@ TEST_F(SharedTest, EightProcessesMixingChangesAndScansLeaveEveryRecordOnceInEver
 TEST_F(SharedTest, ReadersBesideWritersSeeOnlyWholeOperations) {
   const int16_t h = CreatePeople("watched.dat");
   ZvClose(h);
-  constexpr int kSeconds = 2;
+  int seconds = 2;  // ZOLVA_SOAK_SECONDS sets it, as for the test above
+  if (const char* text = std::getenv("ZOLVA_SOAK_SECONDS"); text != nullptr && std::atoi(text) > 0)
+    seconds = std::atoi(text);
   constexpr int32_t kGrower = 9;
   const std::string path = dir_.Path("watched.dat");
   std::vector<std::unique_ptr<PeerProcess>> writers, readers;
   writers.push_back(std::make_unique<PeerProcess>(
       "isam_ops_peer",
-      std::vector<std::string>{path, "grow", std::to_string(kGrower), std::to_string(kSeconds)}));
+      std::vector<std::string>{path, "grow", std::to_string(kGrower), std::to_string(seconds)}));
   for (int id = 1; id <= 3; ++id) {
     writers.push_back(std::make_unique<PeerProcess>(
-        "isam_ops_peer",
-        std::vector<std::string>{path, "mix", std::to_string(id), std::to_string(kSeconds)}));
+        "isam_ops_peer", std::vector<std::string>{path, "mix", std::to_string(id), std::to_string(seconds)}));
   }
   for (int reader = 0; reader < 3; ++reader) {
     readers.push_back(std::make_unique<PeerProcess>(
         "isam_ops_peer",
-        std::vector<std::string>{path, "watch", std::to_string(kGrower * 100000), std::to_string(kSeconds)}));
+        std::vector<std::string>{path, "watch", std::to_string(kGrower * 100000), std::to_string(seconds)}));
   }
   int64_t records = 0;
   for (auto& writer : writers) {
-    const std::string line = writer->ReadLine(kSeconds * 1000 + 180000).value_or("<none>");
+    const std::string line = writer->ReadLine(seconds * 1000 + 180000).value_or("<none>");
     ASSERT_EQ(line.rfind("done 0 ", 0), 0u) << line;
     records += std::atoll(line.c_str() + 7);
   }
   for (auto& reader : readers) {
-    const std::string line = reader->ReadLine(kSeconds * 1000 + 180000).value_or("<none>");
+    const std::string line = reader->ReadLine(seconds * 1000 + 180000).value_or("<none>");
     ASSERT_EQ(line.rfind("done 0 ", 0), 0u) << line;
     EXPECT_GT(std::atoll(line.c_str() + 7), 0) << "walks made";
   }
