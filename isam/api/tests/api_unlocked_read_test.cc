@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "dosio/dosio.h"
 #include "isam/api/frame.h"
+#include "isam/format/format.h"
 #include "isam/storage/block_cache.h"
 #include "isam/testing/api_fixture.h"
 
@@ -92,6 +94,45 @@ TEST_F(UnlockedReadTest, AnAttemptThatTakesARecordLockIsNotTrustedAndTheReadEnds
   ZvMoveFirst(other, status);
   ZvRetrieve(other, r, zv::kOptionLockNoWait, status);
   EXPECT_EQ(status, zv::kLocked);
+}
+
+TEST_F(UnlockedReadTest, ACountLeftOddByAWriterThatDiedSendsReadsToTheLockUntilTheNextWrite) {
+  const int16_t h = CreatePeople("odd.dat");
+  InsertPerson(h, 1, "before");
+  int16_t status = 0;
+  ZvSetIndex(h, "ByKey", status);
+  ZvMoveFirst(h, status);
+  ASSERT_EQ(status, zv::kOk);
+  const std::string path = dir_.Path("odd.dat");
+  const int32_t block_size = ZvBlockSize(h);
+  // Another program raised the count to odd, changed the record's name and died before it made the
+  // count even again: the record's bytes and CRC as an update leaves them.
+  PeopleRecord r{};
+  ZvRetrieve(h, r, zv::kOptionPlain, status);
+  ASSERT_EQ(status, zv::kOk);
+  const PeopleRecord changed = Person(1, "after", IdOf(r));
+  int32_t crc = 0;
+  CrcUpdate(changed.data(), kPeopleRecord, crc);
+  std::vector<uint8_t> slot_bytes(4);  // the CRC, then the record
+  StoreLong(slot_bytes, 0, crc);
+  slot_bytes.insert(slot_bytes.end(), changed.begin(), changed.end());
+  WriteAsAnotherProgram(
+      path, FilePositionOf(ZvCurrentPosition(h), block_size) + static_cast<int64_t>(slot::kCrc), slot_bytes);
+  ASSERT_EQ(DiskView(path, block_size).HeaderLong(header::kChangeCount) % 2, 1);
+
+  const CacheCounts before = CurrentCacheCounts();
+  for (int read = 0; read < 3; ++read) {
+    ZvRetrieve(h, r, zv::kOptionPlain, status);
+    ASSERT_EQ(status, zv::kOk);
+    EXPECT_EQ(NameOf(r), "after") << "read " << read;
+  }
+  EXPECT_EQ(CurrentCacheCounts().unlocked_reads, before.unlocked_reads) << "an odd count is never trusted";
+  // The next writer moves the count on to even, and reads go without a lock again.
+  InsertPerson(h, 2);
+  EXPECT_EQ(DiskView(path, block_size).HeaderLong(header::kChangeCount) % 2, 0);
+  ZvRetrieve(h, r, zv::kOptionPlain, status);
+  ASSERT_EQ(status, zv::kOk);
+  EXPECT_EQ(CurrentCacheCounts().unlocked_reads, before.unlocked_reads + 1);
 }
 
 }  // namespace
