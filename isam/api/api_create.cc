@@ -13,6 +13,7 @@
 #include "isam/keys/key_compare.h"
 #include "isam/storage/block_io.h"
 #include "isam/storage/corruption.h"
+#include "isam/storage/session.h"
 
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
@@ -132,7 +133,7 @@ int32_t DosHandleNow() {
   HeaderLock header_lock;
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   for (int32_t block = initial_size / block_size; block >= 2; --block) {
-    if ((rc = ReleaseBlock(block)) != kZvOk) return rc;
+    if ((rc = ReleaseBlock(SelectedSession(), block)) != kZvOk) return rc;
   }
   return kZvOk;
 }
@@ -162,7 +163,7 @@ void PutFieldEntry(std::span<uint8_t> b, int32_t at, const FieldDesc& field) {
     const int32_t needed = (layout.count + per_block - 1) / per_block;
     std::vector<int32_t> blocks(static_cast<size_t>(needed));
     for (int32_t& block : blocks) {
-      if (AllocateBlock(block) != kZvOk) return kZvNoDictionaryBlock;
+      if (AllocateBlock(SelectedSession(), block) != kZvOk) return kZvNoDictionaryBlock;
     }
     for (int32_t i = 0; i < needed; ++i) {
       std::span<uint8_t> b = BlockBufferBytes().first(static_cast<size_t>(block_size));
@@ -176,12 +177,13 @@ void PutFieldEntry(std::span<uint8_t> b, int32_t at, const FieldDesc& field) {
       for (int32_t j = 0; j < held; ++j) {
         PutFieldEntry(b, DictEntryOffsetInContinuation(j), fields[static_cast<size_t>(first + j)]);
       }
-      if ((rc = TransferBlock(blocks[static_cast<size_t>(i)], 0, kNoLock)) != kZvOk) return rc;
+      if ((rc = TransferBlock(SelectedSession(), blocks[static_cast<size_t>(i)], 0, kNoLock)) != kZvOk)
+        return rc;
     }
     dict_head = blocks.front();
     dict_blocks = needed;
   }
-  if ((rc = TransferBlock(0, 1, kNoLock)) != kZvOk) return rc;
+  if ((rc = TransferBlock(SelectedSession(), 0, 1, kNoLock)) != kZvOk) return rc;
   std::span<uint8_t> h = BlockBufferBytes().first(static_cast<size_t>(block_size));
   if (dict_blocks == 0) {
     for (int32_t j = 0; j < layout.count; ++j) {
@@ -193,7 +195,7 @@ void PutFieldEntry(std::span<uint8_t> b, int32_t at, const FieldDesc& field) {
   StoreWord(h, header::kVarFieldFlag, layout.var_field_last ? -1 : 0);
   StoreLong(h, header::kDictBlockHead, dict_head);
   StoreLong(h, header::kDictBlockCount, dict_blocks);
-  if ((rc = TransferBlock(0, 0, kNoLock)) != kZvOk) return rc;
+  if ((rc = TransferBlock(SelectedSession(), 0, 0, kNoLock)) != kZvOk) return rc;
   if ((rc = DosCommit(dos)) != kZvOk) return rc;
   lib.File.SetFileRecordLength(layout.record_length);
   lib.File.SetFileVarField(layout.var_field_last ? -1 : 0);
@@ -300,18 +302,18 @@ bool SameName(std::string_view a, std::string_view b) {
   const int32_t entry_size = IndexEntrySize(static_cast<int32_t>(segments.size()));
   if (entry_size > EmptyDirectoryUnused(block_size)) return kZvDirectoryFull;
   if (dir_block == 0) {
-    if ((rc = AllocateBlock(dir_block)) != kZvOk) return rc;
+    if ((rc = AllocateBlock(SelectedSession(), dir_block)) != kZvOk) return rc;
     std::span<uint8_t> b = BlockBufferBytes().first(static_cast<size_t>(block_size));
     std::fill(b.begin(), b.end(), uint8_t{0});
     StoreWord(b, block_header::kType, TypeCode(BlockType::kIndexDirectory));
     StoreLong(b, index_dir::kUnusedBytes, EmptyDirectoryUnused(block_size));
-    if ((rc = TransferBlock(dir_block, 0, kNoLock)) != kZvOk) return rc;
+    if ((rc = TransferBlock(SelectedSession(), dir_block, 0, kNoLock)) != kZvOk) return rc;
     if ((rc = WriteFileLong(dos, header::kIndexDirBlock, dir_block)) != kZvOk) return rc;
   }
   if (dir_block < 1 || dir_block >= FileBlockCount(dos, block_size)) return kZvBadBlock;
   const int64_t dir_lock = BlockFilePosition(dir_block, block_size);
   if ((rc = LockRegion(dos, dir_lock, index_dir::kLockLength, kLockForever)) != kZvOk) return rc;
-  rc = TransferBlock(dir_block, 1, kNoLock);
+  rc = TransferBlock(SelectedSession(), dir_block, 1, kNoLock);
   std::span<uint8_t> b = BlockBufferBytes().first(static_cast<size_t>(block_size));
   if (rc == kZvOk && LoadWord(b, block_header::kType) != TypeCode(BlockType::kIndexDirectory))
     rc = kZvBadBlockType;
@@ -351,7 +353,7 @@ bool SameName(std::string_view a, std::string_view b) {
       EncodeKeySegment(b, put + index_entry::kSegments + key_segment::kSize * s, segments[s]);
     }
     StoreLong(b, index_dir::kUnusedBytes, unused - entry_size);
-    rc = TransferBlock(dir_block, 0, kNoLock);
+    rc = TransferBlock(SelectedSession(), dir_block, 0, kNoLock);
   }
   if (rc == kZvOk) rc = WriteFileWord(dos, header::kIndexCount, static_cast<int16_t>(count + 1));
   UnlockRegion(dos, dir_lock, index_dir::kLockLength);

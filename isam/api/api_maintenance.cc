@@ -11,6 +11,7 @@
 #include "isam/keys/key_compare.h"
 #include "isam/storage/block_io.h"
 #include "isam/storage/corruption.h"
+#include "isam/storage/session.h"
 
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
@@ -53,13 +54,13 @@ void RepairSlot(std::span<uint8_t> b, size_t at) {
   if (rc != kZvOk) return rc;
   WholeFileLock lock;
   if (lock.Status() != kZvOk) return lock.Status();
-  if ((rc = TransferBlock(0, 1, kNoLock)) != kZvOk) return rc;
+  if ((rc = TransferBlock(SelectedSession(), 0, 1, kNoLock)) != kZvOk) return rc;
   std::span<uint8_t> h = Block();
   StoreWord(h, header::kBlockType, 0);
   StoreLong(h, header::kBlockLink, 0);
   StoreWord(h, header::kFileLockWord, 0);
   StoreWord(h, header::kOpenCount, 1);
-  return TransferBlock(0, 0, kNoLock);
+  return TransferBlock(SelectedSession(), 0, 0, kNoLock);
 }
 
 [[nodiscard]] int16_t ResetDatabase() {
@@ -76,16 +77,16 @@ void RepairSlot(std::span<uint8_t> b, size_t at) {
     if ((rc = ReadFileWord(CurrentDos(), BlockFilePosition(block, CurrentBlockSize()), type)) != kZvOk)
       return rc;
     if (type != TypeCode(BlockType::kData)) continue;
-    if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
+    if ((rc = TransferBlock(SelectedSession(), block, 1, kNoLock)) != kZvOk) return rc;
     int32_t slots = 0, free_count = 0, remainder = 0;
-    if ((rc = ScanFreeSlots(slots, free_count, remainder)) != kZvOk) return rc;
+    if ((rc = ScanFreeSlots(SelectedSession(), slots, free_count, remainder)) != kZvOk) return rc;
     if (free_count >= slots) continue;
     std::span<uint8_t> b = Block();
     for (int32_t k = 0; k < slots; ++k) {
       const int32_t offset = SlotOffset(k, length);
-      if (IsSlotFree(offset) == 0) RepairSlot(b, static_cast<size_t>(offset));
+      if (IsSlotFree(SelectedSession(), offset) == 0) RepairSlot(b, static_cast<size_t>(offset));
     }
-    if ((rc = TransferBlock(block, 0, kNoLock)) != kZvOk) return rc;
+    if ((rc = TransferBlock(SelectedSession(), block, 0, kNoLock)) != kZvOk) return rc;
   }
   return kZvOk;
 }
@@ -101,13 +102,13 @@ void RepairSlot(std::span<uint8_t> b, size_t at) {
   }
   WholeFileLock lock;
   if (lock.Status() != kZvOk) return lock.Status();
-  if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
+  if ((rc = TransferBlock(SelectedSession(), block, 1, kNoLock)) != kZvOk) return rc;
   std::span<uint8_t> b = Block();
   if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kData)) return kZvNotDataBlock;
   const auto at = static_cast<size_t>(OffsetOfPos(pos));
   if (LoadLong(b, at + slot::kLockWord) == -1) return kZvInvalid;  // a free slot has no lock to clear
   RepairSlot(b, at);
-  return TransferBlock(block, 0, kNoLock);
+  return TransferBlock(SelectedSession(), block, 0, kNoLock);
 }
 
 [[nodiscard]] int16_t HeaderInfo(std::string_view file_name, std::span<int32_t> values,

@@ -16,6 +16,7 @@
 #include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/dup_list.h"
 #include "isam/tree/index_select.h"
@@ -57,7 +58,7 @@ void SetFlags(int16_t at_bof, int16_t at_eof) {
   int16_t rc = kZvOk;
   std::span<const uint8_t> b = CachedBlockView(Lib().File.DosHandle(), block);
   if (b.size() != static_cast<size_t>(CurrentBlockSize())) {
-    if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
+    if ((rc = TransferBlock(SelectedSession(), block, 1, kNoLock)) != kZvOk) return rc;
     b = Block();
   }
   if (const int16_t type = LoadWord(b, block_header::kType); type != TypeCode(BlockType::kData)) {
@@ -67,13 +68,13 @@ void SetFlags(int16_t at_bof, int16_t at_eof) {
   }
   next_block = LoadLong(b, forward ? data_block::kNextDataBlock : data_block::kPrevDataBlock);
   int32_t slots = 0, free_count = 0, remainder = 0;
-  if ((rc = ScanFreeSlotsOf(b, slots, free_count, remainder)) != kZvOk)
+  if ((rc = ScanFreeSlotsOf(SelectedSession(), b, slots, free_count, remainder)) != kZvOk)
     return NoteDamage(rc, block, "the data block's free-slot chain is damaged");
   if (free_count >= slots) return kZvOk;
   int32_t k = from_slot < 0 ? (forward ? 0 : slots - 1) : (forward ? from_slot + 1 : from_slot - 1);
   for (; k >= 0 && k < slots; k += forward ? 1 : -1) {
     const int32_t offset = SlotOffset(k, CurrentRecordLength());
-    if (IsSlotFree(offset) == 0) {
+    if (IsSlotFree(SelectedSession(), offset) == 0) {
       pos = MakeBlockPos(block, offset);
       return kZvOk;
     }
@@ -142,7 +143,7 @@ class Cursor {
   // Reads a leaf into BlockBuffer and takes its links and key count into the cursor.
   int16_t LoadLeaf(int32_t block) {
     if (!BlockInFile(block)) return kZvBadBlock;
-    int16_t rc = TransferBlock(block, 1, kNoLock);
+    int16_t rc = TransferBlock(SelectedSession(), block, 1, kNoLock);
     if (rc != kZvOk) return rc;
     std::span<uint8_t> b = Block();
     const int16_t type = LoadWord(b, block_header::kType);

@@ -13,6 +13,7 @@
 #include "isam/storage/block_cache.h"
 #include "isam/storage/block_io.h"
 #include "isam/storage/corruption.h"
+#include "isam/storage/session.h"
 
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
@@ -229,7 +230,7 @@ void CloseHandle(int16_t handle) {
   const int16_t dos_handle = SavedFile(*slot).DosHandle();
   if (!slot->ReadOnly && SelectHandle(handle, "", false, false) == kZvOk) {
     static_cast<void>(SetIndex(handle, ""));
-    static_cast<void>(UnlockAllRecords());
+    static_cast<void>(UnlockAllRecords(SelectedSession()));
     if (LockRegion(dos_handle, 0, kOpenLockLength, kLockForever) == kZvOk) {
       int16_t open_count = 0;
       if (ReadFileWord(dos_handle, header::kOpenCount, open_count) == kZvOk) {

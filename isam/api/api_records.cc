@@ -15,6 +15,7 @@
 #include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "platform/clock.h"
 #include "platform/console_keyboard.h"
@@ -78,7 +79,7 @@ class BlockLock {
   ~BlockLock() { Release(); }
   // Reads the block into BlockBuffer under its lock (waiting without limit).
   int16_t TakeAndRead() {
-    const int16_t rc = TransferBlock(block_, 1, kLockWaitKeep);
+    const int16_t rc = TransferBlock(SelectedSession(), block_, 1, kLockWaitKeep);
     held_ = rc == kZvOk;
     // A failed read after a granted lock: the transfer keeps the lock only on success, so release here.
     if (!held_ && rc != kZvLockFailed) {
@@ -91,7 +92,7 @@ class BlockLock {
   // data block; the caller holds the header lock, so the block lock adds nothing else. The lock-word
   // functions (LockRecord, UnlockRecord) keep their rule that the block lock is held.
   int16_t Read(bool lock_word_changes) {
-    return lock_word_changes ? TakeAndRead() : TransferBlock(block_, 1, kNoLock);
+    return lock_word_changes ? TakeAndRead() : TransferBlock(SelectedSession(), block_, 1, kNoLock);
   }
   void Release() {
     if (held_) UnlockRegion(CurrentDos(), BlockFilePosition(block_, CurrentBlockSize()), CurrentBlockSize());
@@ -109,8 +110,9 @@ bool ChangesLockWord(int16_t option) {
 }
 
 [[nodiscard]] int16_t AfterOption(BlockPos pos, int16_t option) {
-  if (option == zv::kOptionWaitAndLock || option == zv::kOptionLockNoWait) return LockRecord(pos);
-  if (option == zv::kOptionUnlock) return UnlockRecord(pos);
+  if (option == zv::kOptionWaitAndLock || option == zv::kOptionLockNoWait)
+    return LockRecord(SelectedSession(), pos);
+  if (option == zv::kOptionUnlock) return UnlockRecord(SelectedSession(), pos);
   return kZvOk;
 }
 
@@ -175,7 +177,7 @@ void FormatDataSlots(std::span<uint8_t> b) {
 [[nodiscard]] int16_t TakeFreeSlot(int32_t& slot_offset, bool& was_empty, bool& now_full) {
   std::span<uint8_t> b = Block();
   int32_t slots = 0, free_count = 0, remainder = 0;
-  int16_t rc = ScanFreeSlots(slots, free_count, remainder);
+  int16_t rc = ScanFreeSlots(SelectedSession(), slots, free_count, remainder);
   if (rc != kZvOk) return rc;
   slot_offset = LoadLong(b, data_block::kFirstFreeSlot);
   if (slot_offset == kNoFreeSlot || !IsSlotOffset(slot_offset, CurrentBlockSize(), CurrentRecordLength())) {
@@ -200,7 +202,7 @@ void FormatDataSlots(std::span<uint8_t> b) {
 
   int16_t chain_rc = kZvLockFailed;
   if (chain_count > 0 && chain_head >= 1 && chain_head < blocks) {
-    chain_rc = TransferBlock(chain_head, 1, kLockTimedKeep);
+    chain_rc = TransferBlock(SelectedSession(), chain_head, 1, kLockTimedKeep);
     if (chain_rc != kZvOk && chain_rc != kZvLockFailed) {
       // Locked but not read: a damaged file, reported rather than passed over.
       UnlockRegion(dos, BlockFilePosition(chain_head, CurrentBlockSize()), CurrentBlockSize());
@@ -223,19 +225,19 @@ void FormatDataSlots(std::span<uint8_t> b) {
     if (rc == kZvOk && was_empty) rc = OnDataList(block, on_list);
     if (rc == kZvOk && !on_list) {
       // The data list was emptied when the file's last record went; the block joins it again.
-      rc = TransferBlock(block, 0, kNoLock);
-      if (rc == kZvOk) rc = LinkBlock(block, TypeCode(BlockType::kData), 1, kNoLock);
-      if (rc == kZvOk) rc = TransferBlock(block, 1, kNoLock);
+      rc = TransferBlock(SelectedSession(), block, 0, kNoLock);
+      if (rc == kZvOk) rc = LinkBlock(SelectedSession(), block, TypeCode(BlockType::kData), 1, kNoLock);
+      if (rc == kZvOk) rc = TransferBlock(SelectedSession(), block, 1, kNoLock);
     }
     if (rc != kZvOk) UnlockRegion(dos, BlockFilePosition(block, CurrentBlockSize()), CurrentBlockSize());
     return rc;
   }
 
-  rc = AllocateBlock(block);
+  rc = AllocateBlock(SelectedSession(), block);
   if (rc != kZvOk) return rc;
-  rc = LinkBlock(block, TypeCode(BlockType::kData), 1, kNoLock);
+  rc = LinkBlock(SelectedSession(), block, TypeCode(BlockType::kData), 1, kNoLock);
   if (rc != kZvOk) return rc;
-  rc = TransferBlock(block, 1, kLockWaitKeep);
+  rc = TransferBlock(SelectedSession(), block, 1, kLockWaitKeep);
   if (rc != kZvOk) return rc;
   std::span<uint8_t> b = Block();
   if (b.size() < data_block::kSlots) {
@@ -391,11 +393,11 @@ bool OnlyEmptyDataBlock(int32_t block, std::span<const uint8_t> b, int32_t lengt
     if (rc == kZvOk) rc = ReadFileLong(dos, header::kSpaceChainCount, chain_count);
     if (rc != kZvOk) return rc;
     StoreLong(b, data_block::kNextSpaceBlock, chain_head);
-    if ((rc = TransferBlock(block, 0, kNoLock)) != kZvOk) return rc;
+    if ((rc = TransferBlock(SelectedSession(), block, 0, kNoLock)) != kZvOk) return rc;
     rc = WriteFileLong(dos, header::kSpaceChainHead, block);
     if (rc == kZvOk) rc = WriteFileLong(dos, header::kSpaceChainCount, std::max(chain_count, 0) + 1);
   } else {
-    rc = TransferBlock(block, 0, kNoLock);
+    rc = TransferBlock(SelectedSession(), block, 0, kNoLock);
   }
   if (rc != kZvOk) return rc;
 
@@ -475,7 +477,7 @@ namespace {
     StoreLong(b, at + slot::kReserved, 0);
     StoreLong(b, at + slot::kCrc, crc);
   }
-  rc = TransferBlock(block, 0, kUnlockOnly);
+  rc = TransferBlock(SelectedSession(), block, 0, kUnlockOnly);
   int32_t count = 0;
   if (rc == kZvOk) rc = ReadFileLong(CurrentDos(), header::kRecordCount, count);
   if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), header::kRecordCount, count + 1);
@@ -539,12 +541,12 @@ namespace {
     rc = ReplaceRecordKeys(old_record.data(), record.data(), pos);
     RestoreHandle(handle);
     if (rc != kZvOk) return rc;
-    if ((rc = TransferBlock(BlockOfPos(pos), 1, kNoLock)) != kZvOk) return rc;
+    if ((rc = TransferBlock(SelectedSession(), BlockOfPos(pos), 1, kNoLock)) != kZvOk) return rc;
     b = Block();
     const int32_t crc = RecordCrc(record.data(), length);
     std::memcpy(b.data() + at + slot::kRecord, record.data(), static_cast<size_t>(length));
     StoreLong(b, at + slot::kCrc, crc);
-    if ((rc = TransferBlock(BlockOfPos(pos), 0, kNoLock)) != kZvOk) return rc;
+    if ((rc = TransferBlock(SelectedSession(), BlockOfPos(pos), 0, kNoLock)) != kZvOk) return rc;
     if (is_current) {
       Lib().File.SetCurrentCrc(crc);
       SaveHandle();
@@ -640,13 +642,13 @@ void ZvUnlockRecord(const int16_t& Handle) {
   const int64_t block_at = BlockFilePosition(BlockOfPos(current), CurrentBlockSize());
   if (LockRegion(CurrentDos(), block_at, CurrentBlockSize(), kLockForever) != kZvOk) return;
   // ZvUnlockRecord reports nothing.
-  static_cast<void>(UnlockRecord(current));
+  static_cast<void>(UnlockRecord(SelectedSession(), current));
   UnlockRegion(CurrentDos(), block_at, CurrentBlockSize());
 }
 
 void ZvReleaseLocks(const int16_t& Handle) {
   if (SelectHandle(Handle, "", false, false) != kZvOk) return;
-  static_cast<void>(UnlockAllRecords());  // ZvReleaseLocks reports nothing
+  static_cast<void>(UnlockAllRecords(SelectedSession()));  // ZvReleaseLocks reports nothing
 }
 
 int16_t ZvCompareText(std::string_view A, std::string_view B) {

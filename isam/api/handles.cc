@@ -1,4 +1,5 @@
 #include "isam/api/handles.h"
+#include "isam/storage/session.h"
 
 #include <cassert>
 
@@ -58,7 +59,7 @@ class HeaderLoad {
   // short) must not leave the lock behind, which the next open of the file would wait for for ever.
   int16_t Begin() {
     if (const int16_t rc = BeginLockOnly(); rc != kZvOk) return rc;
-    return TransferBlock(0, 1, kNoLock);
+    return TransferBlock(SelectedSession(), 0, 1, kNoLock);
   }
   // The same lock without reading the block; a refused lock is -8, as from the block transfer.
   int16_t BeginLockOnly() {
@@ -79,7 +80,7 @@ class HeaderLoad {
   const int64_t dir_lock = BlockFilePosition(dir_block, block_size);
   // The caller holds the header lock, which every writer of the directory holds too: the directory
   // lock would add nothing (isam/held_copies.h).
-  const bool directory = !HoldsCurrentHeaderLock();
+  const bool directory = !HoldsHeaderLock(CurrentDos(), CurrentBlockSize());
   int16_t rc =
       directory ? LockRegion(file.DosHandle(), dir_lock, index_dir::kLockLength, kLockForever) : kZvOk;
   if (rc != kZvOk) return rc;
@@ -180,7 +181,7 @@ void AddField(std::span<const uint8_t> block, int32_t at, int64_t entry_position
     if (link < 1 || link > kMaxBlockNumber || link >= file_blocks) return kZvBadBlock;
     if (std::find(visited.begin(), visited.end(), link) != visited.end()) return kZvListLoop;
     visited.push_back(link);
-    if ((rc = TransferBlock(link, 1, kLockWaitUnlock)) != kZvOk) return rc;
+    if ((rc = TransferBlock(SelectedSession(), link, 1, kLockWaitUnlock)) != kZvOk) return rc;
     block = CurrentBlock();
     if (LoadWord(block, block_header::kType) != TypeCode(BlockType::kDictionary)) return kZvBadBlockType;
     const int32_t unused = std::clamp(LoadLong(block, dict_block::kUnusedBytes), 0, block_size);

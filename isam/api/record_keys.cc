@@ -1,4 +1,5 @@
 #include "isam/api/record_keys.h"
+#include "isam/storage/session.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -163,7 +164,7 @@ namespace {
       if (rc != kZvOk) break;
       int32_t previous = 0;
       rc = ReadFileLong(dos, BlockFilePosition(block, block_size) + block_header::kLink, previous);
-      if (rc == kZvOk) rc = ReleaseBlock(block);
+      if (rc == kZvOk) rc = ReleaseBlock(SelectedSession(), block);
       if (rc == kZvOk && previous == block) rc = kZvListLoop;
       block = previous;
     }
@@ -219,7 +220,7 @@ namespace {
     const int32_t entry_at = OffsetOfPos(cur.IndexEntryPos);
     const int32_t entry_size = IndexEntrySize(cur.CurSegmentCount);
     if (cur.CurLastBlock != 0 || cur.CurRoot != 0) rc = kZvInvalid;
-    if (rc == kZvOk) rc = TransferBlock(dir_block, 1, kNoLock);
+    if (rc == kZvOk) rc = TransferBlock(SelectedSession(), dir_block, 1, kNoLock);
     if (rc == kZvOk) {
       std::span<uint8_t> dir = BlockBufferBytes().first(static_cast<size_t>(Lib().File.FileBlockSize()));
       const int32_t unused = LoadLong(dir, index_dir::kUnusedBytes);
@@ -246,7 +247,7 @@ namespace {
         std::copy(dir.begin() + entry_at + entry_size, dir.begin() + used_end, dir.begin() + entry_at);
         std::fill(dir.begin() + used_end - entry_size, dir.begin() + used_end, uint8_t{0});
         StoreLong(dir, index_dir::kUnusedBytes, unused + entry_size);
-        rc = TransferBlock(dir_block, 0, kNoLock);
+        rc = TransferBlock(SelectedSession(), dir_block, 0, kNoLock);
         for (const MovedEntry& m : moved) {
           if (rc != kZvOk) break;
           rc = RetargetFirstElements(dos, Lib().File.FileBlockSize(), m.first_block, m.old_pos, m.new_pos);

@@ -606,9 +606,8 @@ void OffsetZeroLockReleased(int16_t dos_handle) {
   }
 }
 
-bool HoldsCurrentHeaderLock() {
-  const FileContext& file = Lib().File;
-  return file.FileBlockSize() > 0 && DosRegionLockCount(file.DosHandle(), 0, file.FileBlockSize()) > 0;
+bool HoldsHeaderLock(int16_t dos_handle, int32_t block_size) {
+  return block_size > 0 && DosRegionLockCount(dos_handle, 0, block_size) > 0;
 }
 
 bool CachedRead(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes, int16_t& rc) {

@@ -11,6 +11,7 @@
 #include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 
 namespace zolva {
@@ -26,7 +27,8 @@ bool UnlocksAfter(int16_t lock_mode) {
   return lock_mode == kLockWaitUnlock || lock_mode == kLockTimedUnlock || lock_mode == kUnlockOnly;
 }
 int32_t TimeoutFor(int16_t lock_mode) {
-  return lock_mode <= kLockWaitKeep ? kLockForever : Lib().LockTimeout;
+  // The lock time-out is the process's setting.
+  return lock_mode <= kLockWaitKeep ? kLockForever : ZvGetLockTimeout();
 }
 
 // The current file as this module needs it.
@@ -43,8 +45,8 @@ struct CurrentFile {
   int32_t Blocks() const { return FileBlockCount(handle, block_size); }
 };
 
-CurrentFile Current() {
-  return {Lib().File.DosHandle(), Lib().File.FileBlockSize()};
+CurrentFile FileOf(const Session& s) {
+  return {s.Dos(), s.BlockSize()};
 }
 
 // A region this call locked, released when the call ends.
@@ -161,8 +163,9 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   return CopyRegion(f.handle, position, f.LinkPos(block), kLinkBytes);
 }
 
-[[nodiscard]] int16_t LinkSingle(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode) {
-  const CurrentFile f = Current();
+[[nodiscard]] int16_t LinkSingle(const Session& s, int32_t block, int16_t type, int16_t link_flag,
+                                 int16_t lock_mode) {
+  const CurrentFile f = FileOf(s);
   int64_t head = 0;
   int64_t count = 0;
   SingleListFields(type, head, count);
@@ -200,9 +203,9 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
 
 }  // namespace
 
-[[nodiscard]] int16_t TransferBlock(int32_t block, int16_t read_flag, int16_t lock_mode) {
-  const CurrentFile f = Current();
-  std::span<uint8_t> buffer = BlockBufferBytes();
+[[nodiscard]] int16_t TransferBlock(const Session& s, int32_t block, int16_t read_flag, int16_t lock_mode) {
+  const CurrentFile f = FileOf(s);
+  std::span<uint8_t> buffer = s.BlockBuffer();
   if (f.block_size <= 0 || buffer.size() < static_cast<size_t>(f.block_size)) return kZvInvalid;
   if (block < 0 || block > kMaxBlockNumber) return kZvBadBlock;
   const int64_t position = f.BlockStart(block);
@@ -223,9 +226,9 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   return status;
 }
 
-[[nodiscard]] int16_t AllocateBlock(int32_t& block) {
-  assert(HeaderLockHeldOrUnshared() && "blocks are allocated under the header lock");
-  const CurrentFile f = Current();
+[[nodiscard]] int16_t AllocateBlock(const Session& s, int32_t& block) {
+  assert(HeaderLockHeldOrUnshared(s) && "blocks are allocated under the header lock");
+  const CurrentFile f = FileOf(s);
   std::array<uint8_t, 8> free_list{};
   int16_t rc = ReadFileBytes(f.handle, header::kFreeListHead, free_list);
   if (rc != kZvOk) return rc;
@@ -236,37 +239,35 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   if (count > 0 && head != 0) {
     // LinkBlock checks that the head lies in the file and is a free block, so a damaged list never
     // hands out a block that is in use.
-    rc = LinkBlock(head, TypeCode(BlockType::kFree), 0, kLockTimedKeep);
+    rc = LinkBlock(s, head, TypeCode(BlockType::kFree), 0, kLockTimedKeep);
     if (rc != kZvOk) return rc;
     chosen = head;
   } else {
     chosen = f.Blocks();
     if (chosen > kMaxBlockNumber) return kZvBadBlock;
-    rc = LockRegion(f.handle, f.BlockStart(chosen), f.block_size, Lib().LockTimeout);
+    rc = LockRegion(f.handle, f.BlockStart(chosen), f.block_size, ZvGetLockTimeout());
     if (rc != kZvOk) return rc;
   }
-  std::span<uint8_t> buffer = BlockBufferBytes();
+  std::span<uint8_t> buffer = s.BlockBuffer();
   if (buffer.size() < static_cast<size_t>(f.block_size)) {
     rc = kZvInvalid;
   } else {
     FormatFreshBlock(buffer.first(static_cast<size_t>(f.block_size)), chosen);
-    rc = TransferBlock(chosen, 0, kNoLock);
+    rc = TransferBlock(s, chosen, 0, kNoLock);
   }
   UnlockRegion(f.handle, f.BlockStart(chosen), f.block_size);
   if (rc == kZvOk) block = chosen;
   return rc;
 }
 
-[[nodiscard]] int16_t ReleaseBlock(int32_t block) {
-  assert(HeaderLockHeldOrUnshared() && "blocks are released under the header lock");
-  const CurrentFile f = Current();
+[[nodiscard]] int16_t ReleaseBlock(const Session& s, int32_t block) {
+  assert(HeaderLockHeldOrUnshared(s) && "blocks are released under the header lock");
+  const CurrentFile f = FileOf(s);
   if (block < 1 || block > kMaxBlockNumber) return kZvBadBlock;
   const int32_t gap = block - f.Blocks();
   if (gap > 1) return kZvBadBlock;
   if (gap == 1) {
-    LibraryState& lib = Lib();
-    const std::string& name =
-        lib.ValidHandle(lib.CurrentHandle) ? lib.CurrentSlot().FileNameOf : std::string();
+    const std::string& name = s.Slot != nullptr ? s.Slot->FileNameOf : std::string();
     if (DiskFreeBytes(name) < static_cast<int64_t>(gap) * f.block_size) return kZvShortWrite;
   }
   // Releasing the head of the free list again would overwrite its link and tie it to itself.
@@ -274,26 +275,27 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   int16_t rc = ReadFileLong(f.handle, header::kFreeListHead, head);
   if (rc != kZvOk) return rc;
   if (head == block) return kZvListInconsistent;
-  std::span<uint8_t> buffer = BlockBufferBytes();
+  std::span<uint8_t> buffer = s.BlockBuffer();
   if (buffer.size() < static_cast<size_t>(f.block_size)) return kZvInvalid;
   FormatFreshBlock(buffer.first(static_cast<size_t>(f.block_size)), block);
-  rc = TransferBlock(block, 0, kNoLock);
+  rc = TransferBlock(s, block, 0, kNoLock);
   if (rc != kZvOk) return rc;
-  return LinkBlock(block, TypeCode(BlockType::kFree), 1, kNoLock);
+  return LinkBlock(s, block, TypeCode(BlockType::kFree), 1, kNoLock);
 }
 
-[[nodiscard]] int16_t LinkBlock(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode) {
+[[nodiscard]] int16_t LinkBlock(const Session& s, int32_t block, int16_t type, int16_t link_flag,
+                                int16_t lock_mode) {
   if (type == TypeCode(BlockType::kData))
-    return LinkDoubleListBlock(block, type, link_flag, lock_mode, DataList());
+    return LinkDoubleListBlock(s, block, type, link_flag, lock_mode, DataList());
   int64_t head = 0;
   int64_t count = 0;
   if (!SingleListFields(type, head, count)) return kZvBadBlockType;
-  return LinkSingle(block, type, link_flag, lock_mode);
+  return LinkSingle(s, block, type, link_flag, lock_mode);
 }
 
-[[nodiscard]] int16_t LinkDoubleListBlock(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode,
-                                          const DoubleList& list) {
-  const CurrentFile f = Current();
+[[nodiscard]] int16_t LinkDoubleListBlock(const Session& s, int32_t block, int16_t type, int16_t link_flag,
+                                          int16_t lock_mode, const DoubleList& list) {
+  const CurrentFile f = FileOf(s);
   const int32_t blocks = f.Blocks();
   if (block < 1 || block > kMaxBlockNumber || block >= blocks) return kZvBadBlock;
   const bool put_on = link_flag != 0;
@@ -395,15 +397,15 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   return CopyRegion(dos_handle, pos_c + length, pos_b + length, length);
 }
 
-[[nodiscard]] int16_t ScanFreeSlots(int32_t& slots_per_block, int32_t& free_count, int32_t& remainder) {
-  return ScanFreeSlotsOf(BlockBufferBytes(), slots_per_block, free_count, remainder);
+[[nodiscard]] int16_t ScanFreeSlots(const Session& s, int32_t& slots_per_block, int32_t& free_count,
+                                    int32_t& remainder) {
+  return ScanFreeSlotsOf(s, s.BlockBuffer(), slots_per_block, free_count, remainder);
 }
 
-[[nodiscard]] int16_t ScanFreeSlotsOf(std::span<const uint8_t> block, int32_t& slots_per_block,
-                                      int32_t& free_count, int32_t& remainder) {
-  const FileContext& file = Lib().File;
-  const int32_t block_size = file.FileBlockSize();
-  const int32_t record_length = file.FileRecordLength();
+[[nodiscard]] int16_t ScanFreeSlotsOf(const Session& s, std::span<const uint8_t> block,
+                                      int32_t& slots_per_block, int32_t& free_count, int32_t& remainder) {
+  const int32_t block_size = s.BlockSize();
+  const int32_t record_length = s.RecordLength();
   slots_per_block = 0;
   free_count = 0;
   remainder = 0;
@@ -412,7 +414,7 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   slots_per_block = SlotsPerBlock(block_size, record_length);
   remainder = SlotRemainder(block_size, record_length);
 
-  std::span<uint8_t> bitmap = WorkBufferBytes();
+  std::span<uint8_t> bitmap = s.WorkBuffer();
   if (bitmap.size() < static_cast<size_t>(kMinBufferBytes)) return kZvInvalid;
   bitmap = bitmap.first(static_cast<size_t>(kMinBufferBytes));
   std::fill(bitmap.begin(), bitmap.end(), uint8_t{0});
@@ -431,9 +433,9 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   return kZvOk;
 }
 
-[[nodiscard]] int16_t IsSlotFree(int32_t slot_offset) {
-  const int32_t record_length = Lib().File.FileRecordLength();
-  std::span<uint8_t> bitmap = WorkBufferBytes();
+[[nodiscard]] int16_t IsSlotFree(const Session& s, int32_t slot_offset) {
+  const int32_t record_length = s.RecordLength();
+  std::span<uint8_t> bitmap = s.WorkBuffer();
   if (record_length <= 0 || slot_offset < static_cast<int32_t>(data_block::kSlots)) return 0;
   const int32_t k = SlotNumber(slot_offset, record_length);
   if (static_cast<size_t>(k / 8) >= std::min<size_t>(bitmap.size(), kMinBufferBytes)) return 0;

@@ -155,8 +155,9 @@ inline int32_t CurrentRecordLength() {
 // buffers are left to the caller.
 void ResetHandleTable(int16_t max_handles);
 
-// The bytes of BlockBuffer and WorkBuffer (empty spans while they are not allocated). A span is valid
-// until the next memory-block call of the DOS services layer.
+// The bytes of a memory block of the DOS services layer, of BlockBuffer and of WorkBuffer (empty spans
+// while they are not allocated). A span is valid until the next memory-block call of that layer.
+std::span<uint8_t> MemoryBlockBytes(int16_t block);
 std::span<uint8_t> BlockBufferBytes();
 std::span<uint8_t> WorkBufferBytes();
 

@@ -1,4 +1,5 @@
 #include "isam/tree/dup_list.h"
+#include "isam/storage/session.h"
 
 #include <array>
 #include <cstring>
@@ -188,7 +189,7 @@ int32_t MaxListElements() {
   std::span<const uint8_t> b = CachedBlockView(CurrentDos(), block);
   const bool in_copy = b.size() == static_cast<size_t>(CurrentBlockSize());
   if (!in_copy) {
-    if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
+    if ((rc = TransferBlock(SelectedSession(), block, 1, kNoLock)) != kZvOk) return rc;
     b = NodeBuffer();
   }
   if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kDupPool)) return kZvBadBlock;
@@ -197,7 +198,7 @@ int32_t MaxListElements() {
     if (LoadLong(b, static_cast<size_t>(DescriptorOffset(k)) + element::kPrev) == 0) {
       number = k;
       offset = DescriptorOffset(k);
-      return in_copy ? TransferBlock(block, 1, kNoLock) : kZvOk;
+      return in_copy ? TransferBlock(SelectedSession(), block, 1, kNoLock) : kZvOk;
     }
   }
   return kZvOk;
@@ -213,10 +214,10 @@ int32_t MaxListElements() {
   if (rc != kZvOk) return rc;
   int32_t fresh = 0;
   rc = AllocateIndexBlock(TypeCode(BlockType::kDupPool), fresh);
-  if (rc == kZvOk) rc = TransferBlock(fresh, 1, kNoLock);
+  if (rc == kZvOk) rc = TransferBlock(SelectedSession(), fresh, 1, kNoLock);
   if (rc == kZvOk) {
     StoreLong(NodeBuffer(), pool_block::kUnusedBytes, FreshPoolUnused(CurrentBlockSize(), descriptors));
-    rc = TransferBlock(fresh, 0, kNoLock);
+    rc = TransferBlock(SelectedSession(), fresh, 0, kNoLock);
   }
   UnlockHeader();
   if (rc == kZvOk) block = fresh;
@@ -314,7 +315,7 @@ int32_t MaxListElements() {
       e.seq = count;
       link_behind = last;
     }
-    rc = TransferBlock(BlockOfPos(e.pos), 1, kNoLock);
+    rc = TransferBlock(SelectedSession(), BlockOfPos(e.pos), 1, kNoLock);
     if (rc != kZvOk) return rc;
   }
 
@@ -332,7 +333,7 @@ int32_t MaxListElements() {
   e.crc = ElementCrc(b.data() + e.data, e.bytes);
   StoreDescriptor(b, OffsetOfPos(e.pos), e);
   StoreLong(b, pool_block::kUnusedBytes, unused - kPositionBytes);
-  rc = TransferBlock(BlockOfPos(e.pos), 0, kNoLock);
+  rc = TransferBlock(SelectedSession(), BlockOfPos(e.pos), 0, kNoLock);
   if (rc != kZvOk) return rc;
   if (link_behind != 0) {
     rc = WriteFileLong(CurrentDos(), PosInFile(link_behind, element::kNext), e.pos);
@@ -355,7 +356,7 @@ int32_t MaxListElements() {
   DupElement e;
   rc = ReadDupElement(elem, e);
   if (rc != kZvOk) return rc;
-  rc = TransferBlock(BlockOfPos(elem), 1, kNoLock);
+  rc = TransferBlock(SelectedSession(), BlockOfPos(elem), 1, kNoLock);
   if (rc != kZvOk) return rc;
 
   std::span<uint8_t> b = NodeBuffer();
@@ -376,14 +377,14 @@ int32_t MaxListElements() {
     e.crc = ElementCrc(b.data() + e.data, e.bytes);
     StoreDescriptor(b, OffsetOfPos(elem), e);
     const bool can_now = TakesNewList(b, descriptors);
-    if ((rc = TransferBlock(BlockOfPos(elem), 0, kNoLock)) != kZvOk) return rc;
+    if ((rc = TransferBlock(SelectedSession(), BlockOfPos(elem), 0, kNoLock)) != kZvOk) return rc;
     return KeepPoolOrder(BlockOfPos(elem), could_before, can_now);
   }
 
   // The element is empty: free its descriptor and unlink it.
   std::memset(b.data() + OffsetOfPos(elem), 0, element::kSize);
   const bool can_now = TakesNewList(b, descriptors);
-  rc = TransferBlock(BlockOfPos(elem), 0, kNoLock);
+  rc = TransferBlock(SelectedSession(), BlockOfPos(elem), 0, kNoLock);
   if (rc != kZvOk) return rc;
   if ((rc = KeepPoolOrder(BlockOfPos(elem), could_before, can_now)) != kZvOk) return rc;
   const bool first = elem == head;

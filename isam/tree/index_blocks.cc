@@ -1,4 +1,5 @@
 #include "isam/tree/index_blocks.h"
+#include "isam/storage/session.h"
 
 #include "isam/format/format.h"
 #include "isam/format/status.h"
@@ -15,7 +16,7 @@ namespace zolva {
     return kZvBadBlockType;
   }
   const DoubleList list{IndexEntryFieldPosition(index_entry::kLastIndexBlock), -1};
-  int16_t rc = LinkDoubleListBlock(block, type, link_flag, kNoLock, list);
+  int16_t rc = LinkDoubleListBlock(SelectedSession(), block, type, link_flag, kNoLock, list);
   const int16_t ends = ReadIndexListEnds();
   return rc != kZvOk ? rc : ends;
 }
@@ -68,12 +69,12 @@ namespace {
   int16_t rc = LockHeader();
   if (rc != kZvOk) return rc;
   int32_t fresh = 0;
-  rc = AllocateBlock(fresh);
+  rc = AllocateBlock(SelectedSession(), fresh);
   if (rc == kZvOk) {
     rc = LinkByKind(fresh, type);
     // The link's status is the one reported; the block goes back to the free list as best it can.
     if (rc != kZvOk)
-      static_cast<void>(ReleaseBlock(fresh));
+      static_cast<void>(ReleaseBlock(SelectedSession(), fresh));
     else
       block = fresh;
   }
@@ -85,7 +86,7 @@ namespace {
   int16_t rc = LockHeader();
   if (rc != kZvOk) return rc;
   rc = LinkIndexBlock(block, type, 0);
-  if (rc == kZvOk) rc = ReleaseBlock(block);
+  if (rc == kZvOk) rc = ReleaseBlock(SelectedSession(), block);
   UnlockHeader();
   return rc;
 }

@@ -1,4 +1,5 @@
 #include "isam/tree/index_select.h"
+#include "isam/storage/session.h"
 
 #include <algorithm>
 #include <array>
@@ -79,8 +80,8 @@ namespace {
 // of a tree. So while this program holds the header lock nobody can change the directory or a tree, and
 // the directory lock and the index-entry lock, which keep them still, would add nothing; they are
 // skipped then.
-bool HoldsHeaderLock() {
-  return HoldsCurrentHeaderLock();
+bool HeaderLockHeld() {
+  return HoldsHeaderLock(CurrentDos(), CurrentBlockSize());
 }
 
 }  // namespace
@@ -193,7 +194,7 @@ namespace {
 
 [[nodiscard]] int16_t ReadDirectoryBlock(int32_t dir_block) {
   if (BlockBufferBytes().size() < static_cast<size_t>(CurrentBlockSize())) return kZvInvalid;
-  return TransferBlock(dir_block, 1, kNoLock);
+  return TransferBlock(SelectedSession(), dir_block, 1, kNoLock);
 }
 
 int64_t IndexEntryFieldPosition(size_t field_offset) {
@@ -230,7 +231,7 @@ namespace {
   // all of them in every other process: under it the entry lock would add nothing, and it is not taken.
   // The decision is made again, the same way, by UnlockIndexEntry: no caller takes or gives back the
   // header lock between the two (the block allocations nested in between take and release it in pairs).
-  if (HoldsHeaderLock()) return RefreshIndexEntry();
+  if (HeaderLockHeld()) return RefreshIndexEntry();
   const CurrentIndexValues& cur = Lib().Current;
   const int16_t dos = CurrentDos();
   int16_t rc = LockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength, kLockForever);
@@ -243,7 +244,7 @@ namespace {
 }
 
 void UnlockIndexEntry() {
-  if (HoldsHeaderLock()) return;
+  if (HeaderLockHeld()) return;
   const CurrentIndexValues& cur = Lib().Current;
   const int16_t dos = CurrentDos();
   // The entry lock is released even when the directory lock cannot be had: a lock left behind would

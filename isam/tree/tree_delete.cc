@@ -1,4 +1,5 @@
 #include "isam/tree/tree_delete.h"
+#include "isam/storage/session.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +58,7 @@ struct Cells {
 // Reads the node and checks that it is one of the expected type with counts that fit.
 [[nodiscard]] int16_t ReadNode(int32_t block, bool inner) {
   if (!BlockInFile(block)) return kZvBadBlock;
-  int16_t rc = TransferBlock(block, 1, kNoLock);
+  int16_t rc = TransferBlock(SelectedSession(), block, 1, kNoLock);
   if (rc != kZvOk) return rc;
   const NodeCells node(NodeBuffer());
   if ((rc = node.Validate()) != kZvOk) return rc;
@@ -79,7 +80,7 @@ struct Cells {
   for (int32_t i = 0; i < ptrs; ++i)
     node.SetPtr(i, all.ptrs[static_cast<size_t>(from_ptr + i)]);
   node.SetCounts(keys, ptrs);
-  return TransferBlock(block, 0, kNoLock);
+  return TransferBlock(SelectedSession(), block, 0, kNoLock);
 }
 
 // Reads the parent and checks that key number separator_no lies between left and right.
@@ -118,7 +119,7 @@ struct Cells {
       NodeCells up(NodeBuffer());
       if (-p > up.KeyCount() || up.Ptr(-p - 1) != node) return kZvInvalid;
       std::memcpy(up.Key(-p - 1), key, static_cast<size_t>(cur.CurKeyLength));
-      return TransferBlock(h.parent, 0, kNoLock);
+      return TransferBlock(SelectedSession(), h.parent, 0, kNoLock);
     }
     node = h.parent;
   }
@@ -217,7 +218,7 @@ struct Cells {
     if (key_no > again.KeyCount()) return kZvBadBlock;
     again.SetPtr(key_no - 1, in_leaf);
     again.SetDup(key_no - 1, head);
-    return TransferBlock(leaf, 0, kNoLock);
+    return TransferBlock(SelectedSession(), leaf, 0, kNoLock);
   }
 
   if (pos != target) return kZvInvalid;
@@ -227,7 +228,7 @@ struct Cells {
   int16_t ptrs = 0;
   changed = true;
   rc = NodeRemoveAt(key_no, nullptr, removed, keys, ptrs);
-  if (rc == kZvOk) rc = TransferBlock(leaf, 0, kNoLock);
+  if (rc == kZvOk) rc = TransferBlock(SelectedSession(), leaf, 0, kNoLock);
   if (rc != kZvOk) return rc;
   if (leaf == cur.CurRoot) {
     if (keys > 0) return kZvOk;
@@ -293,7 +294,7 @@ struct Cells {
   all.AppendKey(NodeCells(NodeBuffer()).Key(separator_no - 1));  // cell 0: the separator
   int32_t removed = 0;
   rc = NodeRemoveAt(separator_no, nullptr, removed, key_count, ptr_count);
-  if (rc == kZvOk) rc = TransferBlock(parent, 0, kNoLock);
+  if (rc == kZvOk) rc = TransferBlock(SelectedSession(), parent, 0, kNoLock);
   if (rc != kZvOk) return rc;
 
   Cells merged;
@@ -309,7 +310,7 @@ struct Cells {
   rc = WriteNode(left, inner, merged, 0, keys, 0, static_cast<int32_t>(merged.ptrs.size()));
   if (rc != kZvOk) return rc;
   if (inner) {
-    if ((rc = TransferBlock(left, 1, kNoLock)) == kZvOk) rc = ReparentChildren(left);
+    if ((rc = TransferBlock(SelectedSession(), left, 1, kNoLock)) == kZvOk) rc = ReparentChildren(left);
   } else {
     rc = WriteFileLong(CurrentDos(), At(left, node::kNextLeaf), after);
     if (rc == kZvOk && after != 0) {
@@ -375,7 +376,7 @@ struct Cells {
   std::memcpy(p.Key(separator_no - 1), new_separator.data(), new_separator.size());
   key_count = p.KeyCount();
   ptr_count = p.PtrCount();
-  return TransferBlock(parent, 0, kNoLock);
+  return TransferBlock(SelectedSession(), parent, 0, kNoLock);
 }
 
 [[nodiscard]] int16_t DeleteKey(const uint8_t* key, BlockPos record) {

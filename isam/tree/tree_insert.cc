@@ -1,4 +1,5 @@
 #include "isam/tree/tree_insert.h"
+#include "isam/storage/session.h"
 
 #include <cstring>
 #include <vector>
@@ -76,13 +77,13 @@ int64_t At(int32_t block, size_t offset) {
     int32_t root = 0;
     changed = true;
     rc = AllocateIndexBlock(TypeCode(BlockType::kLeafNode), root);
-    if (rc == kZvOk) rc = TransferBlock(root, 1, kNoLock);
+    if (rc == kZvOk) rc = TransferBlock(SelectedSession(), root, 1, kNoLock);
     if (rc != kZvOk) return rc;
     NodeCells node(NodeBuffer());
     std::memcpy(node.Key(0), key, static_cast<size_t>(cur.CurKeyLength));
     node.SetPtr(0, target);
     node.SetCounts(1, 1);
-    rc = TransferBlock(root, 0, kNoLock);
+    rc = TransferBlock(SelectedSession(), root, 0, kNoLock);
     if (rc != kZvOk) return rc;
     return WriteRootNode(root);
   }
@@ -97,14 +98,14 @@ int64_t At(int32_t block, size_t offset) {
     BlockPos head = NodeCells(NodeBuffer()).Dup(key_no - 1);
     changed = true;
     rc = AddToDupList(head, target);
-    if (rc == kZvOk) rc = TransferBlock(leaf, 1, kNoLock);
+    if (rc == kZvOk) rc = TransferBlock(SelectedSession(), leaf, 1, kNoLock);
     if (rc != kZvOk) return rc;
     NodeCells node(NodeBuffer());
     rc = node.Validate();
     if (rc != kZvOk) return rc;
     if (key_no > node.KeyCount()) return kZvBadBlock;
     node.SetDup(key_no - 1, head);
-    return TransferBlock(leaf, 0, kNoLock);
+    return TransferBlock(SelectedSession(), leaf, 0, kNoLock);
   }
   if (NodeCells(NodeBuffer()).KeyCount() >= cur.LeafCapacity) {
     // A split that could not get a block earlier left the leaf full: split it now, then find the place
@@ -121,7 +122,7 @@ int64_t At(int32_t block, size_t offset) {
   int16_t ptrs = 0;
   changed = true;
   rc = NodeInsertAt(key, target, point, keys, ptrs);
-  if (rc == kZvOk) rc = TransferBlock(leaf, 0, kNoLock);
+  if (rc == kZvOk) rc = TransferBlock(SelectedSession(), leaf, 0, kNoLock);
   if (rc != kZvOk) return rc;
   if (keys >= cur.LeafCapacity) return SplitUpwards(leaf);
   return kZvOk;
@@ -201,7 +202,7 @@ int64_t At(int32_t block, size_t offset) {
     if (rc != kZvOk) return rc;
   }
 
-  rc = TransferBlock(node, 1, kNoLock);
+  rc = TransferBlock(SelectedSession(), node, 1, kNoLock);
   if (rc != kZvOk) return rc;
   std::span<uint8_t> b = NodeBuffer();
   NodeCells cells(b);
@@ -227,17 +228,17 @@ int64_t At(int32_t block, size_t offset) {
 
   if (inner) {
     rc = ReparentChildren(node);
-    if (rc == kZvOk) rc = TransferBlock(node, 0, kNoLock);
-    if (rc == kZvOk) rc = TransferBlock(fresh, 1, kNoLock);
+    if (rc == kZvOk) rc = TransferBlock(SelectedSession(), node, 0, kNoLock);
+    if (rc == kZvOk) rc = TransferBlock(SelectedSession(), fresh, 1, kNoLock);
     if (rc == kZvOk) rc = ReparentChildren(fresh);
-    if (rc == kZvOk) rc = TransferBlock(fresh, 0, kNoLock);
+    if (rc == kZvOk) rc = TransferBlock(SelectedSession(), fresh, 0, kNoLock);
   } else if (next_leaf == 0) {
     cells.SetNextLeaf(fresh);
-    rc = TransferBlock(node, 0, kNoLock);
+    rc = TransferBlock(SelectedSession(), node, 0, kNoLock);
     if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(fresh, node::kPrevLeaf), node);
     if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(fresh, node::kNextLeaf), 0);
   } else {
-    rc = TransferBlock(node, 0, kNoLock);
+    rc = TransferBlock(SelectedSession(), node, 0, kNoLock);
     if (rc == kZvOk) rc = ExpectNodeBlock(next_leaf, TypeCode(BlockType::kLeafNode));
     // With the new node's two leaf links holding its own number, the pair swap makes the old next leaf's
     // PrevLeaf the new node, the new node's PrevLeaf the node, the node's NextLeaf the new node and the
@@ -257,7 +258,7 @@ int64_t At(int32_t block, size_t offset) {
     key_no = 1;
   }
   if (!BlockInFile(into)) return kZvBadBlock;
-  rc = TransferBlock(into, 1, kNoLock);
+  rc = TransferBlock(SelectedSession(), into, 1, kNoLock);
   if (rc != kZvOk) return rc;
   NodeCells up(NodeBuffer());
   if (!up.Inner()) return kZvBadBlock;
@@ -265,7 +266,7 @@ int64_t At(int32_t block, size_t offset) {
   // The node must be the child left of the insertion point, or the path does not describe this tree.
   if (key_no < 1 || key_no > up.KeyCount() + 1 || up.Ptr(key_no - 1) != node) return kZvInvalid;
   rc = NodeInsertAt(separator.data(), fresh, key_no, key_count, ptr_count);
-  if (rc == kZvOk) rc = TransferBlock(into, 0, kNoLock);
+  if (rc == kZvOk) rc = TransferBlock(SelectedSession(), into, 0, kNoLock);
   if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(fresh, node::kParentNode), into);
   if (rc == kZvOk) parent = into;
   return rc;

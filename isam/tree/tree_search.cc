@@ -1,4 +1,5 @@
 #include "isam/tree/tree_search.h"
+#include "isam/storage/session.h"
 
 #include <string>
 
@@ -55,7 +56,7 @@ namespace {
     bytes = std::span<uint8_t>(const_cast<uint8_t*>(view.data()), view.size());
     return kZvOk;
   }
-  const int16_t rc = TransferBlock(block, 1, kNoLock);
+  const int16_t rc = TransferBlock(SelectedSession(), block, 1, kNoLock);
   bytes = NodeBuffer();
   return rc;
 }

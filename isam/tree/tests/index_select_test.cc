@@ -1,4 +1,5 @@
 #include "isam/tree/index_select.h"
+#include "isam/storage/session.h"
 
 #include <gtest/gtest.h>
 
@@ -150,7 +151,7 @@ TEST_F(IndexSelectTest, BlockCopiesFollowOwnWritesAndSeeAnotherProgramsChanges) 
   ASSERT_EQ(SelectIndex("Name"), kZvOk);
   EXPECT_EQ(Lib().Current.CurRoot, 77);
   // A block written past the end, as an allocation does, is counted at once.
-  ASSERT_EQ(TransferBlock(blocks, 0, kNoLock), kZvOk);
+  ASSERT_EQ(TransferBlock(SelectedSession(), blocks, 0, kNoLock), kZvOk);
   EXPECT_EQ(CurrentFileBlocks(), blocks + 1);
   UnlockHeader();
   EXPECT_FALSE(HeaderLockedByLibrary());

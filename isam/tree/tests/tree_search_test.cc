@@ -1,4 +1,5 @@
 #include "isam/tree/tree_search.h"
+#include "isam/storage/session.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ class TreeSearchTest : public IndexTest {
       StoreLong(b, node.KeyOffset(static_cast<int32_t>(i)), keys[i]);
     for (size_t i = 0; i < ptrs.size(); ++i)
       node.SetPtr(static_cast<int32_t>(i), ptrs[i]);
-    ASSERT_EQ(TransferBlock(block, 0, kNoLock), kZvOk);
+    ASSERT_EQ(TransferBlock(SelectedSession(), block, 0, kNoLock), kZvOk);
   }
 };
 
