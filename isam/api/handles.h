@@ -8,6 +8,8 @@
 
 namespace zolva {
 
+struct Session;
+
 // -13 unless the library is ready, -14 unless 1 <= handle <= MaxHandles and the slot is in use.
 // Otherwise copies the handle's saved FileContext and IndexContext into the current state and remembers
 // the handle as the current one.
@@ -23,12 +25,12 @@ void RestoreHandle(int16_t handle);
 // Reloads the index-name list (IndexNames) from the index directory, under the header lock (kept for the
 // load) and the directory lock. A directory block of another type is -11; an entry that does not fit in
 // the block is -19.
-[[nodiscard]] int16_t LoadIndexNames();
+[[nodiscard]] int16_t LoadIndexNames(const Session& s);
 
 // Reloads the field cache (Fields) from the dictionary in block 0 or in its continuation blocks, under
 // the header lock. A continuation chain that ends early, or is longer than DictBlockCount, ends the load
 // with the fields read so far; a chain link outside the file is -16, a link back to a block of the chain
 // -28 and a link to a block that is not a continuation block -11.
-[[nodiscard]] int16_t LoadFieldDictionary();
+[[nodiscard]] int16_t LoadFieldDictionary(const Session& s);
 
 }  // namespace zolva

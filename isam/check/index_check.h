@@ -24,6 +24,8 @@
 
 namespace zolva {
 
+struct Session;
+
 // One (key, record position) pair of an index.
 struct IndexPair {
   std::vector<uint8_t> key;
@@ -35,7 +37,7 @@ struct IndexPair {
 // (key, record position) pair in index order: keys ascending, for each key the leaf's record first and
 // then its duplicate list element by element. The status is that of the lock or of a read that failed
 // (the check then reports what it found up to there); damage is reported as violations, not as a status.
-[[nodiscard]] int16_t CheckIndex(std::vector<std::string>& violations,
+[[nodiscard]] int16_t CheckIndex(const Session& s, std::vector<std::string>& violations,
                                  std::vector<IndexPair>* pairs = nullptr);
 
 }  // namespace zolva

@@ -9,6 +9,8 @@
 
 namespace zolva {
 
+struct Session;
+
 struct IntegrityProblem {
   int32_t block = 0;  // the block where the problem shows (0 = the header)
   std::string what;
@@ -18,6 +20,6 @@ struct IntegrityProblem {
 // the walk ends, the stored count matches, and (data list) the back links and the last-block field agree;
 // and that no block is on two lists. For the data blocks on the data list it also checks each free-slot
 // chain. An empty result means the lists are sound.
-std::vector<IntegrityProblem> CheckBlockLists();
+std::vector<IntegrityProblem> CheckBlockLists(const Session& s);
 
 }  // namespace zolva

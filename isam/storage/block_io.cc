@@ -267,7 +267,7 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   const int32_t gap = block - f.Blocks();
   if (gap > 1) return kZvBadBlock;
   if (gap == 1) {
-    const std::string& name = s.Slot != nullptr ? s.Slot->FileNameOf : std::string();
+    const std::string& name = s.Slot() != nullptr ? s.Slot()->FileNameOf : std::string();
     if (DiskFreeBytes(name) < static_cast<int64_t>(gap) * f.block_size) return kZvShortWrite;
   }
   // Releasing the head of the free list again would overwrite its link and tie it to itself.

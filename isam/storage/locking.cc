@@ -149,8 +149,9 @@ int32_t ZvSetLockTimeout(int32_t ticks) {
 }
 
 [[nodiscard]] int16_t RememberLock(const Session& s, BlockPos record_pos) {
-  if (s.Slot == nullptr) return kZvBadHandle;
-  HandleSlot& slot = *s.Slot;
+  HandleSlot* const selected = s.Slot();
+  if (selected == nullptr) return kZvBadHandle;
+  HandleSlot& slot = *selected;
   if (slot.LockListCount > kLockListLastCell) return kZvLockListOverflow;
   auto cell = std::find(slot.LockList.begin(), slot.LockList.end(), 0);
   if (cell == slot.LockList.end()) return kZvLockListFull;
@@ -160,8 +161,9 @@ int32_t ZvSetLockTimeout(int32_t ticks) {
 }
 
 [[nodiscard]] int16_t ForgetLock(const Session& s, BlockPos record_pos) {
-  if (s.Slot == nullptr) return kZvBadHandle;
-  HandleSlot& slot = *s.Slot;
+  HandleSlot* const selected = s.Slot();
+  if (selected == nullptr) return kZvBadHandle;
+  HandleSlot& slot = *selected;
   auto cell = std::find(slot.LockList.begin(), slot.LockList.end(), record_pos);
   if (record_pos == 0 || cell == slot.LockList.end()) return kZvNotInLockList;
   *cell = 0;
@@ -222,8 +224,9 @@ bool HeaderLockHeldOrUnshared(const Session& s) {
 }
 
 [[nodiscard]] int16_t UnlockAllRecords(const Session& s) {
-  if (s.Slot == nullptr) return kZvBadHandle;
-  HandleSlot& slot = *s.Slot;
+  HandleSlot* const selected = s.Slot();
+  if (selected == nullptr) return kZvBadHandle;
+  HandleSlot& slot = *selected;
   const int16_t dos_handle = s.Dos();
   const int32_t block_size = s.BlockSize();
   if (slot.LockListCount == 0 &&

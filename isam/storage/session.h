@@ -25,8 +25,9 @@ struct Session {
   CurrentIndexValues& Current;  // the values of the index being worked on (derived from its entry)
   std::vector<FieldInfo>& Fields;
   std::vector<std::string>& IndexNames;
-  // The selected handle's slot (its lock list, its file name), null while no handle is selected.
-  HandleSlot* Slot;
+  // The selected handle and the process's handle table, for the handle's own slot (Slot()).
+  const int16_t& Handle;
+  std::vector<HandleSlot>& Handles;
   // The memory blocks of the two buffers (the slots, not the bytes: an open may grow a buffer while its
   // session lives, and the bytes are mapped afresh on each use).
   const int16_t& BlockBufferSlot;
@@ -41,6 +42,16 @@ struct Session {
   std::span<uint8_t> WorkBuffer() const { return MemoryBlockBytes(WorkBufferSlot); }
   // The file's block in BlockBuffer (its first BlockSize bytes).
   std::span<uint8_t> Block() const;
+  // The selected handle's slot (its lock list, its file name, its saved contexts); null while no handle
+  // is selected.
+  HandleSlot* Slot() const {
+    return Handle >= 1 && Handle <= static_cast<int>(Handles.size())
+               ? &Handles[static_cast<size_t>(Handle - 1)]
+               : nullptr;
+  }
+  // Saves the working state into the selected handle's slot (what a public operation does when it ends);
+  // nothing when no open handle is selected.
+  void SaveToHandle() const;
 };
 
 // The session of the library's selected handle. The frame of the public operations makes it after the

@@ -139,17 +139,6 @@ inline LibraryState& Lib() {
   return library_state;
 }
 
-// The current file's DOS handle, block size and record length, from the current FileContext.
-[[nodiscard]] inline int16_t CurrentDos() {
-  return library_state.File.DosHandle();
-}
-inline int32_t CurrentBlockSize() {
-  return library_state.File.FileBlockSize();
-}
-inline int32_t CurrentRecordLength() {
-  return library_state.File.FileRecordLength();
-}
-
 // Builds an empty handle table of `max_handles` slots with empty lock lists, empties the current state and
 // the caches and restores the default lock time-out. Settings (SignatureText, BufferMemoryMode) and the
 // buffers are left to the caller.

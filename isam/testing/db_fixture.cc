@@ -1,4 +1,5 @@
 #include "isam/testing/db_fixture.h"
+#include "isam/storage/session.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -126,7 +127,7 @@ std::span<const uint8_t> DiskView::Block(int32_t n) const {
 
 std::string ListProblems() {
   std::string text;
-  for (const IntegrityProblem& p : CheckBlockLists())
+  for (const IntegrityProblem& p : CheckBlockLists(SelectedSession()))
     text += "block " + std::to_string(p.block) + ": " + p.what + "\n";
   return text;
 }
