@@ -13,10 +13,10 @@
 #include "isam/keys/key_compare.h"
 #include "isam/storage/block_io.h"
 #include "isam/storage/corruption.h"
-#include "isam/storage/session.h"
 
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_select.h"
 #include "isam/tree/tree_insert.h"
@@ -312,26 +312,30 @@ bool SameName(std::string_view a, std::string_view b) {
     if ((rc = TransferBlock(s, dir_block, 0, kNoLock)) != kZvOk) return rc;
     if ((rc = WriteFileLong(dos, header::kIndexDirBlock, dir_block)) != kZvOk) return rc;
   }
-  if (dir_block < 1 || dir_block >= FileBlockCount(dos, block_size)) return kZvBadBlock;
+  if (dir_block < 1 || dir_block >= FileBlockCount(dos, block_size))
+    return Corrupt(kZvBadBlock, 0,
+                   "the index directory's block " + std::to_string(dir_block) + " is outside the file");
   const int64_t dir_lock = BlockFilePosition(dir_block, block_size);
   if ((rc = LockRegion(dos, dir_lock, index_dir::kLockLength, kLockForever)) != kZvOk) return rc;
   rc = TransferBlock(s, dir_block, 1, kNoLock);
   std::span<uint8_t> b = s.BlockBuffer().first(static_cast<size_t>(block_size));
   if (rc == kZvOk && LoadWord(b, block_header::kType) != TypeCode(BlockType::kIndexDirectory))
-    rc = kZvBadBlockType;
+    rc = Corrupt(kZvBadBlockType, dir_block, "the index directory's block is of another type");
   const int32_t unused = rc == kZvOk ? LoadLong(b, index_dir::kUnusedBytes) : 0;
-  if (rc == kZvOk && (unused < 0 || unused > EmptyDirectoryUnused(block_size))) rc = kZvListInconsistent;
+  if (rc == kZvOk && (unused < 0 || unused > EmptyDirectoryUnused(block_size)))
+    rc = Corrupt(kZvListInconsistent, dir_block, "the index directory's unused byte count is impossible");
   if (rc == kZvOk && unused - entry_size < 0) rc = kZvDirectoryFull;
   // Existing names.
   int32_t at = static_cast<int32_t>(index_dir::kEntries);
   for (int16_t i = 0; rc == kZvOk && i < count; ++i) {
     if (at + IndexEntrySize(0) > block_size) {
-      rc = kZvListInconsistent;
+      rc = Corrupt(kZvListInconsistent, dir_block, "the index directory holds fewer entries than counted");
       break;
     }
     const int16_t seg_count = LoadWord(b, static_cast<size_t>(at) + index_entry::kSegmentCount);
     if (seg_count < 0 || at + IndexEntrySize(seg_count) > block_size) {
-      rc = kZvListInconsistent;
+      rc = Corrupt(kZvListInconsistent, dir_block,
+                   "an index entry's segment count does not fit the directory");
       break;
     }
     if (SameName(LoadText(b, static_cast<size_t>(at) + index_entry::kName, index_entry::kNameWidth), name)) {

@@ -11,10 +11,10 @@
 #include "isam/keys/key_compare.h"
 #include "isam/storage/block_io.h"
 #include "isam/storage/corruption.h"
-#include "isam/storage/session.h"
 
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_select.h"
 #include "zolva/check.h"
@@ -80,7 +80,8 @@ void RepairSlot(const Session& s, std::span<uint8_t> b, size_t at) {
     if (type != TypeCode(BlockType::kData)) continue;
     if ((rc = TransferBlock(s, block, 1, kNoLock)) != kZvOk) return rc;
     int32_t slots = 0, free_count = 0, remainder = 0;
-    if ((rc = ScanFreeSlots(s, slots, free_count, remainder)) != kZvOk) return rc;
+    if ((rc = ScanFreeSlots(s, slots, free_count, remainder)) != kZvOk)
+      return NoteDamage(rc, block, "the data block's free-slot chain is damaged");
     if (free_count >= slots) continue;
     std::span<uint8_t> b = Block(s);
     for (int32_t k = 0; k < slots; ++k) {
@@ -106,7 +107,8 @@ void RepairSlot(const Session& s, std::span<uint8_t> b, size_t at) {
   if (lock.Status() != kZvOk) return lock.Status();
   if ((rc = TransferBlock(s, block, 1, kNoLock)) != kZvOk) return rc;
   std::span<uint8_t> b = Block(s);
-  if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kData)) return kZvNotDataBlock;
+  if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kData))
+    return Corrupt(kZvNotDataBlock, block, "the record's block is not a data block");
   const auto at = static_cast<size_t>(OffsetOfPos(pos));
   if (LoadLong(b, at + slot::kLockWord) == -1) return kZvInvalid;  // a free slot has no lock to clear
   RepairSlot(s, b, at);

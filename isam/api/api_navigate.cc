@@ -142,16 +142,19 @@ class Cursor {
 
   // Reads a leaf into BlockBuffer and takes its links and key count into the cursor.
   int16_t LoadLeaf(int32_t block) {
-    if (!BlockInFile(s_, block)) return kZvBadBlock;
+    if (!BlockInFile(s_, block))
+      return Corrupt(kZvBadBlock, block, "a leaf's block " + std::to_string(block) + " is outside the file");
     int16_t rc = TransferBlock(s_, block, 1, kNoLock);
     if (rc != kZvOk) return rc;
     std::span<uint8_t> b = Block(s_);
     const int16_t type = LoadWord(b, block_header::kType);
     if (type == TypeCode(BlockType::kInnerNode) || type == TypeCode(BlockType::kDupPool))
-      return kZvBadBlockType;
-    if (type != TypeCode(BlockType::kLeafNode)) return kZvBadBlock;
+      return Corrupt(kZvBadBlockType, block, "an inner node or pool block on the chain of leaves");
+    if (type != TypeCode(BlockType::kLeafNode))
+      return Corrupt(kZvBadBlock, block, "a block on the chain of leaves is of type " + std::to_string(type));
     const int16_t keys = LoadWord(b, node::kKeyCount);
-    if (keys < 1 || keys > cur_.LeafCapacity) return kZvBadBlock;
+    if (keys < 1 || keys > cur_.LeafCapacity)
+      return Corrupt(kZvBadBlock, block, "the leaf holds " + std::to_string(keys) + " keys");
     ix_.SetCurLeaf(block);
     ix_.SetCurPrevLeaf(LoadLong(b, node::kPrevLeaf));
     ix_.SetCurNextLeaf(LoadLong(b, node::kNextLeaf));
@@ -207,7 +210,7 @@ class Cursor {
     DupElement e;
     int16_t rc = ReadDupElement(s_, elem_pos, e);
     if (rc != kZvOk) return rc;
-    if (e.bytes < 4) return kZvBadBlock;
+    if (e.bytes < 4) return Corrupt(kZvBadBlock, BlockOfPos(elem_pos), "a duplicate list element is empty");
     ix_.SetInDupList(1);
     ix_.SetCurElem(elem_pos);
     ix_.SetCurElemData(e.data);
@@ -227,7 +230,8 @@ class Cursor {
     const int64_t at = BlockFilePosition(BlockOfPos(elem), s_.BlockSize()) + ix_.CurElemData() + offset;
     int16_t rc = ReadFileLong(s_.Dos(), at, pos);
     if (rc != kZvOk) return rc;
-    return pos == 0 ? kZvBadBlock : kZvOk;
+    if (pos == 0) return Corrupt(kZvBadBlock, BlockOfPos(elem), "a duplicate list holds record position 0");
+    return kZvOk;
   }
 
   // The last entry of the key CurKeyNo of the leaf in BlockBuffer.
@@ -239,7 +243,8 @@ class Cursor {
     BlockPos elem = head;
     const int32_t bound = MaxListElements(s_);
     for (int32_t steps = 0;; ++steps) {
-      if (steps > bound) return kZvBadBlock;
+      if (steps > bound)
+        return Corrupt(kZvBadBlock, BlockOfPos(elem), "a duplicate list is longer than the file");
       DupElement e;
       int16_t rc = ReadDupElement(s_, elem, e);
       if (rc != kZvOk) return rc;

@@ -13,10 +13,10 @@
 #include "isam/storage/block_cache.h"
 #include "isam/storage/block_io.h"
 #include "isam/storage/corruption.h"
-#include "isam/storage/session.h"
 
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_select.h"
 #include "zolva/zolva.h"
@@ -40,7 +40,7 @@ constexpr int32_t kOpenLockLength = 512;
 
 [[nodiscard]] int16_t CheckHeader(std::span<const uint8_t> header_bytes) {
   if (LoadWord(header_bytes, header::kBlockType) != 0 || LoadLong(header_bytes, header::kBlockLink) != 0) {
-    return kZvBadBlockType;
+    return Corrupt(kZvBadBlockType, 0, "the file's first block is not a header");
   }
   const std::string& wanted = Lib().SignatureText;
   if (wanted == " ") return kZvOk;

@@ -56,7 +56,8 @@ bool EscPressed() {
 // Checks of the data block of pos in b (BlockBuffer unless given): a data block (-34) whose slot holds a
 // live record (a free slot is -254: nothing to read, update or delete there).
 [[nodiscard]] int16_t CheckLiveSlot(BlockPos pos, std::span<const uint8_t> b) {
-  if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kData)) return kZvNotDataBlock;
+  if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kData))
+    return Corrupt(kZvNotDataBlock, BlockOfPos(pos), "the record's block is not a data block");
   const auto at = static_cast<size_t>(OffsetOfPos(pos));
   if (LoadLong(b, at + slot::kLockWord) == -1) return kZvInvalid;
   return kZvOk;
@@ -148,7 +149,9 @@ const FieldInfo* FindField(const Session& s, std::string_view name) {
       on_list = true;
       return kZvOk;
     }
-    if (at < 1 || at >= blocks) return kZvListInconsistent;
+    if (at < 1 || at >= blocks)
+      return Corrupt(kZvListInconsistent, 0,
+                     "the data list leads to block " + std::to_string(at) + " outside the file");
     rc = ReadFileLong(s.Dos(), BlockFilePosition(at, s.BlockSize()) + data_block::kNextDataBlock, at);
   }
   return rc;

@@ -1,5 +1,4 @@
 #include "isam/api/handles.h"
-#include "isam/storage/session.h"
 
 #include <cassert>
 
@@ -16,6 +15,7 @@
 #include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_select.h"
 
@@ -86,16 +86,18 @@ class HeaderLoad {
   if (rc == kZvOk) {
     std::span<uint8_t> dir = CurrentBlock(s);
     std::vector<std::string>& names = s.IndexNames;
-    if (LoadWord(dir, block_header::kType) != TypeCode(BlockType::kIndexDirectory)) rc = kZvBadBlockType;
+    if (LoadWord(dir, block_header::kType) != TypeCode(BlockType::kIndexDirectory))
+      rc = Corrupt(kZvBadBlockType, dir_block, "the index directory's block is of another type");
     int32_t at = static_cast<int32_t>(index_dir::kEntries);
     for (int16_t i = 0; rc == kZvOk && i < count; ++i) {
       if (at + IndexEntrySize(0) > block_size) {
-        rc = kZvListInconsistent;
+        rc = Corrupt(kZvListInconsistent, dir_block, "the index directory holds fewer entries than counted");
         break;
       }
       const int16_t segments = LoadWord(dir, static_cast<size_t>(at) + index_entry::kSegmentCount);
       if (segments < 0 || at + IndexEntrySize(segments) > block_size) {
-        rc = kZvListInconsistent;
+        rc = Corrupt(kZvListInconsistent, dir_block,
+                     "an index entry's segment count does not fit the directory");
         break;
       }
       names[static_cast<size_t>(i)] =
@@ -143,7 +145,9 @@ void AddField(const Session& s, std::span<const uint8_t> block, int32_t at, int6
   names.assign(static_cast<size_t>(count), std::string());
   if (count == 0 || dir_block == 0) return kZvOk;
   // A block beyond the end of the file is found by its short read (-16).
-  if (dir_block < 1 || dir_block > kMaxBlockNumber) return kZvBadBlock;
+  if (dir_block < 1 || dir_block > kMaxBlockNumber)
+    return Corrupt(kZvBadBlock, 0,
+                   "the index directory's block " + std::to_string(dir_block) + " is impossible");
   return ReadIndexNames(s, dir_block, count);
 }
 
@@ -173,22 +177,28 @@ void AddField(const Session& s, std::span<const uint8_t> block, int32_t at, int6
   }
   const int32_t file_blocks = FileBlockCount(file.DosHandle(), block_size);
   std::vector<int32_t> visited;
+  int32_t from = 0;  // the block whose link leads on: the header first
   // Bounded by the file's blocks too, so that a chain that loops ends.
   for (int32_t read = 0; read < dict_blocks && read < file_blocks && link != 0 &&
                          static_cast<int32_t>(fields.size()) < field_count;
        ++read) {
-    if (link < 1 || link > kMaxBlockNumber || link >= file_blocks) return kZvBadBlock;
-    if (std::find(visited.begin(), visited.end(), link) != visited.end()) return kZvListLoop;
+    if (link < 1 || link > kMaxBlockNumber || link >= file_blocks)
+      return Corrupt(kZvBadBlock, from,
+                     "the dictionary list leads to block " + std::to_string(link) + " outside the file");
+    if (std::find(visited.begin(), visited.end(), link) != visited.end())
+      return Corrupt(kZvListLoop, from, "the dictionary list comes back to block " + std::to_string(link));
     visited.push_back(link);
     if ((rc = TransferBlock(s, link, 1, kLockWaitUnlock)) != kZvOk) return rc;
     block = CurrentBlock(s);
-    if (LoadWord(block, block_header::kType) != TypeCode(BlockType::kDictionary)) return kZvBadBlockType;
+    if (LoadWord(block, block_header::kType) != TypeCode(BlockType::kDictionary))
+      return Corrupt(kZvBadBlockType, link, "a block on the dictionary list is not a dictionary block");
     const int32_t unused = std::clamp(LoadLong(block, dict_block::kUnusedBytes), 0, block_size);
     const int32_t held = std::max(DictEntriesInContinuation(block_size, unused), 0);
     for (int32_t j = 0; j < held && static_cast<int32_t>(fields.size()) < field_count; ++j) {
       const int32_t at = DictEntryOffsetInContinuation(j);
       AddField(s, block, at, BlockFilePosition(link, block_size) + at, record_offset);
     }
+    from = link;
     link = LoadLong(block, block_header::kLink);
   }
   return kZvOk;

@@ -1,5 +1,4 @@
 #include "isam/api/record_keys.h"
-#include "isam/storage/session.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,7 +10,9 @@
 #include "isam/format/status.h"
 #include "isam/keys/key_compare.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_select.h"
 #include "isam/tree/tree_delete.h"
@@ -160,14 +161,15 @@ namespace {
     const int32_t bound = CurrentFileBlocks(s);
     for (int32_t steps = 0; rc == kZvOk && block != 0; ++steps) {
       if (!BlockInFile(s, block))
-        rc = kZvBadBlock;
+        rc = Corrupt(kZvBadBlock, block, "a block of the index's list is outside the file");
       else if (steps > bound)
-        rc = kZvListLoop;
+        rc = Corrupt(kZvListLoop, block, "the index's block list is longer than the file");
       if (rc != kZvOk) break;
       int32_t previous = 0;
       rc = ReadFileLong(dos, BlockFilePosition(block, block_size) + block_header::kLink, previous);
       if (rc == kZvOk) rc = ReleaseBlock(s, block);
-      if (rc == kZvOk && previous == block) rc = kZvListLoop;
+      if (rc == kZvOk && previous == block)
+        rc = Corrupt(kZvListLoop, block, "a block of the index's list links to itself");
       block = previous;
     }
     if (rc == kZvOk) rc = WriteFileLong(dos, IndexEntryFieldPosition(s, index_entry::kLastIndexBlock), 0);
@@ -191,11 +193,16 @@ namespace {
                                             int32_t first_block, BlockPos old_entry, BlockPos new_entry) {
   const int32_t blocks = FileBlockCount(dos, block_size);
   const int32_t descriptors = s.File.FileDescriptors();
-  if (descriptors < 0 || DescriptorOffset(descriptors) > block_size) return kZvListInconsistent;
+  if (descriptors < 0 || DescriptorOffset(descriptors) > block_size) {
+    return Corrupt(
+        kZvListInconsistent, 0,
+        "the header's DescriptorsPerBlock " + std::to_string(descriptors) + " does not fit a block");
+  }
   std::vector<uint8_t> block(static_cast<size_t>(block_size));
   int32_t at = first_block;
   for (int32_t walked = 0; at != 0; ++walked) {
-    if (at < 1 || at >= blocks || walked >= blocks) return kZvListInconsistent;
+    if (at < 1 || at >= blocks || walked >= blocks)
+      return Corrupt(kZvListInconsistent, at, "the index's block list leaves the file or loops");
     int16_t rc = ReadFileBytes(dos, BlockFilePosition(at, block_size), block);
     if (rc != kZvOk) return rc;
     if (LoadWord(block, block_header::kType) == TypeCode(BlockType::kDupPool)) {
@@ -228,7 +235,8 @@ namespace {
       const int32_t unused = LoadLong(dir, index_dir::kUnusedBytes);
       const auto used_end = static_cast<int32_t>(dir.size()) - std::max(unused, 0);
       if (entry_at + entry_size > used_end || used_end > static_cast<int32_t>(dir.size())) {
-        rc = kZvListInconsistent;
+        rc =
+            Corrupt(kZvListInconsistent, dir_block, "the index entry lies beyond the directory's used bytes");
       } else {
         // The entries behind the removed one move down by its size; note where each index's block list
         // starts and where its entry was and will be, for the back links of its duplicate lists.

@@ -129,7 +129,7 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   const int64_t own_start = f.BlockStart(block);
   // Every step visits another block, so a walk of more steps than the file has blocks is a cycle.
   for (int32_t steps = 0;; ++steps) {
-    if (steps > blocks) return kZvListLoop;
+    if (steps > blocks) return Corrupt(kZvListLoop, predecessor, "a block list is longer than the file");
     const bool inside_own = position >= own_start && position < own_start + f.block_size;
     HeldRegion link_lock;
     if (position != head_position && !inside_own) {
@@ -140,10 +140,15 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
     int16_t rc = ReadFileLong(f.handle, position, link);
     link_lock.Release();
     if (rc != kZvOk) return rc;
-    if (link < 1 || link > kMaxBlockNumber) return kZvListInconsistent;
-    if (link >= blocks) return kZvBadBlock;
+    if (link < 1 || link > kMaxBlockNumber)
+      return Corrupt(
+          kZvListInconsistent, predecessor,
+          "a block list ends at link " + std::to_string(link) + " before block " + std::to_string(block));
+    if (link >= blocks)
+      return Corrupt(kZvBadBlock, predecessor,
+                     "a block list links to block " + std::to_string(link) + " outside the file");
     if (link == block) break;
-    if (link == predecessor) return kZvListLoop;
+    if (link == predecessor) return Corrupt(kZvListLoop, predecessor, "a block of a list links to itself");
     predecessor = link;
     position = f.LinkPos(link);
   }
@@ -151,7 +156,7 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   int32_t own_link = 0;
   int16_t rc = ReadFileLong(f.handle, f.LinkPos(block), own_link);
   if (rc != kZvOk) return rc;
-  if (own_link == block) return kZvListLoop;
+  if (own_link == block) return Corrupt(kZvListLoop, block, "a block of a list links to itself");
 
   HeldRegion predecessor_lock;
   rc = predecessor_lock.Take(f.handle, f.BlockStart(predecessor), f.block_size, kLockForever);
@@ -169,7 +174,8 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   int64_t head = 0;
   int64_t count = 0;
   SingleListFields(type, head, count);
-  if (block < 1 || block > kMaxBlockNumber || block >= f.Blocks()) return kZvBadBlock;
+  if (block < 1 || block > kMaxBlockNumber || block >= f.Blocks())
+    return Corrupt(kZvBadBlock, block, "a list's block " + std::to_string(block) + " is outside the file");
 
   HeldRegion block_lock;
   int16_t rc = kZvOk;
@@ -181,7 +187,8 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
     // A block that is the head already would end up linked to itself.
     int32_t old_head = 0;
     rc = ReadFileLong(f.handle, head, old_head);
-    if (rc == kZvOk && old_head == block) rc = kZvListInconsistent;
+    if (rc == kZvOk && old_head == block)
+      rc = Corrupt(kZvListInconsistent, block, "the block is the head of its list already");
     // With its own number in its link, the swap makes the block the head and gives it the old head.
     if (rc == kZvOk) rc = WriteFileLong(f.handle, f.LinkPos(block), block);
     if (rc == kZvOk) rc = SwapRegions(f.handle, head, f.LinkPos(block), kLinkBytes);
@@ -207,7 +214,8 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   const CurrentFile f = FileOf(s);
   std::span<uint8_t> buffer = s.BlockBuffer();
   if (f.block_size <= 0 || buffer.size() < static_cast<size_t>(f.block_size)) return kZvInvalid;
-  if (block < 0 || block > kMaxBlockNumber) return kZvBadBlock;
+  if (block < 0 || block > kMaxBlockNumber)
+    return Corrupt(kZvBadBlock, block, "block number " + std::to_string(block) + " is beyond every file");
   const int64_t position = f.BlockStart(block);
   int16_t status = kZvOk;
   bool lock_failed = false;
@@ -218,8 +226,12 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   }
   if (status == kZvOk) {
     std::span<uint8_t> bytes = buffer.first(static_cast<size_t>(f.block_size));
-    status =
-        read_flag != 0 ? ReadFileBytes(f.handle, position, bytes) : WriteFileBytes(f.handle, position, bytes);
+    if (read_flag != 0) {
+      status =
+          NoteDamage(ReadFileBytes(f.handle, position, bytes), block, "the block lies beyond the file's end");
+    } else {
+      status = WriteFileBytes(f.handle, position, bytes);
+    }
   }
   // A lock that was refused is not released: the region may be another lock of the caller's.
   if (UnlocksAfter(lock_mode) && !lock_failed) UnlockRegion(f.handle, position, f.block_size);
@@ -244,7 +256,7 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
     chosen = head;
   } else {
     chosen = f.Blocks();
-    if (chosen > kMaxBlockNumber) return kZvBadBlock;
+    if (chosen > kMaxBlockNumber) return kZvBadBlock;  // the file is full, not damaged
     rc = LockRegion(f.handle, f.BlockStart(chosen), f.block_size, ZvGetLockTimeout());
     if (rc != kZvOk) return rc;
   }
@@ -263,9 +275,10 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
 [[nodiscard]] int16_t ReleaseBlock(const Session& s, int32_t block) {
   assert(HeaderLockHeldOrUnshared(s) && "blocks are released under the header lock");
   const CurrentFile f = FileOf(s);
-  if (block < 1 || block > kMaxBlockNumber) return kZvBadBlock;
+  if (block < 1 || block > kMaxBlockNumber || block - f.Blocks() > 1)
+    return Corrupt(kZvBadBlock, block,
+                   "a block to release, " + std::to_string(block) + ", is outside the file");
   const int32_t gap = block - f.Blocks();
-  if (gap > 1) return kZvBadBlock;
   if (gap == 1) {
     const std::string& name = s.Slot() != nullptr ? s.Slot()->FileNameOf : std::string();
     if (DiskFreeBytes(name) < static_cast<int64_t>(gap) * f.block_size) return kZvShortWrite;
@@ -274,7 +287,8 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   int32_t head = 0;
   int16_t rc = ReadFileLong(f.handle, header::kFreeListHead, head);
   if (rc != kZvOk) return rc;
-  if (head == block) return kZvListInconsistent;
+  if (head == block)
+    return Corrupt(kZvListInconsistent, block, "the block is the head of the free list already");
   std::span<uint8_t> buffer = s.BlockBuffer();
   if (buffer.size() < static_cast<size_t>(f.block_size)) return kZvInvalid;
   FormatFreshBlock(buffer.first(static_cast<size_t>(f.block_size)), block);
@@ -297,7 +311,8 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
                                           int16_t lock_mode, const DoubleList& list) {
   const CurrentFile f = FileOf(s);
   const int32_t blocks = f.Blocks();
-  if (block < 1 || block > kMaxBlockNumber || block >= blocks) return kZvBadBlock;
+  if (block < 1 || block > kMaxBlockNumber || block >= blocks)
+    return Corrupt(kZvBadBlock, block, "a list's block " + std::to_string(block) + " is outside the file");
   const bool put_on = link_flag != 0;
   const int64_t last_field = list.ends_position;
   const int64_t first_field = list.ends_position + kLinkBytes;
@@ -317,22 +332,31 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
     if (put_on) {
       rc = ReadLink(f, last_field, prev);
       if (rc != kZvOk) return rc;
-      if (prev < 0 || prev >= blocks) return kZvBadBlock;
-      if (prev == block) return kZvListInconsistent;  // already the last block
+      if (prev < 0 || prev >= blocks)
+        return Corrupt(kZvBadBlock, 0,
+                       "the last block of a list, " + std::to_string(prev) + ", is outside the file");
+      if (prev == block)
+        return Corrupt(kZvListInconsistent, block, "the block is the last of its list already");
     } else {
       rc = CheckType(f, block, type);
       if (rc != kZvOk) return rc;
       if ((rc = ReadLink(f, f.LinkPos(block), prev)) != kZvOk) return rc;
       if ((rc = ReadLink(f, f.NextLinkPos(block), next)) != kZvOk) return rc;
-      if (prev == block && next == block) return kZvListInconsistent;  // a fresh block, on no list
-      if (prev == block || next == block) return kZvListLoop;
-      if (prev < 0 || prev >= blocks || next < 0 || next >= blocks) return kZvBadBlock;
+      if (prev == block && next == block)  // a fresh block, on no list
+        return Corrupt(kZvListInconsistent, block, "the block is on no list");
+      if (prev == block || next == block) return Corrupt(kZvListLoop, block, "the block links to itself");
+      if (prev < 0 || prev >= blocks || next < 0 || next >= blocks)
+        return Corrupt(kZvBadBlock, block, "the block's list links lead outside the file");
       // The neighbours must point back at the block, or the relink would damage another list.
       int32_t back = 0;
       if ((rc = ReadLink(f, prev != 0 ? f.NextLinkPos(prev) : first_field, back)) != kZvOk) return rc;
-      if (back != block) return kZvListInconsistent;
+      if (back != block)
+        return Corrupt(kZvListInconsistent, prev,
+                       "the block before " + std::to_string(block) + " does not link to it");
       if ((rc = ReadLink(f, next != 0 ? f.LinkPos(next) : last_field, back)) != kZvOk) return rc;
-      if (back != block) return kZvListInconsistent;
+      if (back != block)
+        return Corrupt(kZvListInconsistent, next,
+                       "the block after " + std::to_string(block) + " does not link back to it");
     }
     // Link pairs: the first long is the previous (or last) link, the next one 4 bytes further.
     const int64_t prev_pair = prev != 0 ? f.LinkPos(prev) : last_field;

@@ -1,6 +1,7 @@
-#include "isam/storage/session.h"
 
 #include <algorithm>
+
+#include "isam/storage/session.h"
 
 namespace zolva {
 

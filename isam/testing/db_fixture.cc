@@ -1,5 +1,4 @@
 #include "isam/testing/db_fixture.h"
-#include "isam/storage/session.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -16,6 +15,7 @@
 #include "isam/storage/block_io.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 
 namespace zolva::testing {

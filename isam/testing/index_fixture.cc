@@ -1,11 +1,11 @@
 #include "isam/testing/index_fixture.h"
-#include "isam/storage/session.h"
 
 #include <algorithm>
 
 #include "dosio/dosio.h"
 #include "isam/format/status.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_select.h"
 #include "isam/tree/tree_delete.h"

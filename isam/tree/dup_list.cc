@@ -1,15 +1,17 @@
 #include "isam/tree/dup_list.h"
-#include "isam/storage/session.h"
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "dosio/dosio.h"
 #include "isam/format/status.h"
 #include "isam/storage/block_cache.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_blocks.h"
 #include "isam/tree/index_select.h"
@@ -20,6 +22,14 @@ namespace zolva {
 namespace {
 
 constexpr int32_t kPositionBytes = 4;
+
+// What a duplicate list walk that never ends reports: it has more elements than the file has blocks.
+constexpr const char* kListTooLong = "a duplicate list is longer than the file";
+constexpr const char* kBadUnused = "the pool block's unused byte count is impossible";
+
+std::string PositionText(BlockPos pos) {
+  return std::to_string(BlockOfPos(pos)) + ":" + std::to_string(OffsetOfPos(pos));
+}
 
 int64_t PosInFile(const Session& s, BlockPos pos, size_t field) {
   return FilePositionOf(pos, s.BlockSize()) + static_cast<int64_t>(field);
@@ -59,7 +69,7 @@ void StoreDescriptor(std::span<uint8_t> block, int32_t offset, const DupElement&
   BlockPos at = from;
   int16_t seq = first_seq;
   for (int32_t n = 0; at != 0; ++n) {
-    if (n > MaxListElements(s)) return kZvBadBlock;
+    if (n > MaxListElements(s)) return Corrupt(kZvBadBlock, BlockOfPos(at), kListTooLong);
     DupElement e;
     int16_t rc = ReadDupElement(s, at, e);
     if (rc != kZvOk) return rc;
@@ -99,10 +109,13 @@ constexpr int kFullBlocksMovedPerSearch = 4;
 [[nodiscard]] int16_t PoolGeometry(const Session& s, int32_t& descriptors, int32_t& data_start) {
   descriptors = s.File.FileDescriptors();
   data_start = 0;
-  if (descriptors < 1 || descriptors > s.BlockSize() / static_cast<int32_t>(element::kSize))
-    return kZvBadBlock;
+  if (descriptors < 1 || descriptors > s.BlockSize() / static_cast<int32_t>(element::kSize) ||
+      PoolDataStart(descriptors) + kPositionBytes > s.BlockSize()) {
+    return Corrupt(
+        kZvBadBlock, 0,
+        "the header's DescriptorsPerBlock " + std::to_string(descriptors) + " does not fit a block");
+  }
   data_start = PoolDataStart(descriptors);
-  if (data_start + kPositionBytes > s.BlockSize()) return kZvBadBlock;
   return kZvOk;
 }
 
@@ -121,7 +134,8 @@ int32_t MaxListElements(const Session& s) {
   const int32_t rel = offset - static_cast<int32_t>(pool_block::kDescriptors);
   if (!BlockInFile(s, block) || rel < 0 || rel % static_cast<int32_t>(element::kSize) != 0 ||
       rel / static_cast<int32_t>(element::kSize) >= descriptors) {
-    return kZvBadBlock;
+    return Corrupt(kZvBadBlock, block,
+                   "a duplicate list element " + PositionText(pos) + " is not a descriptor");
   }
   std::array<uint8_t, pool_block::kDescriptors> head{};
   rc = ReadFileBytes(s.Dos(), BlockFilePosition(block, s.BlockSize()), head);
@@ -142,7 +156,7 @@ int32_t MaxListElements(const Session& s) {
   if (LoadWord(head, block_header::kType) != TypeCode(BlockType::kDupPool) || e.prev == 0 ||
       e.block_unused < 0 || used_end < data_start || e.data < data_start || e.bytes < 0 ||
       e.bytes % kPositionBytes != 0 || e.data > used_end - e.bytes) {
-    return kZvBadBlock;
+    return Corrupt(kZvBadBlock, block, "the duplicate list element " + PositionText(pos) + " is damaged");
   }
   return kZvOk;
 }
@@ -155,7 +169,7 @@ int32_t MaxListElements(const Session& s) {
   std::vector<uint8_t> data;
   BlockPos at = head;
   for (int32_t n = 0; at != 0; ++n) {
-    if (n > MaxListElements(s)) return kZvBadBlock;
+    if (n > MaxListElements(s)) return Corrupt(kZvBadBlock, BlockOfPos(at), kListTooLong);
     DupElement e;
     int16_t rc = ReadDupElement(s, at, e);
     if (rc != kZvOk) return rc;
@@ -164,7 +178,7 @@ int32_t MaxListElements(const Session& s) {
     if (rc != kZvOk) return rc;
     for (int32_t i = 0; i < e.bytes; i += kPositionBytes) {
       const int32_t pos = LoadLong(data, static_cast<size_t>(i));
-      if (pos == 0) return kZvBadBlock;
+      if (pos == 0) return Corrupt(kZvBadBlock, BlockOfPos(at), "a duplicate list holds record position 0");
       if (pos == target) {
         elem_pos = at;
         byte_offset = i;
@@ -183,7 +197,8 @@ int32_t MaxListElements(const Session& s) {
   int32_t data_start = 0;
   int16_t rc = PoolGeometry(s, descriptors, data_start);
   if (rc != kZvOk) return rc;
-  if (!BlockInFile(s, block)) return kZvBadBlock;
+  if (!BlockInFile(s, block))
+    return Corrupt(kZvBadBlock, block, "a pool block " + std::to_string(block) + " is outside the file");
   // The descriptors are scanned in the block's copy when there is one; the block is read into BlockBuffer
   // when one is free (its caller starts the new list there) or when there is no copy.
   std::span<const uint8_t> b = CachedBlockView(s.Dos(), block);
@@ -192,9 +207,11 @@ int32_t MaxListElements(const Session& s) {
     if ((rc = TransferBlock(s, block, 1, kNoLock)) != kZvOk) return rc;
     b = NodeBuffer(s);
   }
-  if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kDupPool)) return kZvBadBlock;
+  if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kDupPool))
+    return Corrupt(kZvBadBlock, block, "the block is not a duplicate pool block");
   for (int32_t k = 0; k < descriptors; ++k) {
-    if (static_cast<size_t>(DescriptorOffset(k)) + element::kPrev + 4 > b.size()) return kZvBadBlock;
+    if (static_cast<size_t>(DescriptorOffset(k)) + element::kPrev + 4 > b.size())
+      return Corrupt(kZvBadBlock, block, "the pool block's descriptors do not fit it");
     if (LoadLong(b, static_cast<size_t>(DescriptorOffset(k)) + element::kPrev) == 0) {
       number = k;
       offset = DescriptorOffset(k);
@@ -237,14 +254,16 @@ int32_t MaxListElements(const Session& s) {
     if (rc != kZvOk) return rc;
     const BlockPos last = s.Current.CurLastBlock;
     if (last == 0) break;
-    if (!BlockInFile(s, last)) return kZvBadBlock;
+    if (!BlockInFile(s, last))
+      return Corrupt(kZvBadBlock, BlockOfPos(s.Current.IndexEntryPos),
+                     "the index's last block " + std::to_string(last) + " is outside the file");
     std::array<uint8_t, pool_block::kDescriptors> head{};
     rc = ReadFileBytes(s.Dos(), BlockFilePosition(last, s.BlockSize()), head);
     if (rc != kZvOk) return rc;
     const int16_t type = LoadWord(head, block_header::kType);
     if (type != TypeCode(BlockType::kInnerNode) && type != TypeCode(BlockType::kLeafNode) &&
         type != TypeCode(BlockType::kDupPool)) {
-      return kZvBadBlock;
+      return Corrupt(kZvBadBlock, last, "a block on the index's list is of type " + std::to_string(type));
     }
     // A node last: a program that keeps no order of the list put it there.
     if (type != TypeCode(BlockType::kDupPool)) break;
@@ -282,11 +301,13 @@ int32_t MaxListElements(const Session& s) {
     // The pool block stays in BlockBuffer from the search for its free descriptor.
     rc = FindPoolSpace(s, kPositionBytes, block, number, offset);
     if (rc != kZvOk) return rc;
-    if (number < 0) return kZvBadBlock;
+    if (number < 0)
+      return Corrupt(kZvBadBlock, block, "the pool block chosen for a new list has no free descriptor");
     e.pos = MakeBlockPos(block, offset);
     e.prev = cur.IndexEntryPos;
     const int32_t unused = LoadLong(NodeBuffer(s), pool_block::kUnusedBytes);
-    if (unused < kPositionBytes || unused > block_size - data_start) return kZvBadBlock;
+    if (unused < kPositionBytes || unused > block_size - data_start)
+      return Corrupt(kZvBadBlock, block, kBadUnused);
     e.data = block_size - unused;
   } else {
     BlockPos at = head;
@@ -294,7 +315,7 @@ int32_t MaxListElements(const Session& s) {
     int16_t count = 0;
     bool found = false;
     for (int32_t n = 0; at != 0 && !found; ++n) {
-      if (n > MaxListElements(s)) return kZvBadBlock;
+      if (n > MaxListElements(s)) return Corrupt(kZvBadBlock, BlockOfPos(at), kListTooLong);
       rc = ReadDupElement(s, at, e);
       if (rc != kZvOk) return rc;
       if (e.block_unused >= kPositionBytes) {
@@ -322,9 +343,11 @@ int32_t MaxListElements(const Session& s) {
 
   std::span<uint8_t> b = NodeBuffer(s);
   const int32_t unused = LoadLong(b, pool_block::kUnusedBytes);
-  if (unused < kPositionBytes || unused > block_size - data_start) return kZvBadBlock;
+  if (unused < kPositionBytes || unused > block_size - data_start)
+    return Corrupt(kZvBadBlock, BlockOfPos(e.pos), kBadUnused);
   const int32_t used_end = block_size - unused;
-  if (e.data < data_start || e.data > used_end - e.bytes) return kZvBadBlock;
+  if (e.data < data_start || e.data > used_end - e.bytes)
+    return Corrupt(kZvBadBlock, BlockOfPos(e.pos), "a duplicate list element's data lies outside its block");
   // Room at the front of the element: everything from its data up moves by one position.
   std::memmove(b.data() + e.data + kPositionBytes, b.data() + e.data, static_cast<size_t>(used_end - e.data));
   AdjustDataOffsets(b, descriptors, e.data, kPositionBytes);
@@ -363,11 +386,13 @@ int32_t MaxListElements(const Session& s) {
   std::span<uint8_t> b = NodeBuffer(s);
   const int32_t block_size = s.BlockSize();
   const int32_t unused = LoadLong(b, pool_block::kUnusedBytes);
-  if (unused < 0 || unused > block_size - data_start) return kZvBadBlock;
+  if (unused < 0 || unused > block_size - data_start)
+    return Corrupt(kZvBadBlock, BlockOfPos(elem), kBadUnused);
   const bool could_before = TakesNewList(b, descriptors);
   const int32_t used_end = block_size - unused;
   const int32_t at = e.data + offset;
-  if (at + kPositionBytes > used_end) return kZvBadBlock;
+  if (at + kPositionBytes > used_end)
+    return Corrupt(kZvBadBlock, BlockOfPos(elem), "a duplicate list element's data lies outside its block");
   std::memmove(b.data() + at, b.data() + at + kPositionBytes,
                static_cast<size_t>(used_end - at - kPositionBytes));
   std::memset(b.data() + used_end - kPositionBytes, 0, kPositionBytes);

@@ -1,10 +1,11 @@
 #include "isam/tree/index_blocks.h"
-#include "isam/storage/session.h"
 
 #include "isam/format/format.h"
 #include "isam/format/status.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_select.h"
 
@@ -31,8 +32,12 @@ namespace {
   int16_t rc = ReadIndexListEnds(s);
   if (rc != kZvOk) return rc;
   const int32_t first = s.Current.CurFirstBlock;
-  if (first == block) return kZvListInconsistent;
-  if (first != 0 && !BlockInFile(s, first)) return kZvBadBlock;
+  if (first == block)
+    return Corrupt(kZvListInconsistent, block, "the block is first on the index's list already");
+  if (first != 0 && !BlockInFile(s, first)) {
+    return Corrupt(kZvBadBlock, BlockOfPos(s.Current.IndexEntryPos),
+                   "the index's first block " + std::to_string(first) + " is outside the file");
+  }
   const int64_t at = BlockFilePosition(block, block_size);
   if ((rc = WriteFileLong(dos, at + pool_block::kPrevBlock, 0)) != kZvOk) return rc;
   if ((rc = WriteFileLong(dos, at + pool_block::kNextBlock, first)) != kZvOk) return rc;

@@ -1,5 +1,4 @@
 #include "isam/tree/index_select.h"
-#include "isam/storage/session.h"
 
 #include <algorithm>
 #include <array>
@@ -11,6 +10,7 @@
 #include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 
 namespace zolva {
@@ -124,7 +124,8 @@ namespace {
   // the file's size.
   if (dir_block < 1 || dir_block > kMaxBlockNumber) {
     UnlockHeader(s);
-    return kZvBadBlock;
+    return Corrupt(kZvBadBlock, 0,
+                   "the index directory's block " + std::to_string(dir_block) + " is impossible");
   }
   const int64_t dir_lock = BlockFilePosition(dir_block, block_size);
   if (keep_directory_lock &&
@@ -146,15 +147,18 @@ namespace {
     dir = s.BlockBuffer().first(static_cast<size_t>(block_size));
   }
   if (LoadWord(dir, block_header::kType) != TypeCode(BlockType::kIndexDirectory))
-    return fail(kZvBadBlockType);
+    return fail(Corrupt(kZvBadBlockType, dir_block, "the index directory's block is of another type"));
 
   size_t at = index_dir::kEntries;
   for (int16_t i = 0; i < count; ++i) {
-    if (at + index_entry::kFixedSize > dir.size()) return fail(kZvListInconsistent);
+    if (at + index_entry::kFixedSize > dir.size())
+      return fail(
+          Corrupt(kZvListInconsistent, dir_block, "the index directory holds fewer entries than counted"));
     const int16_t segments = LoadWord(dir, at + index_entry::kSegmentCount);
     const int64_t size = IndexEntrySize(segments);
     if (segments < 0 || static_cast<int64_t>(at) + size > static_cast<int64_t>(dir.size()))
-      return fail(kZvListInconsistent);
+      return fail(Corrupt(kZvListInconsistent, dir_block,
+                          "an index entry's segment count does not fit the directory"));
     const std::string_view field(reinterpret_cast<const char*>(dir.data() + at + index_entry::kName),
                                  index_entry::kNameWidth);
     if (NameFieldMatches(field, wanted)) {
@@ -263,22 +267,26 @@ std::string IndexNameOf(int16_t handle) {
 [[nodiscard]] int16_t CheckIndexGeometry(const Session& s) {
   const CurrentIndexValues& cur = s.Current;
   if (cur.CurKeyLength <= 0) return kZvNoSuchIndex;
+  const int32_t entry_block = BlockOfPos(cur.IndexEntryPos);
   if (cur.CurSegmentCount < 1 || static_cast<size_t>(cur.CurSegmentCount) != cur.CurSegments.size())
-    return kZvBadBlock;
+    return Corrupt(kZvBadBlock, entry_block, "index directory: an index without key segments");
   int64_t sum = 0;
   // Every segment lies inside the record: a key is built from the record's bytes at these offsets.
   const int64_t record_length = s.RecordLength();
   for (const KeySegment& seg : cur.CurSegments) {
-    if (seg.SegLength < 0) return kZvBadBlock;
+    if (seg.SegLength < 0)
+      return Corrupt(kZvBadBlock, entry_block, "index directory: a key segment of negative length");
     if (seg.SegOffset < 0 || int64_t{seg.SegOffset} + seg.SegLength > record_length) {
-      return Corrupt(kZvBadBlock, BlockOfPos(cur.IndexEntryPos),
-                     "index directory: a key segment lies outside the record");
+      return Corrupt(kZvBadBlock, entry_block, "index directory: a key segment lies outside the record");
     }
     sum += seg.SegLength;
   }
-  if (sum != cur.CurKeyLength) return kZvBadBlock;
-  if (cur.LeafCapacity < 4 || cur.InnerCapacity < 2) return kZvBadBlock;
-  if (cur.CurInnerSplit < 1 || cur.CurInnerSplit >= cur.InnerCapacity) return kZvBadBlock;
+  if (sum != cur.CurKeyLength)
+    return Corrupt(kZvBadBlock, entry_block, "index directory: the key length is not the segments' sum");
+  if (cur.LeafCapacity < 4 || cur.InnerCapacity < 2)
+    return Corrupt(kZvBadBlock, entry_block, "index directory: the key is too long for a node");
+  if (cur.CurInnerSplit < 1 || cur.CurInnerSplit >= cur.InnerCapacity)
+    return Corrupt(kZvBadBlock, entry_block, "index directory: the inner split point is outside the node");
   return kZvOk;
 }
 

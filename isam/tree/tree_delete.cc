@@ -1,5 +1,4 @@
 #include "isam/tree/tree_delete.h"
-#include "isam/storage/session.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +6,9 @@
 
 #include "isam/format/status.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/dup_list.h"
 #include "isam/tree/index_blocks.h"
@@ -57,12 +58,16 @@ struct Cells {
 
 // Reads the node and checks that it is one of the expected type with counts that fit.
 [[nodiscard]] int16_t ReadNode(const Session& s, int32_t block, bool inner) {
-  if (!BlockInFile(s, block)) return kZvBadBlock;
+  if (!BlockInFile(s, block)) return Corrupt(kZvBadBlock, block, "a tree node's block is outside the file");
   int16_t rc = TransferBlock(s, block, 1, kNoLock);
   if (rc != kZvOk) return rc;
   const NodeCells node(NodeBuffer(s), s.Current);
-  if ((rc = node.Validate()) != kZvOk) return rc;
-  return node.Inner() == inner ? kZvOk : kZvBadBlock;
+  if ((rc = node.Validate()) != kZvOk)
+    return Corrupt(rc, block, "the tree node's type or counts are damaged");
+  if (node.Inner() != inner)
+    return Corrupt(kZvBadBlock, block,
+                   inner ? "a leaf where an inner node belongs" : "an inner node where a leaf belongs");
+  return kZvOk;
 }
 
 // Rewrites the node with keys [from, from + keys) and pointers [from_ptr, from_ptr + ptrs) of `all`.
@@ -207,9 +212,11 @@ struct Cells {
     if (pos == target) {
       DupElement first;
       if ((rc = ReadDupElement(s, head, first)) != kZvOk) return rc;
-      if (first.bytes < 4) return kZvBadBlock;
+      if (first.bytes < 4)
+        return Corrupt(kZvBadBlock, BlockOfPos(head), "a duplicate list's first element is empty");
       if ((rc = ReadFileLong(s.Dos(), At(s, BlockOfPos(head), 0) + first.data, remove)) != kZvOk) return rc;
-      if (remove == 0) return kZvBadBlock;
+      if (remove == 0)
+        return Corrupt(kZvBadBlock, BlockOfPos(head), "a duplicate list holds record position 0");
       in_leaf = remove;
     }
     rc = RemoveFromDupList(s, head, remove);
@@ -217,7 +224,8 @@ struct Cells {
     if (rc != kZvOk) return rc;
     if ((rc = ReadNode(s, leaf, false)) != kZvOk) return rc;
     NodeCells again(NodeBuffer(s), s.Current);
-    if (key_no > again.KeyCount()) return kZvBadBlock;
+    if (key_no > again.KeyCount())
+      return Corrupt(kZvBadBlock, leaf, "the leaf lost the key while its list changed");
     again.SetPtr(key_no - 1, in_leaf);
     again.SetDup(key_no - 1, head);
     return TransferBlock(s, leaf, 0, kNoLock);

@@ -1,12 +1,13 @@
 #include "isam/tree/tree_insert.h"
-#include "isam/storage/session.h"
 
 #include <cstring>
 #include <vector>
 
 #include "isam/format/status.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/dup_list.h"
 #include "isam/tree/index_blocks.h"
@@ -38,7 +39,10 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
   const int16_t rc = ReadNodeHeader(s, node, inner, parent, keys, ptrs, prev, next);
   if (rc != kZvOk) return rc;
   const bool is_root = node == s.Current.CurRoot;
-  return (parent == 0) == is_root ? kZvOk : kZvBadBlock;
+  if ((parent == 0) != is_root)
+    return Corrupt(kZvBadBlock, node,
+                   is_root ? "the index's root has a parent" : "a tree node below the root has no parent");
+  return kZvOk;
 }
 
 // Splits full nodes from the leaf upwards along the search path of the last descent.
@@ -66,7 +70,7 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
     if (keys < cur.InnerCapacity) return kZvOk;
     node = parent;
   }
-  return kZvBadBlock;
+  return Corrupt(kZvBadBlock, node, "the tree's parent links form a cycle");
 }
 
 // `changed` is set as soon as the tree or a list may have been written.
@@ -102,8 +106,9 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
     if (rc != kZvOk) return rc;
     NodeCells node(NodeBuffer(s), s.Current);
     rc = node.Validate();
-    if (rc != kZvOk) return rc;
-    if (key_no > node.KeyCount()) return kZvBadBlock;
+    if (rc != kZvOk) return Corrupt(rc, leaf, "the tree node's type or counts are damaged");
+    if (key_no > node.KeyCount())
+      return Corrupt(kZvBadBlock, leaf, "the leaf lost the key while its list changed");
     node.SetDup(key_no - 1, head);
     return TransferBlock(s, leaf, 0, kNoLock);
   }
@@ -114,7 +119,8 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
     if ((rc = SplitUpwards(s, leaf)) != kZvOk) return rc;
     leaf = cur.CurRoot;
     if ((rc = DescendToLeaf(s, leaf, key, kSearchFirstNotSmaller, cmp)) != kZvOk) return rc;
-    if (cmp == 0 || NodeCells(NodeBuffer(s), s.Current).KeyCount() >= cur.LeafCapacity) return kZvBadBlock;
+    if (cmp == 0 || NodeCells(NodeBuffer(s), s.Current).KeyCount() >= cur.LeafCapacity)
+      return Corrupt(kZvBadBlock, leaf, "the leaf is still full after its split");
   }
   const int16_t found = cur.SearchPath[static_cast<size_t>(cur.SearchDepth)];
   const int32_t point = cmp > 0 ? found + 1 : found;
@@ -134,7 +140,7 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
   const NodeCells cells(NodeBuffer(s), s.Current);
   if (!cells.Inner()) return kZvInvalid;
   const int16_t rc = cells.Validate();
-  if (rc != kZvOk) return rc;
+  if (rc != kZvOk) return Corrupt(rc, node, "the tree node's type or counts are damaged");
   for (int32_t i = 0; i < cells.PtrCount(); ++i) {
     const int32_t child = cells.Ptr(i);
     int16_t wrc = ExpectNodeBlock(s, child, 0);
@@ -162,7 +168,8 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
   if (rc != kZvOk) return rc;
   const bool inner = is_inner != 0;
   const int32_t capacity = inner ? cur.InnerCapacity : cur.LeafCapacity;
-  if (keys < 0 || keys > capacity) return kZvBadBlock;
+  if (keys < 0 || keys > capacity)
+    return Corrupt(kZvBadBlock, node, "the tree node's type or counts are damaged");
   if (keys < capacity) return kZvOk;
   if (ptrs != (inner ? keys + 1 : keys)) return kZvInvalid;
   const int32_t keep = inner ? cur.CurInnerSplit : cur.LeafCapacity / 2;
@@ -180,7 +187,8 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
     rc = ReadNodeHeader(s, node_parent, parent_inner, grand, parent_keys, parent_ptrs, unused_prev,
                         unused_next);
     if (rc != kZvOk) return rc;
-    if (parent_inner == 0 || parent_keys < 0 || parent_keys >= cur.InnerCapacity) return kZvBadBlock;
+    if (parent_inner == 0 || parent_keys < 0 || parent_keys >= cur.InnerCapacity)
+      return Corrupt(kZvBadBlock, node_parent, "a node's parent is not an inner node with room");
   }
 
   int32_t fresh = 0;
@@ -207,7 +215,8 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
   if (rc != kZvOk) return rc;
   std::span<uint8_t> b = NodeBuffer(s);
   NodeCells cells(b, s.Current);
-  if ((rc = cells.Validate()) != kZvOk) return rc;
+  if ((rc = cells.Validate()) != kZvOk)
+    return Corrupt(rc, node, "the tree node's type or counts are damaged");
   // The upper cells go to the new node, and are cleared here.
   const int32_t moved_ptrs = inner ? moved + 1 : moved;
   rc = WriteCells(s, b, cells.KeyOffset(keep), cells.KeyOffset(keys), fresh, cells.KeyOffset(0));
@@ -259,12 +268,13 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
     if (rc != kZvOk) return rc;
     key_no = 1;
   }
-  if (!BlockInFile(s, into)) return kZvBadBlock;
+  if (!BlockInFile(s, into))
+    return Corrupt(kZvBadBlock, node, "the node's parent " + std::to_string(into) + " is outside the file");
   rc = TransferBlock(s, into, 1, kNoLock);
   if (rc != kZvOk) return rc;
   NodeCells up(NodeBuffer(s), s.Current);
-  if (!up.Inner()) return kZvBadBlock;
-  if ((rc = up.Validate()) != kZvOk) return rc;
+  if (!up.Inner()) return Corrupt(kZvBadBlock, into, "a node's parent is a leaf");
+  if ((rc = up.Validate()) != kZvOk) return Corrupt(rc, into, "the tree node's type or counts are damaged");
   // The node must be the child left of the insertion point, or the path does not describe this tree.
   if (key_no < 1 || key_no > up.KeyCount() + 1 || up.Ptr(key_no - 1) != node) return kZvInvalid;
   rc = NodeInsertAt(s, separator.data(), fresh, key_no, key_count, ptr_count);

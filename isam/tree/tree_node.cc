@@ -7,6 +7,7 @@
 
 #include "isam/format/status.h"
 #include "isam/keys/key_compare.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/session.h"
 #include "isam/storage/state.h"
@@ -64,7 +65,9 @@ void NodeCells::ClearCells() {
   ptr_count = 0;
   prev_leaf = 0;
   next_leaf = 0;
-  if (!BlockInFile(s, block)) return kZvBadBlock;
+  if (!BlockInFile(s, block))
+    return Corrupt(kZvBadBlock, block,
+                   "a tree node's block " + std::to_string(block) + " is outside the file");
   std::array<uint8_t, node::kNextLeaf + 4> head{};
   const int16_t rc = ReadFileBytes(s.Dos(), BlockFilePosition(block, s.BlockSize()), head);
   if (rc != kZvOk) return rc;
@@ -85,12 +88,15 @@ void NodeCells::ClearCells() {
 }
 
 [[nodiscard]] int16_t ExpectNodeBlock(const Session& s, int32_t block, int16_t type) {
-  if (!BlockInFile(s, block)) return kZvBadBlock;
+  if (!BlockInFile(s, block))
+    return Corrupt(kZvBadBlock, block,
+                   "a tree node's block " + std::to_string(block) + " is outside the file");
   int16_t found = 0;
   const int16_t rc = ReadFileWord(s.Dos(), BlockFilePosition(block, s.BlockSize()), found);
   if (rc != kZvOk) return rc;
   const bool node = found == TypeCode(BlockType::kInnerNode) || found == TypeCode(BlockType::kLeafNode);
-  return (type == 0 ? node : found == type) ? kZvOk : kZvBadBlock;
+  if (type == 0 ? node : found == type) return kZvOk;
+  return Corrupt(kZvBadBlock, block, "a block in the tree is of type " + std::to_string(found));
 }
 
 namespace {

@@ -1,5 +1,4 @@
 #include "isam/tree/tree_search.h"
-#include "isam/storage/session.h"
 
 #include <string>
 
@@ -8,6 +7,7 @@
 #include "isam/storage/block_io.h"
 #include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/dup_list.h"
 #include "isam/tree/index_select.h"
@@ -193,18 +193,21 @@ void LoadCursorElement(const Session& s, const DupElement& e, int32_t offset) {
     DupElement e;
     BlockPos at = head;
     for (int32_t n = 0;; ++n) {
-      if (n > MaxListElements(s)) return kZvBadBlock;
+      if (n > MaxListElements(s))
+        return Corrupt(kZvBadBlock, BlockOfPos(at), "a duplicate list is longer than the file");
       rc = ReadDupElement(s, at, e);
       if (rc != kZvOk) return rc;
       if (e.next == 0) break;
       at = e.next;
     }
-    if (e.bytes < 4) return kZvBadBlock;
+    if (e.bytes < 4)
+      return Corrupt(kZvBadBlock, BlockOfPos(e.pos), "a duplicate list's last element is empty");
     LoadCursorElement(s, e, e.bytes - 4);
     return ReadFileLong(dos, BlockFilePosition(BlockOfPos(e.pos), block_size) + e.data + e.bytes - 4,
                         record_pos);
   }
-  return kZvBadBlock;
+  // Deeper than any tree of this file can be: a cycle of child pointers.
+  return Corrupt(kZvBadBlock, from, "the tree's child pointers form a cycle");
 }
 
 }  // namespace

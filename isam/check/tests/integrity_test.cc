@@ -1,5 +1,4 @@
 #include "isam/check/integrity.h"
-#include "isam/storage/session.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "isam/format/status.h"
+#include "isam/storage/session.h"
 #include "isam/testing/db_fixture.h"
 
 namespace zolva {

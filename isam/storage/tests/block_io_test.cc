@@ -1,5 +1,4 @@
 #include "isam/storage/block_io.h"
-#include "isam/storage/session.h"
 
 #include <gtest/gtest.h>
 #include <sys/statvfs.h>
@@ -9,6 +8,7 @@
 
 #include "dosio/dosio.h"
 #include "isam/format/status.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/testing/db_fixture.h"
 

@@ -1,5 +1,4 @@
 #include "isam/storage/locking.h"
-#include "isam/storage/session.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>
@@ -15,6 +14,7 @@
 #include "isam/format/status.h"
 #include "isam/storage/block_io.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/testing/db_fixture.h"
 #include "isam/testing/peer_process.h"
