@@ -471,7 +471,7 @@ class Cursor {
   // beside it.
   HeaderLock header_lock(s, HeaderAccess::kRead);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
-  if ((rc = SelectHandleWithIndex(handle)) != kZvOk) return rc;
+  if ((rc = SelectHandleWithIndex(handle, Selection::kAgain)) != kZvOk) return rc;
   LibraryState& lib = Lib();
   if (!lib.Index.HasIndex()) return MovePhysicalOrder(s, move);
   if (move == Move::kFirst || move == Move::kLast) return MoveKeyOrderEnd(s, move == Move::kLast);
@@ -490,7 +490,7 @@ class Cursor {
   // as for moves.
   HeaderLock header_lock(s, HeaderAccess::kRead);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
-  if ((rc = SelectHandleWithIndex(handle)) != kZvOk) return rc;
+  if ((rc = SelectHandleWithIndex(handle, Selection::kAgain)) != kZvOk) return rc;
   LibraryState& lib = Lib();
   if (!lib.Index.HasIndex()) return kZvNoSuchIndex;
   if (key.size() < static_cast<size_t>(std::max(lib.Current.CurKeyLength, 0))) return kZvInvalid;

@@ -439,7 +439,7 @@ namespace {
   // The header lock is taken before the reloads of the selection, which then run under it.
   HeaderLock header_lock(s);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
-  if ((rc = SelectHandle(handle, "", true, true)) != kZvOk) return rc;
+  if ((rc = SelectHandle(handle, "", true, true, Selection::kAgain)) != kZvOk) return rc;
   const int32_t length = s.RecordLength();
   if (length <= 0 || record.size() < static_cast<size_t>(length)) return kZvInvalid;
   if ((rc = FileLockWordSet(s)) != kZvOk) return rc;
@@ -520,7 +520,7 @@ namespace {
     // The selection's reload runs under the operation's header lock, taken again after every wait.
     HeaderLock header_lock(s);
     if (header_lock.Status() != kZvOk) return header_lock.Status();
-    if ((rc = SelectHandle(handle, "", true, false)) != kZvOk) return rc;
+    if ((rc = SelectHandle(handle, "", true, false, Selection::kAgain)) != kZvOk) return rc;
     const int32_t length = s.RecordLength();
     if (length <= 0 || record.size() < static_cast<size_t>(length)) return kZvInvalid;
     if ((rc = CheckRecordPos(s, pos)) != kZvOk) return rc;
@@ -582,7 +582,7 @@ namespace {
   lib.Index = before_index;
   SaveHandle();
 
-  rc = SelectHandle(handle, "", true, true);
+  rc = SelectHandle(handle, "", true, true, Selection::kAgain);
   if (rc == kZvOk) rc = DeleteRecordAt(s, before_file.CurrentRecord());
   RestoreHandle(handle);
   if (rc == kZvOk) rc = move_rc;

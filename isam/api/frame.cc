@@ -16,9 +16,15 @@
 
 namespace zolva {
 
+namespace {
+[[nodiscard]] int16_t SelectContext(int16_t handle, Selection selection) {
+  return selection == Selection::kFirst ? SelectHandleContext(handle) : ReloadHandleContext(handle);
+}
+}  // namespace
+
 [[nodiscard]] int16_t SelectHandle(int16_t handle, std::string_view index_name, bool reload_index_names,
-                                   bool reload_fields) {
-  int16_t rc = SelectHandleContext(handle);
+                                   bool reload_fields, Selection selection) {
+  int16_t rc = SelectContext(handle, selection);
   if (rc != kZvOk) return rc;
   const Session s = SelectedSession();
   // Each step takes the header lock itself; holding it across all of them makes them see one state of
@@ -35,8 +41,8 @@ namespace zolva {
   return rc;
 }
 
-[[nodiscard]] int16_t SelectHandleWithIndex(int16_t handle) {
-  int16_t rc = SelectHandleContext(handle);
+[[nodiscard]] int16_t SelectHandleWithIndex(int16_t handle, Selection selection) {
+  int16_t rc = SelectContext(handle, selection);
   const Session s = SelectedSession();
   if (rc != kZvOk || !s.Index.HasIndex()) return rc;
   // The name is copied out of the current state, which the selection must not read from while it runs.

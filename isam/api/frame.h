@@ -11,16 +11,20 @@ namespace zolva {
 
 struct Session;
 
+// The first selection of the handle in a public operation forgets the where-found report of the call
+// before (ZvLastCorruption); a selection again in the same operation keeps what it has found so far.
+enum class Selection { kFirst, kAgain };
+
 // Makes the handle current (-13 unless the library is ready, -14 for a handle that is not open), then,
 // in this order and stopping at the first failure: reloads the index-name list, reloads the field
 // dictionary, and selects the named index (its values into the session's Current; the handle's saved
 // index name is not changed by this). The operation then makes its session (SelectedSession,
 // isam/storage/session.h) and passes it to everything below it.
 [[nodiscard]] int16_t SelectHandle(int16_t handle, std::string_view index_name, bool reload_index_names,
-                                   bool reload_fields);
+                                   bool reload_fields, Selection selection = Selection::kFirst);
 
 // SelectHandle with the handle's own index (no reloads): what the moves and seeks need.
-[[nodiscard]] int16_t SelectHandleWithIndex(int16_t handle);
+[[nodiscard]] int16_t SelectHandleWithIndex(int16_t handle, Selection selection = Selection::kFirst);
 
 // Scratch areas of the current file inside WorkBuffer, after its first 512 bytes (the free-slot bitmap):
 // two records and two keys. ZvOpen and ZvCreate size WorkBuffer for them (WorkBufferBytesFor), so no

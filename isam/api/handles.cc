@@ -23,6 +23,10 @@ namespace zolva {
 
 [[nodiscard]] int16_t SelectHandleContext(int16_t handle) {
   ForgetCorruption();
+  return ReloadHandleContext(handle);
+}
+
+[[nodiscard]] int16_t ReloadHandleContext(int16_t handle) {
   LibraryState& lib = Lib();
   if (lib.InitState != kReady) return kZvNotInitialised;
   if (!lib.ValidHandle(handle) || !lib.Slot(handle).InUse()) return kZvBadHandle;
@@ -34,7 +38,7 @@ namespace zolva {
 }
 
 void RestoreHandle(int16_t handle) {
-  [[maybe_unused]] const int16_t rc = SelectHandleContext(handle);
+  [[maybe_unused]] const int16_t rc = ReloadHandleContext(handle);
   assert(rc == kZvOk && "the operation's own handle stays open while it runs");
 }
 

@@ -12,8 +12,12 @@ struct Session;
 
 // -13 unless the library is ready, -14 unless 1 <= handle <= MaxHandles and the slot is in use.
 // Otherwise copies the handle's saved FileContext and IndexContext into the current state and remembers
-// the handle as the current one.
+// the handle as the current one. The where-found report of the call before (ZvLastCorruption) is
+// forgotten: this is the first selection of a public operation.
 [[nodiscard]] int16_t SelectHandleContext(int16_t handle);
+// The same for a selection again within one operation (after a walk or a move it made on the handle):
+// what the operation has found so far is kept.
+[[nodiscard]] int16_t ReloadHandleContext(int16_t handle);
 
 // Copies the current state back into the current handle's saved contexts (nothing without one).
 void SaveHandle();

@@ -249,6 +249,8 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
 
   int32_t chosen = 0;
   if (count > 0 && head != 0) {
+    if (head < 1 || head > kMaxBlockNumber || head >= f.Blocks())
+      return Corrupt(kZvBadBlock, 0, "the free list's head " + std::to_string(head) + " is outside the file");
     // LinkBlock checks that the head lies in the file and is a free block, so a damaged list never
     // hands out a block that is in use.
     rc = LinkBlock(s, head, TypeCode(BlockType::kFree), 0, kLockTimedKeep);
