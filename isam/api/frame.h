@@ -26,7 +26,7 @@ enum class Selection { kFirst, kAgain };
 // SelectHandle with the handle's own index (no reloads): what the moves and seeks need.
 [[nodiscard]] int16_t SelectHandleWithIndex(int16_t handle, Selection selection = Selection::kFirst);
 
-// Scratch areas of the current file inside WorkBuffer, after its first 512 bytes (the free-slot bitmap):
+// Scratch areas of the session's file inside WorkBuffer, after its first 512 bytes (the free-slot bitmap):
 // two records and two keys. ZvOpen and ZvCreate size WorkBuffer for them (WorkBufferBytesFor), so no
 // operation allocates memory for its records and keys.
 struct Scratch {

@@ -1,4 +1,4 @@
-// Keeping every index of the current file in step with a record that is inserted, deleted or updated,
+// Keeping every index of the session's file in step with a record that is inserted, deleted or updated,
 // and the index-level maintenance used by index creation and deletion. The indexes are visited in
 // directory order (the index-name list, reloaded by the calling operation).
 #pragma once

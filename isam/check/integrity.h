@@ -1,5 +1,5 @@
 // A checker of the file's block lists, for tests and repair tools: it walks the free list, the
-// dictionary list, the data list and the free-slot chain of the current file straight from the file
+// dictionary list, the data list and the free-slot chain of the session's file straight from the file
 // (BlockBuffer is not touched) and reports every inconsistency it finds with the block number.
 #pragma once
 

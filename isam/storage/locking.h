@@ -61,15 +61,15 @@ int32_t ZvSetLockTimeout(int32_t ticks);
 [[nodiscard]] int16_t ForgetLock(const Session& s, BlockPos record_pos);
 
 // The invariant behind "the caller holds the header lock", for assertions of the debug and sanitizer
-// builds: this program holds the session's file's header lock, or file sharing is off (no lock is kept).
+// builds: this program holds the header lock of the session's file, or file sharing is off (no lock is kept).
 bool HeaderLockHeldOrUnshared(const Session& s);
 
-// The record lock word of the current file at record_pos (the caller holds the header lock and the
-// record's block lock): Lock adds one to it and remembers the record in the current handle's list,
+// The record lock word of the session's file at record_pos (the caller holds the header lock and the
+// record's block lock): Lock adds one to it and remembers the record in the session's handle's list,
 // Unlock forgets it and takes one away. -254 for position 0.
 [[nodiscard]] int16_t LockRecord(const Session& s, BlockPos record_pos);
 [[nodiscard]] int16_t UnlockRecord(const Session& s, BlockPos record_pos);
-// Releases every record lock of the current handle, each under its record-word lock.
+// Releases every record lock of the session's handle, each under its record-word lock.
 [[nodiscard]] int16_t UnlockAllRecords(const Session& s);
 
 }  // namespace zolva

@@ -1,4 +1,4 @@
-// Duplicate lists of the current index: the record positions of the records whose key already occupies a
+// Duplicate lists of the session's index: the record positions of the records whose key already occupies a
 // leaf entry. A list is a chain of elements (ElemNext forwards, ElemPrev backwards; the first element's
 // ElemPrev is the index's directory-entry position); each element is a packed array of record positions
 // in a pool block (type 8) of the index, new positions at its front. The data areas of the elements in
@@ -32,7 +32,7 @@ struct DupElement {
   int32_t block_unused = 0;
 };
 
-// The pool-block geometry of the current file: D descriptors, the data area from DataStart to the end of
+// The pool-block geometry of the session's file: D descriptors, the data area from DataStart to the end of
 // the block. -16 when the header's descriptor count leaves no data area.
 [[nodiscard]] int16_t PoolGeometry(const Session& s, int32_t& descriptors, int32_t& data_start);
 
@@ -58,7 +58,7 @@ int32_t MaxListElements(const Session& s);
 // element, or 0 when the list is gone) and the elements after it are numbered again.
 [[nodiscard]] int16_t RemoveFromDupList(const Session& s, BlockPos& head, BlockPos target);
 
-// A pool block of the current index with at least `needed` unused bytes and a free descriptor (walking
+// A pool block of the session's index with at least `needed` unused bytes and a free descriptor (walking
 // the index's block list from its last block), or a new one; on success the block is in BlockBuffer and
 // number and offset are its free descriptor's (FindFreeDescriptor).
 [[nodiscard]] int16_t FindPoolSpace(const Session& s, int32_t needed, int32_t& block, int32_t& number,

@@ -1,4 +1,4 @@
-// The block list of the current index: every node and pool block of the index, doubly linked through the
+// The block list of the session's index: every node and pool block of the index, doubly linked through the
 // block offsets 2 (previous) and 6 (next), with its ends in the directory entry (LastIndexBlock at +43,
 // FirstIndexBlock at +47). The list keeps no count.
 //

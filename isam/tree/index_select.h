@@ -1,5 +1,5 @@
 // Finding an index by name and making it current, the index-entry lock that serialises all work on one
-// index between processes, and the small reads and writes of the current index's directory entry that
+// index between processes, and the small reads and writes of the index's directory entry that
 // the tree operations make straight to the file.
 //
 // The index being worked on is described by the session's Current (CurrentIndexValues): the directory entry's
@@ -18,7 +18,7 @@ namespace zolva {
 
 struct Session;
 
-// Looks the index up in the directory of the current file. 0 = found: the derived values (segments
+// Looks the index up in the directory of the session's file. 0 = found: the derived values (segments
 // included) are set and the header lock and the directory lock are left held for the caller. 1 = not found
 // (both locks released). Negative: -23 for an empty or too long name or a file without indexes, -16 for a
 // directory block outside the file, -11 for a directory block of another type, -19 for an entry that does not
@@ -31,7 +31,7 @@ struct Session;
 // Releases the header and directory locks that a successful FindIndexByName left held.
 void ReleaseFindLocks(const Session& s);
 
-// The index-entry lock of the current index (taken under the directory lock, which is released again).
+// The index-entry lock of the session's index (taken under the directory lock, which is released again).
 // After the lock is granted the entry's root, block-list ends, user count and change count are read again
 // from the file, so that a change another process made since the selection is seen; -23 when the entry at
 // IndexEntryPos no longer describes the selected index (its key length or segment count differ). While
@@ -45,7 +45,7 @@ void UnlockIndexEntry(const Session& s);
 // The stripped CurrentIndexName saved for the handle; empty for a handle outside 1..MaxHandles.
 std::string IndexNameOf(int16_t handle);
 
-// -23 when there is no current index (key length not positive); -16 when the entry's key geometry is
+// -23 when no index is selected (key length not positive); -16 when the entry's key geometry is
 // impossible (segment lengths that do not add up to the key length, a leaf that holds fewer than 4 keys,
 // an inner split value outside 1..InnerCapacity-1).
 [[nodiscard]] int16_t CheckIndexGeometry(const Session& s);
@@ -54,7 +54,7 @@ std::string IndexNameOf(int16_t handle);
 [[nodiscard]] int16_t LockHeader(const Session& s);
 void UnlockHeader(const Session& s);
 
-// Straight writes and reads of the current index's directory entry.
+// Straight writes and reads of the index's directory entry.
 [[nodiscard]] int16_t WriteRootNode(const Session& s, int32_t root);  // also sets CurRoot
 [[nodiscard]] int16_t ReadIndexListEnds(
     const Session& s);  // LastIndexBlock / FirstIndexBlock into CurLastBlock / CurFirstBlock
@@ -62,15 +62,15 @@ void UnlockHeader(const Session& s);
 // The caller holds the entry lock taken by LockIndexEntry, which read the count into CurChangeCount.
 [[nodiscard]] int16_t CountIndexChange(const Session& s);
 
-// IndexDirBlock and IndexCount of the current file (header offsets 100..105).
+// IndexDirBlock and IndexCount of the session's file (header offsets 100..105).
 [[nodiscard]] int16_t ReadDirectoryFields(const Session& s, int32_t& dir_block, int16_t& count);
-// The directory block dir_block of the current file into BlockBuffer.
+// The directory block dir_block of the session's file into BlockBuffer.
 [[nodiscard]] int16_t ReadDirectoryBlock(const Session& s, int32_t dir_block);
 
-// File position of a field of the current index's directory entry.
+// File position of a field of the index's directory entry.
 int64_t IndexEntryFieldPosition(const Session& s, size_t field_offset);
 
-// Number of whole blocks of the current file: every block number read from the file is checked against
+// Number of whole blocks of the session's file: every block number read from the file is checked against
 // it, and every walk over links is bounded by it.
 int32_t CurrentFileBlocks(const Session& s);
 // True when block is 1 .. CurrentFileBlocks() - 1.

@@ -1,4 +1,4 @@
-// Deleting a (key, record) pair from the current index's B+-tree: a record of a key with a duplicate list
+// Deleting a (key, record) pair from an index's B+-tree: a record of a key with a duplicate list
 // leaves the list (the list's first record is promoted into the leaf when the leaf's own record goes);
 // otherwise the key leaves its leaf, and a leaf left with fewer than LeafCapacity / 2 keys (an inner node
 // left with CurInnerSplit keys or fewer) takes keys from a sibling or merges with it, up to the root,
@@ -13,7 +13,7 @@ namespace zolva {
 
 struct Session;
 
-// Removes the pair (key, record) from the current index under the index-entry lock; the caller
+// Removes the pair (key, record) from the session's index under the index-entry lock; the caller
 // holds the header lock, as for InsertKey. -254 when the
 // index is empty or the pair is not in it. IndexChangeCount counts up once for every call that changed
 // the index, also when a later step failed.

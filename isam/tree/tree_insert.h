@@ -1,4 +1,4 @@
-// Inserting a key into the current index's B+-tree: a key that exists goes to its duplicate list, a new
+// Inserting a key into an index's B+-tree: a key that exists goes to its duplicate list, a new
 // key into its leaf; a leaf that reaches LeafCapacity keys (an inner node that reaches InnerCapacity)
 // splits, and the split climbs the search path up to the root, which grows a new root above it.
 #pragma once
@@ -11,7 +11,7 @@ namespace zolva {
 
 struct Session;
 
-// Inserts key with its record position into the current index under the index-entry lock. The caller holds
+// Inserts key with its record position into the session's index under the index-entry lock. The caller holds
 // the header lock, as the record operations do (blocks are allocated under it; it nests), so that the header
 // lock is always taken before an index-entry lock. -33 when the key
 // exists in a unique index; -254 for record 0. IndexChangeCount counts up once for every call

@@ -1,4 +1,4 @@
-// One node of the current index's B+-tree, as an image of its block (in BlockBuffer or a copy), and the
+// One node of an index's B+-tree, as an image of its block (in BlockBuffer or a copy), and the
 // cell operations on the node in BlockBuffer.
 //
 // With KL = KeyLength (cells are 0-based; "key number" in the interfaces is 1-based):
@@ -21,7 +21,7 @@ struct Session;
 
 struct CurrentIndexValues;
 
-// The current file's block buffer, cut to the block size (empty when it is too small).
+// The session's BlockBuffer, cut to the block size (empty when it is too small).
 std::span<uint8_t> NodeBuffer(const Session& s);
 
 class NodeCells {
@@ -102,7 +102,7 @@ bool KeysAscend(const Session& s, const NodeCells& node);
 [[nodiscard]] int16_t NodeRemoveAt(const Session& s, int32_t key_no, uint8_t* key_out, int32_t& pointer,
                                    int16_t& key_count, int16_t& ptr_count);
 
-// Compares two keys of the current index.
+// Compares two keys of the session's index.
 int CompareIndexKeys(const Session& s, const uint8_t* a, const uint8_t* b);
 
 }  // namespace zolva
