@@ -293,9 +293,8 @@ bool SameName(std::string_view a, std::string_view b) {
 // caller holds and the directory lock.
 [[nodiscard]] int16_t AddDescriptor(const Session& s, std::string_view name, int16_t unique,
                                     const std::vector<KeySegment>& segments, int32_t key_length) {
-  LibraryState& lib = Lib();
-  const int16_t dos = lib.File.DosHandle();
-  const int32_t block_size = lib.File.FileBlockSize();
+  const int16_t dos = s.File.DosHandle();
+  const int32_t block_size = s.File.FileBlockSize();
   int32_t dir_block = 0;
   int16_t count = 0;
   int16_t rc = ReadFileLong(dos, header::kIndexDirBlock, dir_block);

@@ -24,10 +24,6 @@ namespace zolva {
 
 namespace {
 
-std::span<uint8_t> Block(const Session& s) {
-  return s.BlockBuffer().first(static_cast<size_t>(s.BlockSize()));
-}
-
 int32_t CrcOf(const uint8_t* bytes, int32_t length) {
   int32_t crc = 0;
   CrcUpdate(bytes, length, crc);
@@ -56,7 +52,7 @@ void RepairSlot(const Session& s, std::span<uint8_t> b, size_t at) {
   WholeFileLock lock(s);
   if (lock.Status() != kZvOk) return lock.Status();
   if ((rc = TransferBlock(s, 0, 1, kNoLock)) != kZvOk) return rc;
-  std::span<uint8_t> h = Block(s);
+  std::span<uint8_t> h = s.Block();
   StoreWord(h, header::kBlockType, 0);
   StoreLong(h, header::kBlockLink, 0);
   StoreWord(h, header::kFileLockWord, 0);
@@ -83,7 +79,7 @@ void RepairSlot(const Session& s, std::span<uint8_t> b, size_t at) {
     if ((rc = ScanFreeSlots(s, slots, free_count, remainder)) != kZvOk)
       return NoteDamage(rc, block, "the data block's free-slot chain is damaged");
     if (free_count >= slots) continue;
-    std::span<uint8_t> b = Block(s);
+    std::span<uint8_t> b = s.Block();
     for (int32_t k = 0; k < slots; ++k) {
       const int32_t offset = SlotOffset(k, length);
       if (IsSlotFree(s, offset) == 0) RepairSlot(s, b, static_cast<size_t>(offset));
@@ -106,7 +102,7 @@ void RepairSlot(const Session& s, std::span<uint8_t> b, size_t at) {
   WholeFileLock lock(s);
   if (lock.Status() != kZvOk) return lock.Status();
   if ((rc = TransferBlock(s, block, 1, kNoLock)) != kZvOk) return rc;
-  std::span<uint8_t> b = Block(s);
+  std::span<uint8_t> b = s.Block();
   if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kData))
     return Corrupt(kZvNotDataBlock, block, "the record's block is not a data block");
   const auto at = static_cast<size_t>(OffsetOfPos(pos));
@@ -161,34 +157,33 @@ void RepairSlot(const Session& s, std::span<uint8_t> b, size_t at) {
   const Session s = SelectedSession();
   int16_t rc = SelectHandleWithIndex(handle);
   if (rc != kZvOk) return rc;
-  LibraryState& lib = Lib();
-  if (pos == lib.File.CurrentRecord()) return kZvOk;
-  if (!lib.Index.HasIndex()) {
+  if (pos == s.File.CurrentRecord()) return kZvOk;
+  if (!s.Index.HasIndex()) {
     // Physical order: the position is taken as it is.
-    lib.File.SetCurrentRecord(pos);
-    lib.File.SetCurrentCrc(0);
-    lib.File.SetCurrentExtension(0);
-    lib.File.SetCurrentExtLength(0);
-    lib.File.SetAtBof(0);
-    lib.File.SetAtEof(0);
+    s.File.SetCurrentRecord(pos);
+    s.File.SetCurrentCrc(0);
+    s.File.SetCurrentExtension(0);
+    s.File.SetCurrentExtLength(0);
+    s.File.SetAtBof(0);
+    s.File.SetAtEof(0);
     SaveHandle();
     return kZvOk;
   }
-  const FileContext kept = lib.File;
+  const FileContext kept = s.File;
   const Scratch scratch = ScratchOf(s);
   rc = ReadRecordAt(s, pos, scratch.record_a, 0);
-  if (rc == kZvOk && scratch.key_b.size() < static_cast<size_t>(lib.Current.CurKeyLength)) rc = kZvInvalid;
+  if (rc == kZvOk && scratch.key_b.size() < static_cast<size_t>(s.Current.CurKeyLength)) rc = kZvInvalid;
   if (rc == kZvOk) {
-    const CurrentIndexValues& cur = lib.Current;
+    const CurrentIndexValues& cur = s.Current;
     BuildKey(scratch.record_a.data(), cur.CurSegments.data(), cur.CurSegmentCount, scratch.key_b.data());
     rc = SeekHandle(handle, kNavEqual, scratch.key_b.first(static_cast<size_t>(cur.CurKeyLength)));
   }
-  while (rc == kZvOk && lib.File.AtEof() == 0 && lib.File.CurrentRecord() != pos) {
+  while (rc == kZvOk && s.File.AtEof() == 0 && s.File.CurrentRecord() != pos) {
     rc = MoveHandle(handle, Move::kNext);
   }
   if (rc != kZvOk) {
     RestoreHandle(handle);
-    lib.File = kept;
+    s.File = kept;
     SaveHandle();
   }
   return rc;

@@ -28,10 +28,6 @@ namespace zolva {
 
 namespace {
 
-std::span<uint8_t> Block(const Session& s) {
-  return s.BlockBuffer().first(static_cast<size_t>(s.BlockSize()));
-}
-
 // Every movement leaves the CRC and the variable-part description of the current record cleared.
 void SetCurrent(const Session& s, BlockPos pos) {
   FileContext& file = s.File;
@@ -59,7 +55,7 @@ void SetFlags(const Session& s, int16_t at_bof, int16_t at_eof) {
   std::span<const uint8_t> b = CachedBlockView(s.Dos(), block);
   if (b.size() != static_cast<size_t>(s.BlockSize())) {
     if ((rc = TransferBlock(s, block, 1, kNoLock)) != kZvOk) return rc;
-    b = Block(s);
+    b = s.Block();
   }
   if (const int16_t type = LoadWord(b, block_header::kType); type != TypeCode(BlockType::kData)) {
     return Corrupt(
@@ -146,7 +142,7 @@ class Cursor {
       return Corrupt(kZvBadBlock, block, "a leaf's block " + std::to_string(block) + " is outside the file");
     int16_t rc = TransferBlock(s_, block, 1, kNoLock);
     if (rc != kZvOk) return rc;
-    std::span<uint8_t> b = Block(s_);
+    std::span<uint8_t> b = s_.Block();
     const int16_t type = LoadWord(b, block_header::kType);
     if (type == TypeCode(BlockType::kInnerNode) || type == TypeCode(BlockType::kDupPool))
       return Corrupt(kZvBadBlockType, block, "an inner node or pool block on the chain of leaves");
@@ -172,7 +168,7 @@ class Cursor {
     std::span<uint8_t> edge = ScratchOf(s_).key_b;
     if (edge.size() < key_length) return kZvInvalid;
     const size_t edge_key = forward ? static_cast<size_t>(ix_.CurKeyCount() - 1) : 0;
-    std::memcpy(edge.data(), Block(s_).data() + node::kKeys + edge_key * key_length, key_length);
+    std::memcpy(edge.data(), s_.Block().data() + node::kKeys + edge_key * key_length, key_length);
     if (const int16_t rc = LoadLeaf(next); rc != kZvOk) return rc;
     if ((forward ? ix_.CurPrevLeaf() : ix_.CurNextLeaf()) != from) {
       return Corrupt(kZvListInconsistent, next,
@@ -180,7 +176,7 @@ class Cursor {
     }
     const size_t near_key = forward ? 0 : static_cast<size_t>(ix_.CurKeyCount() - 1);
     const int order =
-        CompareIndexKeys(s_, Block(s_).data() + node::kKeys + near_key * key_length, edge.data());
+        CompareIndexKeys(s_, s_.Block().data() + node::kKeys + near_key * key_length, edge.data());
     if (forward ? order <= 0 : order >= 0) {
       return Corrupt(kZvListInconsistent, next,
                      "index leaf: its keys do not follow its neighbour's in order");
@@ -190,7 +186,7 @@ class Cursor {
 
   // The record position and duplicate-list head of key CurKeyNo of the leaf in BlockBuffer.
   void LeafEntry(BlockPos& pos, BlockPos& head) const {
-    std::span<uint8_t> b = Block(s_);
+    std::span<uint8_t> b = s_.Block();
     const auto k = static_cast<size_t>(ix_.CurKeyNo() - 1);
     pos = LoadLong(b, static_cast<size_t>(cur_.LeafPtrStart) + 4 * k);
     head = LoadLong(b, static_cast<size_t>(cur_.LeafDupStart) + 4 * k);
@@ -422,7 +418,7 @@ class Cursor {
   const int16_t rc = GoToEnd(s, last ? 1 : 0, pos);
   if (rc != kZvOk) {
     // The cursor as far as the walk got stays with the handle; the current record does not move.
-    Lib().CurrentSlot().SavedIndexContext = s.Index;
+    if (HandleSlot* slot = s.Slot()) slot->SavedIndexContext = s.Index;
     return rc;
   }
   SetCurrent(s, pos);
@@ -437,14 +433,13 @@ class Cursor {
 }  // namespace
 
 [[nodiscard]] int16_t NavigateIndex(const Session& s, int16_t mode, const uint8_t* key) {
-  LibraryState& lib = Lib();
   BlockPos found = 0;
   bool at_end = false;
   int16_t rc = kZvOk;
-  if (!lib.Index.HasIndex() || lib.Current.CurKeyLength <= 0) return kZvNoSuchIndex;
-  if ((mode == kNavNext || mode == kNavPrevious) && lib.File.CurrentRecord() == 0) return kZvInvalid;
+  if (!s.Index.HasIndex() || s.Current.CurKeyLength <= 0) return kZvNoSuchIndex;
+  if ((mode == kNavNext || mode == kNavPrevious) && s.File.CurrentRecord() == 0) return kZvInvalid;
   if ((rc = LockIndexEntry(s)) != kZvOk) return rc;
-  if (lib.Current.CurRoot != 0) {
+  if (s.Current.CurRoot != 0) {
     rc = CheckIndexGeometry(s);
     if (rc == kZvOk) rc = NavigateLocked(s, mode, key, found, at_end);
   }
@@ -453,10 +448,10 @@ class Cursor {
   SetCurrent(s, rc == kZvOk ? found : 0);
   if (rc == kZvOk && found != 0) {
     SetFlags(s, 0, 0);
-    lib.Index.SetSeenChangeCount(lib.Current.CurChangeCount);
+    s.Index.SetSeenChangeCount(s.Current.CurChangeCount);
   } else {
     SetFlags(s, rc == kZvOk && mode == kNavNext ? 0 : -1, rc == kZvOk && mode == kNavPrevious ? 0 : -1);
-    lib.Index.SetSeenChangeCount(kChangeCountAfterFailedMove);
+    s.Index.SetSeenChangeCount(kChangeCountAfterFailedMove);
   }
   SaveHandle();
   return rc;
@@ -472,10 +467,9 @@ class Cursor {
   HeaderLock header_lock(s, HeaderAccess::kRead);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   if ((rc = SelectHandleWithIndex(handle, Selection::kAgain)) != kZvOk) return rc;
-  LibraryState& lib = Lib();
-  if (!lib.Index.HasIndex()) return MovePhysicalOrder(s, move);
+  if (!s.Index.HasIndex()) return MovePhysicalOrder(s, move);
   if (move == Move::kFirst || move == Move::kLast) return MoveKeyOrderEnd(s, move == Move::kLast);
-  if (lib.File.CurrentRecord() == 0) return kZvInvalid;
+  if (s.File.CurrentRecord() == 0) return kZvInvalid;
   return NavigateIndex(s, move == Move::kNext ? kNavNext : kNavPrevious, nullptr);
 }
 
@@ -491,9 +485,8 @@ class Cursor {
   HeaderLock header_lock(s, HeaderAccess::kRead);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   if ((rc = SelectHandleWithIndex(handle, Selection::kAgain)) != kZvOk) return rc;
-  LibraryState& lib = Lib();
-  if (!lib.Index.HasIndex()) return kZvNoSuchIndex;
-  if (key.size() < static_cast<size_t>(std::max(lib.Current.CurKeyLength, 0))) return kZvInvalid;
+  if (!s.Index.HasIndex()) return kZvNoSuchIndex;
+  if (key.size() < static_cast<size_t>(std::max(s.Current.CurKeyLength, 0))) return kZvInvalid;
   return NavigateIndex(s, mode, key.data());
 }
 

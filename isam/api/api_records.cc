@@ -27,10 +27,6 @@ namespace {
 
 constexpr int kEscKey = 27;
 
-std::span<uint8_t> Block(const Session& s) {
-  return s.BlockBuffer().first(static_cast<size_t>(s.BlockSize()));
-}
-
 int32_t RecordCrc(const uint8_t* bytes, int32_t length) {
   int32_t crc = 0;
   CrcUpdate(bytes, length, crc);
@@ -63,7 +59,7 @@ bool EscPressed() {
   return kZvOk;
 }
 [[nodiscard]] int16_t CheckLiveSlot(const Session& s, BlockPos pos) {
-  return CheckLiveSlot(pos, Block(s));
+  return CheckLiveSlot(pos, s.Block());
 }
 
 [[nodiscard]] int16_t FileLockWordSet(const Session& s) {
@@ -177,7 +173,7 @@ void FormatDataSlots(const Session& s, std::span<uint8_t> b) {
 // Takes the first free slot of the block in BlockBuffer off its chain. `was_empty`: the block held no
 // record before; `now_full`: no free slot is left.
 [[nodiscard]] int16_t TakeFreeSlot(const Session& s, int32_t& slot_offset, bool& was_empty, bool& now_full) {
-  std::span<uint8_t> b = Block(s);
+  std::span<uint8_t> b = s.Block();
   int32_t slots = 0, free_count = 0, remainder = 0;
   int16_t rc = ScanFreeSlots(s, slots, free_count, remainder);
   if (rc != kZvOk) return rc;
@@ -215,13 +211,13 @@ void FormatDataSlots(const Session& s, std::span<uint8_t> b) {
   if (chain_rc == kZvOk) {
     block = chain_head;
     bool was_empty = false, now_full = false;
-    rc = LoadWord(Block(s), block_header::kType) == TypeCode(BlockType::kData) ? kZvOk : kZvNotDataBlock;
+    rc = LoadWord(s.Block(), block_header::kType) == TypeCode(BlockType::kData) ? kZvOk : kZvNotDataBlock;
     if (rc == kZvOk) rc = TakeFreeSlot(s, slot_offset, was_empty, now_full);
     rc = NoteDamage(rc, block, "the block on the free-slot chain has no usable free slot");
     if (rc == kZvOk && now_full) {
-      rc = WriteFileLong(dos, header::kSpaceChainHead, LoadLong(Block(s), data_block::kNextSpaceBlock));
+      rc = WriteFileLong(dos, header::kSpaceChainHead, LoadLong(s.Block(), data_block::kNextSpaceBlock));
       if (rc == kZvOk) rc = WriteFileLong(dos, header::kSpaceChainCount, std::max(chain_count - 1, 0));
-      if (rc == kZvOk) StoreLong(Block(s), data_block::kNextSpaceBlock, 0);
+      if (rc == kZvOk) StoreLong(s.Block(), data_block::kNextSpaceBlock, 0);
     }
     bool on_list = true;
     if (rc == kZvOk && was_empty) rc = OnDataList(s, block, on_list);
@@ -241,7 +237,7 @@ void FormatDataSlots(const Session& s, std::span<uint8_t> b) {
   if (rc != kZvOk) return rc;
   rc = TransferBlock(s, block, 1, kLockWaitKeep);
   if (rc != kZvOk) return rc;
-  std::span<uint8_t> b = Block(s);
+  std::span<uint8_t> b = s.Block();
   if (b.size() < data_block::kSlots) {
     UnlockRegion(dos, BlockFilePosition(block, s.BlockSize()), s.BlockSize());
     return kZvBlockTooSmall;
@@ -307,7 +303,7 @@ void FormatDataSlots(const Session& s, std::span<uint8_t> b) {
     if (!changes_lock_word) b = CachedBlockView(s.Dos(), BlockOfPos(pos));
     if (b.size() != static_cast<size_t>(s.BlockSize())) {
       if ((rc = block_lock.Read(changes_lock_word)) != kZvOk) return rc;
-      b = Block(s);
+      b = s.Block();
     }
     if ((rc = CheckLiveSlot(pos, b)) != kZvOk) return rc;
     const bool wants_lock = option == zv::kOptionWaitAndLock || option == zv::kOptionLockNoWait;
@@ -376,7 +372,7 @@ bool OnlyEmptyDataBlock(const Session& s, int32_t block, std::span<const uint8_t
   BlockLock block_lock(s, block);
   if ((rc = block_lock.Read(false)) != kZvOk) return rc;
   if ((rc = CheckLiveSlot(s, pos)) != kZvOk) return rc;
-  std::span<uint8_t> b = Block(s);
+  std::span<uint8_t> b = s.Block();
   const auto at = static_cast<size_t>(OffsetOfPos(pos));
   if (LoadWord(b, at + slot::kLockWord) != 0) return kZvLocked;
   // A live record's SlotLink would start an extension chain; this library never creates one, so there
@@ -474,7 +470,7 @@ namespace {
   const BlockPos pos = MakeBlockPos(block, slot_offset);
   const int32_t crc = RecordCrc(record.data(), length);
   {
-    std::span<uint8_t> b = Block(s);
+    std::span<uint8_t> b = s.Block();
     const auto at = static_cast<size_t>(slot_offset);
     std::memcpy(b.data() + at + slot::kRecord, record.data(), static_cast<size_t>(length));
     StoreLong(b, at + slot::kLink, 0);
@@ -530,7 +526,7 @@ namespace {
     BlockLock block_lock(s, BlockOfPos(pos));
     if ((rc = block_lock.Read(ChangesLockWord(option))) != kZvOk) return rc;
     if ((rc = CheckLiveSlot(s, pos)) != kZvOk) return rc;
-    std::span<uint8_t> b = Block(s);
+    std::span<uint8_t> b = s.Block();
     const int16_t word = LoadWord(b, at + slot::kLockWord);
     const bool any_lock_counts = option >= 1 && option <= 4;
     if (any_lock_counts ? word != 0 : word > 1) {
@@ -548,7 +544,7 @@ namespace {
     RestoreHandle(handle);
     if (rc != kZvOk) return rc;
     if ((rc = TransferBlock(s, BlockOfPos(pos), 1, kNoLock)) != kZvOk) return rc;
-    b = Block(s);
+    b = s.Block();
     const int32_t crc = RecordCrc(record.data(), length);
     std::memcpy(b.data() + at + slot::kRecord, record.data(), static_cast<size_t>(length));
     StoreLong(b, at + slot::kCrc, crc);
@@ -570,16 +566,15 @@ namespace {
   // One header lock across the move to the next record, the reloads and the deletion.
   HeaderLock header_lock(s);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
-  LibraryState& lib = Lib();
-  if (lib.File.CurrentRecord() == 0) return kZvInvalid;
-  const FileContext before_file = lib.File;
-  const IndexContext before_index = lib.Index;
+  if (s.File.CurrentRecord() == 0) return kZvInvalid;
+  const FileContext before_file = s.File;
+  const IndexContext before_index = s.Index;
   const int16_t move_rc = MoveHandle(handle, Move::kNext);
   RestoreHandle(handle);
-  const FileContext after_file = lib.File;
-  const IndexContext after_index = lib.Index;
-  lib.File = before_file;
-  lib.Index = before_index;
+  const FileContext after_file = s.File;
+  const IndexContext after_index = s.Index;
+  s.File = before_file;
+  s.Index = before_index;
   SaveHandle();
 
   rc = SelectHandle(handle, "", true, true, Selection::kAgain);
@@ -587,17 +582,17 @@ namespace {
   RestoreHandle(handle);
   if (rc == kZvOk) rc = move_rc;
   if (rc != kZvOk) {
-    lib.File.SetCurrentRecord(0);
-    lib.File.SetCurrentCrc(0);
-    lib.File.SetCurrentExtension(0);
-    lib.File.SetCurrentExtLength(0);
-    lib.File.SetAtBof(-1);
-    lib.File.SetAtEof(-1);
-    lib.Index.ClearCursor();
-    lib.Index.SetSeenChangeCount(kChangeCountAfterFailedMove);
+    s.File.SetCurrentRecord(0);
+    s.File.SetCurrentCrc(0);
+    s.File.SetCurrentExtension(0);
+    s.File.SetCurrentExtLength(0);
+    s.File.SetAtBof(-1);
+    s.File.SetAtEof(-1);
+    s.Index.ClearCursor();
+    s.Index.SetSeenChangeCount(kChangeCountAfterFailedMove);
   } else {
-    lib.File = after_file;
-    lib.Index = after_index;
+    s.File = after_file;
+    s.Index = after_index;
   }
   SaveHandle();
   return rc;

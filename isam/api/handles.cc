@@ -48,10 +48,6 @@ void SaveHandle() {
 
 namespace {
 
-std::span<uint8_t> CurrentBlock(const Session& s) {
-  return s.BlockBuffer().first(static_cast<size_t>(s.BlockSize()));
-}
-
 // The header lock taken by a load (lock mode 2 of block 0) and released when the load ends.
 class HeaderLoad {
  public:
@@ -88,7 +84,7 @@ class HeaderLoad {
   if (rc != kZvOk) return rc;
   rc = ReadDirectoryBlock(s, dir_block);
   if (rc == kZvOk) {
-    std::span<uint8_t> dir = CurrentBlock(s);
+    std::span<uint8_t> dir = s.Block();
     std::vector<std::string>& names = s.IndexNames;
     if (LoadWord(dir, block_header::kType) != TypeCode(BlockType::kIndexDirectory))
       rc = Corrupt(kZvBadBlockType, dir_block, "the index directory's block is of another type");
@@ -161,7 +157,7 @@ void AddField(const Session& s, std::span<const uint8_t> block, int32_t at, int6
   if (rc != kZvOk) return rc;
   const FileContext& file = s.File;
   const int32_t block_size = file.FileBlockSize();
-  std::span<uint8_t> block = CurrentBlock(s);
+  std::span<uint8_t> block = s.Block();
   const int32_t record_length = LoadLong(block, header::kRecordLength);
   const int16_t field_count = LoadWord(block, header::kFieldCount);
   const int32_t dict_blocks = LoadLong(block, header::kDictBlockCount);
@@ -193,7 +189,7 @@ void AddField(const Session& s, std::span<const uint8_t> block, int32_t at, int6
       return Corrupt(kZvListLoop, from, "the dictionary list comes back to block " + std::to_string(link));
     visited.push_back(link);
     if ((rc = TransferBlock(s, link, 1, kLockWaitUnlock)) != kZvOk) return rc;
-    block = CurrentBlock(s);
+    block = s.Block();
     if (LoadWord(block, block_header::kType) != TypeCode(BlockType::kDictionary))
       return Corrupt(kZvBadBlockType, link, "a block on the dictionary list is not a dictionary block");
     const int32_t unused = std::clamp(LoadLong(block, dict_block::kUnusedBytes), 0, block_size);
