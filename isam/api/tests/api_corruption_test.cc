@@ -91,6 +91,13 @@ TEST_F(CorruptionTest, DamageEndsTheOperationWithAStatus) {
     ZvInsert(h, r, 0, status);
     return status;
   };
+  // A duplicate of key 3 needs the file's first pool block, which comes from the free list.
+  auto insert_duplicate = [](int16_t h) {
+    PeopleRecord r = Person(3);
+    int16_t status = 0;
+    ZvInsert(h, r, 0, status);
+    return status;
+  };
   auto seek = [](int16_t h) {
     int16_t status = 0;
     ZvSetIndex(h, "ByKey", status);
@@ -166,26 +173,13 @@ TEST_F(CorruptionTest, DamageEndsTheOperationWithAStatus) {
          t.PokeLong(n, header::kFreeListHead, t.positions_[0] >> 16);
          t.PokeLong(n, header::kFreeListCount, 1);
        },
-       // A duplicate of key 3 needs the file's first pool block, which comes from the free list.
-       [](int16_t h) {
-         PeopleRecord r = Person(3);
-         int16_t status = 0;
-         ZvInsert(h, r, 0, status);
-         return status;
-       },
-       zv::kBadBlockType, [](const CorruptionTest& t) { return t.positions_[0] >> 16; }},
+       insert_duplicate, zv::kBadBlockType, [](const CorruptionTest& t) { return t.positions_[0] >> 16; }},
       {"a free list whose head is outside the file",
        [](CorruptionTest& t, const std::string& n) {
          t.PokeLong(n, header::kFreeListHead, 4000);
          t.PokeLong(n, header::kFreeListCount, 1);
        },
-       [](int16_t h) {
-         PeopleRecord r = Person(3);
-         int16_t status = 0;
-         ZvInsert(h, r, 0, status);
-         return status;
-       },
-       zv::kBadBlock, [](const CorruptionTest&) { return 0; }},
+       insert_duplicate, zv::kBadBlock, [](const CorruptionTest&) { return 0; }},
       {"no damage: a position outside the file is a bad argument", [](CorruptionTest&, const std::string&) {},
        [](int16_t h) {
          PeopleRecord r{};
