@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dosio/dosio.h"
 #include "isam/format/format.h"
@@ -19,6 +24,8 @@ namespace zolva {
 namespace {
 
 constexpr int64_t kDefaultCacheKb = 8192;
+static_assert(kSavedStepWords * 64 * kSavedStep >= kMaxBlockSize,
+              "a bit for every step of the largest block");
 
 BlockCopies& Copies() {
   return *Lib().Copies;
@@ -48,6 +55,7 @@ void DropCopies(FileCache& c, bool keep_header = false) {
     copy.Block = -1;
     copy.Used = false;
     copy.DirtyFrom = copy.DirtyTo = -1;
+    copy.Saved = {};
     c.FreeCells.push_back(static_cast<int32_t>(cell));
   }
   if (!keep_header) c.DirtyCells.clear();
@@ -70,7 +78,8 @@ void EndJournal(FileCache& c) {
   c.JournalSequence = 0;
   c.JournalBytes = 0;
   c.SizeBefore = -1;
-  c.JournalImage.clear();
+  c.JournalImageBytes = 0;
+  c.Record.Drop();
 }
 
 // The entry of dos_handle, made fresh when the handle now names another open (or none).
@@ -233,7 +242,8 @@ FileCache::Copy* CopyOf(FileCache& c, int32_t block) {
   Forget(c);
   int16_t rc = kZvOk;
   if (c.TagInFile) {
-    const JournalContents own = DecodeJournal(c.JournalImage, c.JournalTag);
+    const JournalContents own =
+        DecodeJournal(std::span<const uint8_t>(c.JournalImage).first(c.JournalImageBytes), c.JournalTag);
     rc = ApplyUndo(c.DosHandle, own.entries, c.SizeBefore);
     if (rc == kZvOk) rc = RaiseCountClearTag(c.DosHandle);
     if (rc == kZvOk) ++Copies().JournalRollbacks;
@@ -267,8 +277,8 @@ UndoSpan ReadOldBytes(const FileCache& c, int64_t position, int64_t length, std:
   return {position, store};
 }
 
-// Writes one journal record (the operation's first at the journal's start, each further one after it).
-[[nodiscard]] int16_t WriteJournalRecord(FileCache& c, std::span<const UndoSpan> entries) {
+// Writes the record under way (the operation's first at the journal's start, each further one after it).
+[[nodiscard]] int16_t WriteJournalRecord(FileCache& c) {
   if (c.JournalHandle == 0) {
     int16_t handle = 0;
     const int16_t rc = DosOpenFile(c.JournalName, kShareDenyNone, handle);
@@ -279,49 +289,99 @@ UndoSpan ReadOldBytes(const FileCache& c, int64_t position, int64_t length, std:
     auto tag = static_cast<uint32_t>(c.ChangeCount) ^ (++Copies().JournalOps * 0x9E3779B1U);
     c.JournalTag = tag == 0 ? 1 : tag;
   }
-  const size_t start = c.JournalImage.size();
-  EncodeJournalRecord(c.JournalTag, c.JournalSequence, c.SizeBefore, entries, c.JournalImage);
-  const std::span<const uint8_t> record = std::span<const uint8_t>(c.JournalImage).subspan(start);
-  if (const int16_t rc = RawWrite(c.JournalHandle, c.JournalBytes, record); rc != kZvOk) {
-    c.JournalImage.resize(start);
-    return rc;
-  }
+  const size_t start = c.JournalImageBytes;
+  const size_t end = c.Record.Seal(c.JournalTag, c.JournalSequence, c.SizeBefore);
+  const std::span<const uint8_t> record =
+      std::span<const uint8_t>(c.JournalImage).subspan(start, end - start);
+  if (const int16_t rc = RawWrite(c.JournalHandle, c.JournalBytes, record); rc != kZvOk) return rc;
+  c.JournalImageBytes = end;
   c.JournalBytes += static_cast<int64_t>(record.size());
   ++c.JournalSequence;
   return kZvOk;
 }
 
-// True when the n bytes at a and b differ. Most stretches of a changed node differ from their start (a
-// key put in or taken out moves everything after it), so the first eight bytes are looked at first.
-bool StepDiffers(const uint8_t* a, const uint8_t* b, int32_t n) {
-  if (n >= 8) {
-    uint64_t x = 0, y = 0;
-    std::memcpy(&x, a, sizeof x);
-    std::memcpy(&y, b, sizeof y);
-    if (x != y) return true;
-  }
-  return std::memcmp(a, b, static_cast<size_t>(n)) != 0;
+// Old bytes for the record under way.
+void JournalOldBytes(FileCache& c, const UndoSpan& old) {
+  if (!c.Record.Started()) c.Record.Start(c.JournalImage, c.JournalImageBytes);
+  c.Record.Add(old.position, old.bytes);
 }
 
-// Narrows a changed copy's range to the bytes that differ from the file's (a node written whole mostly
-// holds what it held); false when nothing differs, and then there is nothing to write.
-bool NarrowToChanges(FileCache::Copy& copy) {
-  if (!copy.HasOriginal) return true;
-  constexpr int32_t kStep = 64;
-  const uint8_t* now = copy.Bytes.data();
-  const uint8_t* was = copy.Original.data();
-  int32_t from = copy.DirtyFrom, to = copy.DirtyTo;
-  while (to - from >= kStep && std::memcmp(now + from, was + from, kStep) == 0)
-    from += kStep;
-  while (from < to && now[from] == was[from])
-    ++from;
-  while (to - from >= kStep && std::memcmp(now + to - kStep, was + to - kStep, kStep) == 0)
-    to -= kStep;
-  while (to > from && now[to - 1] == was[to - 1])
-    --to;
-  copy.DirtyFrom = from < to ? from : -1;
-  copy.DirtyTo = from < to ? to : -1;
-  return from < to;
+// Finding what a gathered write changes. A node is written whole and mostly holds what it held: the
+// keys before the changed one, the unused cells and the tail of the block stay as they were, while a key
+// put in or taken out moves every cell after it.
+constexpr int32_t kLongStretch = 4 * kSavedStep;
+
+// True when the kSavedStep (64) bytes at a and b are the same; a changed step usually differs in its
+// first sixteen bytes.
+bool SameStep(const uint8_t* a, const uint8_t* b) {
+  static_assert(kSavedStep == 64, "four sixteen-byte parts");
+#if defined(__SSE2__)
+  const auto part = [&](int i) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * i)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i)));
+  };
+  if (_mm_movemask_epi8(part(0)) != 0xFFFF) return false;
+  return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(part(1), part(2)), part(3))) == 0xFFFF;
+#else
+  return std::memcmp(a, b, kSavedStep) == 0;
+#endif
+}
+
+// The bytes of a write of `now` at block offset `from` that differ from the copy of the block that starts
+// at file position block_start: [lo, hi) in block offsets, from the first to the last changed byte, lo == hi
+// when none is. With SavesSteps, every step that holds a changed byte is marked in Saved, and the first time
+// it is, its bytes in the copy (the file's) go to the journal record under way. The copy is not changed here.
+void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::span<const uint8_t> now,
+                 int32_t from, int32_t& lo, int32_t& hi) {
+  const uint8_t* was = copy.Bytes.data();
+  const auto to = from + static_cast<int32_t>(now.size());
+  const auto is = [&](int32_t at) { return now.data() + (at - from); };
+  int32_t first_step = -1, last_step = -1;
+  int32_t keep_from = -1, keep_to = -1;  // a run of steps to keep
+  const auto keep = [&] {
+    if (keep_from >= 0) {
+      JournalOldBytes(c,
+                      {block_start + keep_from,
+                       std::span<const uint8_t>(was + keep_from, static_cast<size_t>(keep_to - keep_from))});
+    }
+  };
+  for (int32_t step = from / kSavedStep * kSavedStep; step < to; step += kSavedStep) {
+    const int32_t a = std::max(step, from), b = std::min(step + kSavedStep, to);
+    if (b - a == kSavedStep ? SameStep(was + a, is(a))
+                            : std::memcmp(was + a, is(a), static_cast<size_t>(b - a)) == 0) {
+      // An unchanged step most often begins a long unchanged stretch, which memcmp passes over faster.
+      while (to - (step + kSavedStep) >= kLongStretch &&
+             std::memcmp(was + step + kSavedStep, is(step + kSavedStep), kLongStretch) == 0) {
+        step += kLongStretch;
+      }
+      continue;
+    }
+    if (first_step < 0) first_step = step;
+    last_step = step;
+    if (!copy.SavesSteps) continue;
+    uint64_t& word = copy.Saved[static_cast<size_t>(step / kSavedStep / 64)];
+    const uint64_t bit = uint64_t{1} << (step / kSavedStep % 64);
+    if ((word & bit) != 0) continue;
+    word |= bit;
+    if (step == keep_to) {
+      keep_to += kSavedStep;
+    } else {
+      keep();
+      keep_from = step;
+      keep_to = step + kSavedStep;
+    }
+  }
+  keep();
+  if (first_step < 0) {
+    lo = hi = from;
+    return;
+  }
+  lo = std::max(first_step, from);
+  while (was[lo] == *is(lo))
+    ++lo;
+  hi = std::min(last_step + kSavedStep, to);
+  while (was[hi - 1] == *is(hi - 1))
+    --hi;
 }
 
 // First use in a holding: the header block is read (one read) and the other copies are kept only when
@@ -472,50 +532,21 @@ namespace {
 // tag. Nothing of the database is written before both are in place.
 [[nodiscard]] int16_t JournalPending(FileCache& c, int16_t dos_handle) {
   LearnSizeBefore(c);
-  std::array<UndoSpan, 16> few;
-  std::vector<UndoSpan> many;
-  std::vector<std::vector<uint8_t>> read_back;
-  size_t count = 0;
+  // The steps of the copies that had them were added to the record as they changed; blocks written
+  // whole without a copy have their old bytes read from the file now.
+  std::vector<uint8_t> read_back;
   for (const int32_t cell : c.DirtyCells) {
-    FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
-    if (copy.DirtyFrom < 0 || !NarrowToChanges(copy)) continue;
-    const int64_t at = int64_t{copy.Block} * c.BlockSize + copy.DirtyFrom;
-    const int32_t length = copy.DirtyTo - copy.DirtyFrom;
-    auto add = [&](const UndoSpan& entry) {
-      if (count < few.size()) {
-        few[count] = entry;
-      } else {
-        if (many.empty()) many.assign(few.begin(), few.end());
-        many.push_back(entry);
-      }
-      ++count;
-    };
-    if (!copy.HasOriginal) {
-      read_back.reserve(c.DirtyCells.size());
-      add(ReadOldBytes(c, at, length, read_back.emplace_back()));
-      continue;
-    }
-    // Only the stretches that changed are journalled (a node's unused middle stays as it was), in
-    // 64-byte steps.
-    constexpr int32_t kStep = 64;
+    const FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
+    if (copy.DirtyFrom < 0 || copy.SavesSteps) continue;
     const int64_t block_start = int64_t{copy.Block} * c.BlockSize;
-    int32_t run = -1;
-    for (int32_t from = copy.DirtyFrom; from < copy.DirtyTo; from += kStep) {
-      const int32_t to = std::min(from + kStep, copy.DirtyTo);
-      const bool differs = StepDiffers(copy.Bytes.data() + from, copy.Original.data() + from, to - from);
-      if (differs && run < 0) run = from;
-      if ((!differs || to == copy.DirtyTo) && run >= 0) {
-        const int32_t end = differs ? to : from;
-        add({block_start + run, std::span<const uint8_t>(copy.Original)
-                                    .subspan(static_cast<size_t>(run), static_cast<size_t>(end - run))});
-        run = -1;
-      }
-    }
+    JournalOldBytes(c,
+                    ReadOldBytes(c, block_start + copy.DirtyFrom, copy.DirtyTo - copy.DirtyFrom, read_back));
   }
-  if (count == 0) return kZvOk;  // nothing changed after all
-  const std::span<const UndoSpan> entries =
-      many.empty() ? std::span<const UndoSpan>(few.data(), count) : std::span<const UndoSpan>(many);
-  if (const int16_t rc = WriteJournalRecord(c, entries); rc != kZvOk) return rc;
+  if (!c.Record.Started() || c.Record.Empty()) {
+    c.Record.Drop();
+    return kZvOk;  // nothing changed after all
+  }
+  if (const int16_t rc = WriteJournalRecord(c); rc != kZvOk) return rc;
   return SetTag(c, dos_handle, true);
 }
 
@@ -554,6 +585,7 @@ namespace {
       if (dos_rc == kDosOk && count != copy.DirtyTo - copy.DirtyFrom) rc = kZvShortWrite;
     }
     copy.DirtyFrom = copy.DirtyTo = -1;
+    copy.Saved = {};
   };
   for (const int32_t cell : c.DirtyCells) {
     FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
@@ -692,7 +724,8 @@ std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block) {
     } else {
       entry = ReadOldBytes(*c, position, length, read_back);
     }
-    int16_t rc = WriteJournalRecord(*c, std::span<const UndoSpan>(&entry, 1));
+    JournalOldBytes(*c, entry);
+    int16_t rc = WriteJournalRecord(*c);
     if (rc == kZvOk) rc = SetTag(*c, dos_handle, Serving(dos_handle) != nullptr);
     if (rc != kZvOk) {
       static_cast<void>(RollBackOwn(*c));  // the tag stays on failure: the next holder rolls back
@@ -831,35 +864,34 @@ bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t>
   if (copy == nullptr) return false;
   if (copy->DirtyFrom < 0) {
     // A block written whole without a copy has its old bytes read from the file, if it was there.
-    copy->HasOriginal = !fresh && c->JournalDepth > 0;
-    if (copy->HasOriginal) copy->Original.resize(copy->Bytes.size());
+    copy->SavesSteps = !fresh && c->JournalDepth > 0 && !c->JournalName.empty();
   }
-  if (copy->HasOriginal) {
-    // The file's bytes of the changed range, for the journal: what the range grows by is kept before it
-    // is written over (bytes outside the range were never written since the copy was the file's).
-    const auto keep = [&](int64_t lo, int64_t hi) {
-      if (lo < hi)
-        std::memcpy(copy->Original.data() + lo, copy->Bytes.data() + lo, static_cast<size_t>(hi - lo));
-    };
-    if (copy->DirtyFrom < 0) {
-      keep(from, to);
-    } else {
-      // The range is one stretch: what lies between it and the write is kept too.
-      keep(from, copy->DirtyFrom);
-      keep(copy->DirtyTo, to);
+  // Only the bytes from the first that differs from the copy's to the last change it: a node is written
+  // whole, and mostly holds what it held. The first time a step changes in this batch, the file's bytes
+  // of it are kept for the journal (the copy still holds them: bytes outside the changed steps were never
+  // written since the copy was the file's).
+  auto lo = static_cast<int32_t>(from);
+  auto hi = static_cast<int32_t>(to);
+  if (!fresh) {
+    FindChanges(*c, *copy, block * block_size, bytes, static_cast<int32_t>(from), lo, hi);
+    if (lo == hi) {
+      copy->Used = true;
+      return true;  // the copy (and so the file, or the batch) holds these bytes already
     }
+    std::memcpy(copy->Bytes.data() + lo, bytes.data() + (lo - from), static_cast<size_t>(hi - lo));
+  } else {
+    std::memcpy(copy->Bytes.data() + from, bytes.data(), bytes.size());
   }
-  std::memcpy(copy->Bytes.data() + from, bytes.data(), bytes.size());
   copy->Used = true;
+  if (c->FileBytes >= 0) c->FileBytes = std::max(c->FileBytes, position + static_cast<int64_t>(bytes.size()));
   if (copy->DirtyFrom < 0) {
-    copy->DirtyFrom = static_cast<int32_t>(from);
-    copy->DirtyTo = static_cast<int32_t>(to);
+    copy->DirtyFrom = lo;
+    copy->DirtyTo = hi;
     c->DirtyCells.push_back(c->CopyOfBlock[static_cast<size_t>(block)]);
   } else {
-    copy->DirtyFrom = std::min(copy->DirtyFrom, static_cast<int32_t>(from));
-    copy->DirtyTo = std::max(copy->DirtyTo, static_cast<int32_t>(to));
+    copy->DirtyFrom = std::min(copy->DirtyFrom, lo);
+    copy->DirtyTo = std::max(copy->DirtyTo, hi);
   }
-  if (c->FileBytes >= 0) c->FileBytes = std::max(c->FileBytes, position + static_cast<int64_t>(bytes.size()));
   return true;
 }
 
