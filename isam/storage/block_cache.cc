@@ -336,15 +336,9 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
   const uint8_t* was = copy.Bytes.data();
   const auto to = from + static_cast<int32_t>(now.size());
   const auto is = [&](int32_t at) { return now.data() + (at - from); };
-  int32_t first_step = -1, last_step = -1;
-  int32_t keep_from = -1, keep_to = -1;  // a run of steps to keep
-  const auto keep = [&] {
-    if (keep_from >= 0) {
-      JournalOldBytes(c,
-                      {block_start + keep_from,
-                       std::span<const uint8_t>(was + keep_from, static_cast<size_t>(keep_to - keep_from))});
-    }
-  };
+  // The changed steps, one bit each, found first; what they mean for the journal is worked out word by
+  // word afterwards.
+  std::array<uint64_t, kSavedStepWords> changed{};
   for (int32_t step = from / kSavedStep * kSavedStep; step < to; step += kSavedStep) {
     const int32_t a = std::max(step, from), b = std::min(step + kSavedStep, to);
     if (b - a == kSavedStep ? SameStep(was + a, is(a))
@@ -356,20 +350,42 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
       }
       continue;
     }
-    if (first_step < 0) first_step = step;
-    last_step = step;
-    if (!copy.SavesSteps) continue;
-    uint64_t& word = copy.Saved[static_cast<size_t>(step / kSavedStep / 64)];
-    const uint64_t bit = uint64_t{1} << (step / kSavedStep % 64);
-    if ((word & bit) != 0) continue;
-    word |= bit;
-    if (step == keep_to) {
-      keep_to += kSavedStep;
-    } else {
-      keep();
-      keep_from = step;
-      keep_to = step + kSavedStep;
+    const auto index = static_cast<uint32_t>(step / kSavedStep);
+    changed[index / 64] |= uint64_t{1} << (index % 64);
+  }
+  int32_t first_step = -1, last_step = -1;
+  int32_t keep_from = -1, keep_to = -1;  // a run of steps to keep, in bytes
+  const auto keep = [&] {
+    if (keep_from >= 0) {
+      JournalOldBytes(c,
+                      {block_start + keep_from,
+                       std::span<const uint8_t>(was + keep_from, static_cast<size_t>(keep_to - keep_from))});
     }
+  };
+  const auto first_word = static_cast<size_t>(from / kSavedStep / 64);
+  const auto last_word = static_cast<size_t>((to - 1) / kSavedStep / 64);
+  for (size_t word = first_word; word <= last_word; ++word) {
+    if (changed[word] == 0) continue;
+    const auto base = static_cast<int32_t>(word * 64);
+    if (first_step < 0) first_step = (base + std::countr_zero(changed[word])) * kSavedStep;
+    last_step = (base + 63 - std::countl_zero(changed[word])) * kSavedStep;
+    if (!copy.SavesSteps) continue;
+    // Steps changed for the first time in this batch keep their old bytes, in runs.
+    for (uint64_t fresh = changed[word] & ~copy.Saved[word]; fresh != 0;) {
+      const int first = std::countr_zero(fresh);
+      const int ones = std::countr_one(fresh >> first);
+      const int32_t run_from = (base + first) * kSavedStep;
+      const int32_t run_to = run_from + ones * kSavedStep;
+      if (run_from == keep_to) {
+        keep_to = run_to;
+      } else {
+        keep();
+        keep_from = run_from;
+        keep_to = run_to;
+      }
+      fresh = first + ones >= 64 ? 0 : fresh & ~(((uint64_t{1} << ones) - 1) << first);
+    }
+    copy.Saved[word] |= changed[word];
   }
   keep();
   if (first_step < 0) {
@@ -468,10 +484,23 @@ void OffsetZeroLockTaken(int16_t dos_handle, int64_t length) {
 
 namespace {
 
+// The changed copy of block 1 (the index directory, changed by most operations) when its bytes can ride
+// in the write that raises the count, else null. That write then runs from the count to the end of the
+// directory block's changed bytes: the bytes between are the header block's and block 1's as the copies
+// hold them (the file's, or bytes the journal record already keeps), and a write reaches the file in
+// the order of its bytes, so the count and the tag are in the file before anything else of the write.
+FileCache::Copy* DirectoryRider(FileCache& c) {
+  FileCache::Copy* directory = CopyOf(c, 1);
+  if (directory == nullptr || directory->DirtyFrom < 0 || CopyOf(c, 0) == nullptr) return nullptr;
+  return directory;
+}
+
 // Raises the file's change count (once per holding). `serving`: the copies are checked in this holding,
 // so the count is in hand; otherwise it is read from the file and the copies, which cannot be followed
-// through this holding, are dropped.
-[[nodiscard]] int16_t RaiseCount(FileCache& c, int16_t dos_handle, bool serving, uint32_t tag = 0) {
+// through this holding, are dropped. `rider`: a changed copy of block 1 written in the same write
+// (DirectoryRider), whose bytes are then in the file.
+[[nodiscard]] int16_t RaiseCount(FileCache& c, int16_t dos_handle, bool serving, uint32_t tag = 0,
+                                 FileCache::Copy* rider = nullptr) {
   std::array<uint8_t, header::kChangeCountWidth + 4> count_bytes{};
   uint64_t count = c.ChangeCount;
   if (!serving) {
@@ -484,15 +513,32 @@ namespace {
   StoreCount(count_bytes, 0, count + 1);
   // An operation's first write beyond the header sets its journal tag in the same write.
   StoreLong(count_bytes, header::kChangeCountWidth, static_cast<int32_t>(tag));
-  const size_t width = tag != 0 ? count_bytes.size() : header::kChangeCountWidth;
+  size_t width = tag != 0 ? count_bytes.size() : header::kChangeCountWidth;
+  const uint8_t* bytes = count_bytes.data();
+  const FileCache::Copy* header_copy = CopyOf(c, 0);
+  if (!serving || header_copy == nullptr) rider = nullptr;
+  if (rider != nullptr) {
+    const auto header_part = static_cast<size_t>(c.BlockSize) - header::kChangeCount;
+    std::vector<uint8_t>& joined = c.RiderBytes;
+    joined.resize(header_part + static_cast<size_t>(rider->DirtyTo));
+    std::memcpy(joined.data(), header_copy->Bytes.data() + header::kChangeCount, header_part);
+    std::memcpy(joined.data(), count_bytes.data(), width);
+    std::memcpy(joined.data() + header_part, rider->Bytes.data(), static_cast<size_t>(rider->DirtyTo));
+    width = joined.size();
+    bytes = joined.data();
+  }
   auto written = static_cast<int32_t>(width);
-  const int16_t rc = DosWriteAt(dos_handle, DosPosition(header::kChangeCount), count_bytes.data(), written);
+  const int16_t rc = DosWriteAt(dos_handle, DosPosition(header::kChangeCount), bytes, written);
   if (rc != kDosOk || written != static_cast<int32_t>(width)) {
     Forget(c);
     return rc != kDosOk && rc != kDosShortTransfer ? rc : kZvShortWrite;
   }
   c.Raised = true;
   if (tag != 0) c.TagInFile = true;
+  if (rider != nullptr) {
+    rider->DirtyFrom = rider->DirtyTo = -1;
+    rider->Saved = {};
+  }
   if (serving) {
     c.ChangeCount = count + 1;
     if (FileCache::Copy* header = CopyOf(c, 0)) {
@@ -507,9 +553,10 @@ namespace {
 
 // Puts the operation's tag into the header (with the change count, when this holding has not raised it
 // yet): from now on the next holder rolls the operation back unless its last write clears the tag.
-[[nodiscard]] int16_t SetTag(FileCache& c, int16_t dos_handle, bool serving) {
+[[nodiscard]] int16_t SetTag(FileCache& c, int16_t dos_handle, bool serving,
+                             FileCache::Copy* rider = nullptr) {
   if (c.TagInFile) return kZvOk;
-  if (!c.Raised) return RaiseCount(c, dos_handle, serving, c.JournalTag);
+  if (!c.Raised) return RaiseCount(c, dos_handle, serving, c.JournalTag, rider);
   std::array<uint8_t, 4> tag{};
   StoreLong(tag, 0, static_cast<int32_t>(c.JournalTag));
   if (const int16_t rc = RawWrite(dos_handle, header::kJournalTag, tag); rc != kZvOk) return rc;
@@ -547,7 +594,7 @@ namespace {
     return kZvOk;  // nothing changed after all
   }
   if (const int16_t rc = WriteJournalRecord(c); rc != kZvOk) return rc;
-  return SetTag(c, dos_handle, true);
+  return SetTag(c, dos_handle, true, DirectoryRider(c));
 }
 
 // Writes what a write batch gathered: the change count first (when a block other than the header block
@@ -571,7 +618,7 @@ namespace {
   if (journal) {
     rc = JournalPending(c, dos_handle);
   } else if (beyond_header && !c.Raised) {
-    rc = RaiseCount(c, dos_handle, true);
+    rc = RaiseCount(c, dos_handle, true, 0, DirectoryRider(c));
   }
   // The header block goes last: its write is the one that clears the tag.
   FileCache::Copy* header = nullptr;

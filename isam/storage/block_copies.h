@@ -73,7 +73,8 @@ struct FileCache {
   // bytes of JournalImage, which keeps its room from one operation to the next.
   std::vector<uint8_t> JournalImage;
   size_t JournalImageBytes = 0;
-  JournalRecordBuilder Record;  // the record of the writes gathered so far, built in JournalImage
+  std::vector<uint8_t> RiderBytes;  // the count's write with block 1's bytes (room kept)
+  JournalRecordBuilder Record;      // the record of the writes gathered so far, built in JournalImage
 };
 
 struct BlockCopies {
