@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -311,21 +313,71 @@ void JournalOldBytes(FileCache& c, const UndoSpan& old) {
 // put in or taken out moves every cell after it.
 constexpr int32_t kLongStretch = 4 * kSavedStep;
 
-// True when the kSavedStep (64) bytes at a and b are the same; a changed step usually differs in its
-// first sixteen bytes.
-bool SameStep(const uint8_t* a, const uint8_t* b) {
-  static_assert(kSavedStep == 64, "four sixteen-byte parts");
-#if defined(__SSE2__)
-  const auto part = [&](int i) {
-    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * i)),
-                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * i)));
-  };
-  if (_mm_movemask_epi8(part(0)) != 0xFFFF) return false;
-  return _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(part(1), part(2)), part(3))) == 0xFFFF;
-#else
-  return std::memcmp(a, b, kSavedStep) == 0;
-#endif
+void MarkStep(std::span<uint64_t, kSavedStepWords> changed, int32_t step) {
+  const auto index = static_cast<uint32_t>(step / kSavedStep);
+  changed[index / 64] |= uint64_t{1} << (index % 64);
 }
+
+// Marks in `changed` the steps among `count` whole steps from block offset `step` where the bytes at
+// was + offset differ from those at `now` (which points at the first step's bytes).
+using StepCompare = void (*)(const uint8_t* was, const uint8_t* now, int32_t step, int32_t count,
+                             std::span<uint64_t, kSavedStepWords> changed);
+
+// Sixteen bytes at a time: a changed step usually differs in its first sixteen bytes, and an unchanged
+// one most often begins a long unchanged stretch, which memcmp passes over faster.
+void MarkChangedSteps(const uint8_t* was, const uint8_t* now, int32_t step, int32_t count,
+                      std::span<uint64_t, kSavedStepWords> changed) {
+  static_assert(kSavedStep == 64, "four sixteen-byte parts");
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t* a = was + step + i * kSavedStep;
+    const uint8_t* b = now + i * kSavedStep;
+#if defined(__SSE2__)
+    const auto part = [&](int k) {
+      return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * k)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k)));
+    };
+    const bool same = _mm_movemask_epi8(part(0)) == 0xFFFF &&
+                      _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(part(1), part(2)), part(3))) == 0xFFFF;
+#else
+    const bool same = std::memcmp(a, b, kSavedStep) == 0;
+#endif
+    if (!same) {
+      MarkStep(changed, step + i * kSavedStep);
+      continue;
+    }
+    while (count - (i + 1) >= kLongStretch / kSavedStep &&
+           std::memcmp(a + kSavedStep, b + kSavedStep, kLongStretch) == 0) {
+      i += kLongStretch / kSavedStep;
+      a += kLongStretch;
+      b += kLongStretch;
+    }
+  }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same, 32 bytes at a time, for processors that have AVX2 (looked up once).
+__attribute__((target("avx2"))) void MarkChangedStepsAvx2(const uint8_t* was, const uint8_t* now,
+                                                          int32_t step, int32_t count,
+                                                          std::span<uint64_t, kSavedStepWords> changed) {
+  for (int32_t i = 0; i < count; ++i) {
+    const auto* a = reinterpret_cast<const __m256i*>(was + step + i * kSavedStep);
+    const auto* b = reinterpret_cast<const __m256i*>(now + i * kSavedStep);
+    const __m256i same =
+        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(a), _mm256_loadu_si256(b)),
+                         _mm256_cmpeq_epi8(_mm256_loadu_si256(a + 1), _mm256_loadu_si256(b + 1)));
+    if (static_cast<uint32_t>(_mm256_movemask_epi8(same)) != 0xFFFFFFFFu)
+      MarkStep(changed, step + i * kSavedStep);
+  }
+}
+
+StepCompare ChooseStepCompare() {
+  return __builtin_cpu_supports("avx2") ? MarkChangedStepsAvx2 : MarkChangedSteps;
+}
+#else
+StepCompare ChooseStepCompare() {
+  return MarkChangedSteps;
+}
+#endif
 
 // The bytes of a write of `now` at block offset `from` that differ from the copy of the block that starts
 // at file position block_start: [lo, hi) in block offsets, from the first to the last changed byte, lo == hi
@@ -339,19 +391,21 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
   // The changed steps, one bit each, found first; what they mean for the journal is worked out word by
   // word afterwards.
   std::array<uint64_t, kSavedStepWords> changed{};
-  for (int32_t step = from / kSavedStep * kSavedStep; step < to; step += kSavedStep) {
-    const int32_t a = std::max(step, from), b = std::min(step + kSavedStep, to);
-    if (b - a == kSavedStep ? SameStep(was + a, is(a))
-                            : std::memcmp(was + a, is(a), static_cast<size_t>(b - a)) == 0) {
-      // An unchanged step most often begins a long unchanged stretch, which memcmp passes over faster.
-      while (to - (step + kSavedStep) >= kLongStretch &&
-             std::memcmp(was + step + kSavedStep, is(step + kSavedStep), kLongStretch) == 0) {
-        step += kLongStretch;
-      }
-      continue;
-    }
-    const auto index = static_cast<uint32_t>(step / kSavedStep);
-    changed[index / 64] |= uint64_t{1} << (index % 64);
+  // A part of a step at either end is compared by itself, the whole steps between by the fastest means
+  // the processor has.
+  const auto part = [&](int32_t a, int32_t b) {
+    if (a < b && std::memcmp(was + a, is(a), static_cast<size_t>(b - a)) != 0) MarkStep(changed, a);
+  };
+  const int32_t whole_from = (from + kSavedStep - 1) / kSavedStep * kSavedStep;
+  const int32_t whole_to = to / kSavedStep * kSavedStep;
+  if (whole_from >= whole_to) {
+    part(from, std::min(whole_from, to));
+    part(std::max(whole_from, from), to);
+  } else {
+    static const StepCompare compare = ChooseStepCompare();
+    part(from, whole_from);
+    compare(was, is(whole_from), whole_from, (whole_to - whole_from) / kSavedStep, changed);
+    part(whole_to, to);
   }
   int32_t first_step = -1, last_step = -1;
   int32_t keep_from = -1, keep_to = -1;  // a run of steps to keep, in bytes
