@@ -59,7 +59,8 @@ TEST(JournalRecordTest, BytesAddedPieceByPieceComeBackWithNeighbouringPiecesInOn
 // that its writer's death cut short (no seal), wherever the cut fell.
 TEST(JournalRecordTest, RecordsAreReadInSequenceUpToOneOfAnotherTagOrOneCutShort) {
   std::vector<uint8_t> image;
-  const std::vector<UndoSpan> first{{1024, Bytes(10, 1)}}, second{{2048, Bytes(20, 50)}};
+  const std::vector<uint8_t> old_a = Bytes(10, 1), old_b = Bytes(20, 50);
+  const std::vector<UndoSpan> first{{1024, old_a}}, second{{2048, old_b}};
   const size_t one = EncodeJournalRecord(7, 0, 4096, first, image, 0);
   const size_t two = EncodeJournalRecord(7, 1, 8192, second, image, one);
 
