@@ -365,8 +365,11 @@ __attribute__((target("avx2"))) void MarkChangedStepsAvx2(const uint8_t* was, co
     const __m256i same =
         _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(a), _mm256_loadu_si256(b)),
                          _mm256_cmpeq_epi8(_mm256_loadu_si256(a + 1), _mm256_loadu_si256(b + 1)));
-    if (static_cast<uint32_t>(_mm256_movemask_epi8(same)) != 0xFFFFFFFFu)
-      MarkStep(changed, step + i * kSavedStep);
+    // Marked without a branch: changed and unchanged steps follow each other in no pattern a processor
+    // could guess.
+    const auto index = static_cast<uint32_t>(step / kSavedStep + i);
+    const bool differs = static_cast<uint32_t>(_mm256_movemask_epi8(same)) != 0xFFFFFFFFu;
+    changed[index / 64] |= static_cast<uint64_t>(differs) << (index % 64);
   }
 }
 
