@@ -313,6 +313,12 @@ void JournalOldBytes(FileCache& c, const UndoSpan& old) {
 // put in or taken out moves every cell after it.
 constexpr int32_t kLongStretch = 4 * kSavedStep;
 
+uint64_t Load8(const uint8_t* at) {
+  uint64_t value = 0;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
 void MarkStep(std::span<uint64_t, kSavedStepWords> changed, int32_t step) {
   const auto index = static_cast<uint32_t>(step / kSavedStep);
   changed[index / 64] |= uint64_t{1} << (index % 64);
@@ -449,10 +455,26 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
     lo = hi = from;
     return;
   }
+  // The changed bytes' ends, to the byte, eight bytes at a time (the first and the last changed step hold
+  // a changed byte each).
   lo = std::max(first_step, from);
+  const int32_t lo_end = std::min(first_step + kSavedStep, to);
+  for (; lo + 8 <= lo_end; lo += 8) {
+    if (const uint64_t differ = Load8(was + lo) ^ Load8(is(lo)); differ != 0) {
+      if constexpr (std::endian::native == std::endian::little) lo += std::countr_zero(differ) / 8;
+      break;
+    }
+  }
   while (was[lo] == *is(lo))
     ++lo;
   hi = std::min(last_step + kSavedStep, to);
+  const int32_t hi_start = std::max(last_step, lo);
+  for (; hi - 8 >= hi_start; hi -= 8) {
+    if (const uint64_t differ = Load8(was + hi - 8) ^ Load8(is(hi - 8)); differ != 0) {
+      if constexpr (std::endian::native == std::endian::little) hi -= std::countl_zero(differ) / 8;
+      break;
+    }
+  }
   while (was[hi - 1] == *is(hi - 1))
     --hi;
 }
