@@ -8,6 +8,7 @@
 
 #include "dosio/dosio.h"
 #include "isam/format/status.h"
+#include "isam/storage/block_cache.h"
 #include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
@@ -327,6 +328,10 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
 
   HeldRegion prev_lock;
   HeldRegion next_lock;
+  // The neighbours' block locks guard their links against another writer; every writer (and every
+  // process that takes a block lock) holds the header lock first, so under it they add nothing but two
+  // lock calls each (a pool block moves in the index's list on many updates and deletes).
+  const bool lock_neighbours = !HoldsCurrentHeaderLock();
   auto body = [&]() -> int16_t {
     int32_t prev = 0;
     int32_t next = 0;
@@ -363,10 +368,12 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
     // Link pairs: the first long is the previous (or last) link, the next one 4 bytes further.
     const int64_t prev_pair = prev != 0 ? f.LinkPos(prev) : last_field;
     const int64_t next_pair = next != 0 ? f.LinkPos(next) : last_field;
-    if (prev != 0 && (rc = prev_lock.Take(f.handle, f.BlockStart(prev), f.block_size, kLockOnce)) != kZvOk) {
+    if (lock_neighbours && prev != 0 &&
+        (rc = prev_lock.Take(f.handle, f.BlockStart(prev), f.block_size, kLockOnce)) != kZvOk) {
       return rc;
     }
-    if (next != 0 && (rc = next_lock.Take(f.handle, f.BlockStart(next), f.block_size, kLockOnce)) != kZvOk) {
+    if (lock_neighbours && next != 0 &&
+        (rc = next_lock.Take(f.handle, f.BlockStart(next), f.block_size, kLockOnce)) != kZvOk) {
       return rc;
     }
     if (put_on) {

@@ -34,19 +34,20 @@ constexpr int32_t kWaitSliceMs = 50;
 // One lock request with the library's time-out rules (see LockRegion), without the turnstile.
 [[nodiscard]] int16_t WaitForRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
                                     int16_t kind, bool& started, uint32_t& start) {
+  // The first request is one attempt, without a look at the clock: most locks are granted at once.
+  const int16_t first = DosLockRegionWait(dos_handle, DosPosition(offset), DosLength(length), kind, 0);
+  if (first == kDosOk || first < 0 || first == kShellInvalidHandle || timeout == 0) return first;
+  // The deadline is measured as ticks elapsed since the first refusal, so a wait across midnight (the
+  // tick count starts again near 0) still lasts the requested number of ticks.
+  if (!started) {
+    started = true;
+    start = platform::BiosTicks();
+  }
   for (;;) {
-    const int32_t slice = timeout == 0 ? 0 : kWaitSliceMs;
-    const uint64_t before = slice > 0 ? platform::MonotonicNanoseconds() : 0;
-    const int16_t rc = DosLockRegionWait(dos_handle, DosPosition(offset), DosLength(length), kind, slice);
+    const uint64_t before = platform::MonotonicNanoseconds();
+    const int16_t rc =
+        DosLockRegionWait(dos_handle, DosPosition(offset), DosLength(length), kind, kWaitSliceMs);
     if (rc == kDosOk || rc < 0 || rc == kShellInvalidHandle) return rc;
-    if (timeout == 0) return rc;
-    // The deadline is measured as ticks elapsed since the first refusal, so a wait across midnight (the
-    // tick count starts again near 0) still lasts the requested number of ticks. The clock is read only
-    // once a lock is refused: most locks are granted at once.
-    if (!started) {
-      started = true;
-      start = platform::BiosTicks();
-    }
     // A clock that does not follow the host's (a virtual one) is moved on by the time the slice took.
     const uint64_t waited = platform::MonotonicNanoseconds() - before;
     if (waited < uint64_t{kWaitSliceMs} * 1'000'000 / 2) platform::PauseBriefly(kWaitSliceMs * 1000);
