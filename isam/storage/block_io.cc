@@ -331,7 +331,7 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   // The neighbours' block locks guard their links against another writer; every writer (and every
   // process that takes a block lock) holds the header lock first, so under it they add nothing but two
   // lock calls each (a pool block moves in the index's list on many updates and deletes).
-  const bool lock_neighbours = !HoldsCurrentHeaderLock();
+  const bool lock_neighbours = !HoldsHeaderLock(s.Dos(), s.BlockSize());
   auto body = [&]() -> int16_t {
     int32_t prev = 0;
     int32_t next = 0;
