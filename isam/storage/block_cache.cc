@@ -2,14 +2,22 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "dosio/dosio.h"
 #include "isam/format/format.h"
 #include "isam/format/status.h"
 #include "isam/storage/block_copies.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/journal.h"
 #include "isam/storage/state.h"
@@ -19,6 +27,8 @@ namespace zolva {
 namespace {
 
 constexpr int64_t kDefaultCacheKb = 8192;
+static_assert(kSavedStepWords * 64 * kSavedStep >= kMaxBlockSize,
+              "a bit for every step of the largest block");
 
 BlockCopies& Copies() {
   return *Lib().Copies;
@@ -48,6 +58,7 @@ void DropCopies(FileCache& c, bool keep_header = false) {
     copy.Block = -1;
     copy.Used = false;
     copy.DirtyFrom = copy.DirtyTo = -1;
+    copy.Saved = {};
     c.FreeCells.push_back(static_cast<int32_t>(cell));
   }
   if (!keep_header) c.DirtyCells.clear();
@@ -70,7 +81,8 @@ void EndJournal(FileCache& c) {
   c.JournalSequence = 0;
   c.JournalBytes = 0;
   c.SizeBefore = -1;
-  c.JournalImage.clear();
+  c.JournalImageBytes = 0;
+  c.Record.Drop();
 }
 
 // The entry of dos_handle, made fresh when the handle now names another open (or none).
@@ -216,9 +228,13 @@ FileCache::Copy* CopyOf(FileCache& c, int32_t block) {
 // Another program's operation was cut short (the header holds its tag): its journal records put back
 // what it had written. Without records for the tag (the journal was removed) only the tag is cleared.
 [[nodiscard]] int16_t RollBackFromJournal(FileCache& c, uint32_t tag) {
-  if (c.JournalName.empty()) return kZvListInconsistent;
+  if (c.JournalName.empty())
+    return Corrupt(kZvListInconsistent, 0,
+                   "the header holds a cut-short operation's tag and the file has no journal");
   std::vector<uint8_t> journal;
-  if (!ReadJournalFile(c.JournalName, journal)) return kZvBadBlock;
+  if (!ReadJournalFile(c.JournalName, journal))
+    return Corrupt(kZvBadBlock, 0,
+                   "the header holds a cut-short operation's tag and its journal cannot be read");
   const JournalContents contents = DecodeJournal(journal, tag);
   Forget(c);
   int16_t rc = ApplyUndo(c.DosHandle, contents.entries, contents.size_before);
@@ -233,7 +249,8 @@ FileCache::Copy* CopyOf(FileCache& c, int32_t block) {
   Forget(c);
   int16_t rc = kZvOk;
   if (c.TagInFile) {
-    const JournalContents own = DecodeJournal(c.JournalImage, c.JournalTag);
+    const JournalContents own =
+        DecodeJournal(std::span<const uint8_t>(c.JournalImage).first(c.JournalImageBytes), c.JournalTag);
     rc = ApplyUndo(c.DosHandle, own.entries, c.SizeBefore);
     if (rc == kZvOk) rc = RaiseCountClearTag(c.DosHandle);
     if (rc == kZvOk) ++Copies().JournalRollbacks;
@@ -269,8 +286,8 @@ UndoSpan ReadOldBytes(const FileCache& c, int64_t position, int64_t length, std:
   return {position, store};
 }
 
-// Writes one journal record (the operation's first at the journal's start, each further one after it).
-[[nodiscard]] int16_t WriteJournalRecord(FileCache& c, std::span<const UndoSpan> entries) {
+// Writes the record under way (the operation's first at the journal's start, each further one after it).
+[[nodiscard]] int16_t WriteJournalRecord(FileCache& c) {
   if (c.JournalHandle == 0) {
     int16_t handle = 0;
     const int16_t rc = DosOpenFile(c.JournalName, kShareDenyNone, handle);
@@ -281,49 +298,192 @@ UndoSpan ReadOldBytes(const FileCache& c, int64_t position, int64_t length, std:
     auto tag = static_cast<uint32_t>(c.ChangeCount) ^ (++Copies().JournalOps * 0x9E3779B1U);
     c.JournalTag = tag == 0 ? 1 : tag;
   }
-  const size_t start = c.JournalImage.size();
-  EncodeJournalRecord(c.JournalTag, c.JournalSequence, c.SizeBefore, entries, c.JournalImage);
-  const std::span<const uint8_t> record = std::span<const uint8_t>(c.JournalImage).subspan(start);
-  if (const int16_t rc = RawWrite(c.JournalHandle, c.JournalBytes, record); rc != kZvOk) {
-    c.JournalImage.resize(start);
-    return rc;
-  }
+  const size_t start = c.JournalImageBytes;
+  const size_t end = c.Record.Seal(c.JournalTag, c.JournalSequence, c.SizeBefore);
+  const std::span<const uint8_t> record =
+      std::span<const uint8_t>(c.JournalImage).subspan(start, end - start);
+  if (const int16_t rc = RawWrite(c.JournalHandle, c.JournalBytes, record); rc != kZvOk) return rc;
+  c.JournalImageBytes = end;
   c.JournalBytes += static_cast<int64_t>(record.size());
   ++c.JournalSequence;
   return kZvOk;
 }
 
-// True when the n bytes at a and b differ. Most stretches of a changed node differ from their start (a
-// key put in or taken out moves everything after it), so the first eight bytes are looked at first.
-bool StepDiffers(const uint8_t* a, const uint8_t* b, int32_t n) {
-  if (n >= 8) {
-    uint64_t x = 0, y = 0;
-    std::memcpy(&x, a, sizeof x);
-    std::memcpy(&y, b, sizeof y);
-    if (x != y) return true;
-  }
-  return std::memcmp(a, b, static_cast<size_t>(n)) != 0;
+// Old bytes for the record under way.
+void JournalOldBytes(FileCache& c, const UndoSpan& old) {
+  if (!c.Record.Started()) c.Record.Start(c.JournalImage, c.JournalImageBytes);
+  c.Record.Add(old.position, old.bytes);
 }
 
-// Narrows a changed copy's range to the bytes that differ from the file's (a node written whole mostly
-// holds what it held); false when nothing differs, and then there is nothing to write.
-bool NarrowToChanges(FileCache::Copy& copy) {
-  if (!copy.HasOriginal) return true;
-  constexpr int32_t kStep = 64;
-  const uint8_t* now = copy.Bytes.data();
-  const uint8_t* was = copy.Original.data();
-  int32_t from = copy.DirtyFrom, to = copy.DirtyTo;
-  while (to - from >= kStep && std::memcmp(now + from, was + from, kStep) == 0)
-    from += kStep;
-  while (from < to && now[from] == was[from])
-    ++from;
-  while (to - from >= kStep && std::memcmp(now + to - kStep, was + to - kStep, kStep) == 0)
-    to -= kStep;
-  while (to > from && now[to - 1] == was[to - 1])
-    --to;
-  copy.DirtyFrom = from < to ? from : -1;
-  copy.DirtyTo = from < to ? to : -1;
-  return from < to;
+// Finding what a gathered write changes. A node is written whole and mostly holds what it held: the
+// keys before the changed one, the unused cells and the tail of the block stay as they were, while a key
+// put in or taken out moves every cell after it.
+constexpr int32_t kLongStretch = 4 * kSavedStep;
+
+uint64_t Load8(const uint8_t* at) {
+  uint64_t value = 0;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+void MarkStep(std::span<uint64_t, kSavedStepWords> changed, int32_t step) {
+  const auto index = static_cast<uint32_t>(step / kSavedStep);
+  changed[index / 64] |= uint64_t{1} << (index % 64);
+}
+
+// Marks in `changed` the steps among `count` whole steps from block offset `step` where the bytes at
+// was + offset differ from those at `now` (which points at the first step's bytes).
+using StepCompare = void (*)(const uint8_t* was, const uint8_t* now, int32_t step, int32_t count,
+                             std::span<uint64_t, kSavedStepWords> changed);
+
+// Sixteen bytes at a time: a changed step usually differs in its first sixteen bytes, and an unchanged
+// one most often begins a long unchanged stretch, which memcmp passes over faster.
+void MarkChangedSteps(const uint8_t* was, const uint8_t* now, int32_t step, int32_t count,
+                      std::span<uint64_t, kSavedStepWords> changed) {
+  static_assert(kSavedStep == 64, "four sixteen-byte parts");
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t* a = was + step + i * kSavedStep;
+    const uint8_t* b = now + i * kSavedStep;
+#if defined(__SSE2__)
+    const auto part = [&](int k) {
+      return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 16 * k)),
+                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k)));
+    };
+    const bool same = _mm_movemask_epi8(part(0)) == 0xFFFF &&
+                      _mm_movemask_epi8(_mm_and_si128(_mm_and_si128(part(1), part(2)), part(3))) == 0xFFFF;
+#else
+    const bool same = std::memcmp(a, b, kSavedStep) == 0;
+#endif
+    if (!same) {
+      MarkStep(changed, step + i * kSavedStep);
+      continue;
+    }
+    while (count - (i + 1) >= kLongStretch / kSavedStep &&
+           std::memcmp(a + kSavedStep, b + kSavedStep, kLongStretch) == 0) {
+      i += kLongStretch / kSavedStep;
+      a += kLongStretch;
+      b += kLongStretch;
+    }
+  }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same, 32 bytes at a time, for processors that have AVX2 (looked up once).
+__attribute__((target("avx2"))) void MarkChangedStepsAvx2(const uint8_t* was, const uint8_t* now,
+                                                          int32_t step, int32_t count,
+                                                          std::span<uint64_t, kSavedStepWords> changed) {
+  for (int32_t i = 0; i < count; ++i) {
+    const auto* a = reinterpret_cast<const __m256i*>(was + step + i * kSavedStep);
+    const auto* b = reinterpret_cast<const __m256i*>(now + i * kSavedStep);
+    const __m256i same =
+        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(a), _mm256_loadu_si256(b)),
+                         _mm256_cmpeq_epi8(_mm256_loadu_si256(a + 1), _mm256_loadu_si256(b + 1)));
+    // Marked without a branch: changed and unchanged steps follow each other in no pattern a processor
+    // could guess.
+    const auto index = static_cast<uint32_t>(step / kSavedStep + i);
+    const bool differs = static_cast<uint32_t>(_mm256_movemask_epi8(same)) != 0xFFFFFFFFu;
+    changed[index / 64] |= static_cast<uint64_t>(differs) << (index % 64);
+  }
+}
+
+StepCompare ChooseStepCompare() {
+  return __builtin_cpu_supports("avx2") ? MarkChangedStepsAvx2 : MarkChangedSteps;
+}
+#else
+StepCompare ChooseStepCompare() {
+  return MarkChangedSteps;
+}
+#endif
+
+// The bytes of a write of `now` at block offset `from` that differ from the copy of the block that starts
+// at file position block_start: [lo, hi) in block offsets, from the first to the last changed byte, lo == hi
+// when none is. With SavesSteps, every step that holds a changed byte is marked in Saved, and the first time
+// it is, its bytes in the copy (the file's) go to the journal record under way. The copy is not changed here.
+void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::span<const uint8_t> now,
+                 int32_t from, int32_t& lo, int32_t& hi) {
+  const uint8_t* was = copy.Bytes.data();
+  const auto to = from + static_cast<int32_t>(now.size());
+  const auto is = [&](int32_t at) { return now.data() + (at - from); };
+  // The changed steps, one bit each, found first; what they mean for the journal is worked out word by
+  // word afterwards.
+  std::array<uint64_t, kSavedStepWords> changed{};
+  // A part of a step at either end is compared by itself, the whole steps between by the fastest means
+  // the processor has.
+  const auto part = [&](int32_t a, int32_t b) {
+    if (a < b && std::memcmp(was + a, is(a), static_cast<size_t>(b - a)) != 0) MarkStep(changed, a);
+  };
+  const int32_t whole_from = (from + kSavedStep - 1) / kSavedStep * kSavedStep;
+  const int32_t whole_to = to / kSavedStep * kSavedStep;
+  if (whole_from >= whole_to) {
+    part(from, std::min(whole_from, to));
+    part(std::max(whole_from, from), to);
+  } else {
+    static const StepCompare compare = ChooseStepCompare();
+    part(from, whole_from);
+    compare(was, is(whole_from), whole_from, (whole_to - whole_from) / kSavedStep, changed);
+    part(whole_to, to);
+  }
+  int32_t first_step = -1, last_step = -1;
+  int32_t keep_from = -1, keep_to = -1;  // a run of steps to keep, in bytes
+  const auto keep = [&] {
+    if (keep_from >= 0) {
+      JournalOldBytes(c,
+                      {block_start + keep_from,
+                       std::span<const uint8_t>(was + keep_from, static_cast<size_t>(keep_to - keep_from))});
+    }
+  };
+  const auto first_word = static_cast<size_t>(from / kSavedStep / 64);
+  const auto last_word = static_cast<size_t>((to - 1) / kSavedStep / 64);
+  for (size_t word = first_word; word <= last_word; ++word) {
+    if (changed[word] == 0) continue;
+    const auto base = static_cast<int32_t>(word * 64);
+    if (first_step < 0) first_step = (base + std::countr_zero(changed[word])) * kSavedStep;
+    last_step = (base + 63 - std::countl_zero(changed[word])) * kSavedStep;
+    if (!copy.SavesSteps) continue;
+    // Steps changed for the first time in this batch keep their old bytes, in runs.
+    for (uint64_t fresh = changed[word] & ~copy.Saved[word]; fresh != 0;) {
+      const int first = std::countr_zero(fresh);
+      const int ones = std::countr_one(fresh >> first);
+      const int32_t run_from = (base + first) * kSavedStep;
+      const int32_t run_to = run_from + ones * kSavedStep;
+      if (run_from == keep_to) {
+        keep_to = run_to;
+      } else {
+        keep();
+        keep_from = run_from;
+        keep_to = run_to;
+      }
+      fresh = first + ones >= 64 ? 0 : fresh & ~(((uint64_t{1} << ones) - 1) << first);
+    }
+    copy.Saved[word] |= changed[word];
+  }
+  keep();
+  if (first_step < 0) {
+    lo = hi = from;
+    return;
+  }
+  // The changed bytes' ends, to the byte, eight bytes at a time (the first and the last changed step hold
+  // a changed byte each).
+  lo = std::max(first_step, from);
+  const int32_t lo_end = std::min(first_step + kSavedStep, to);
+  for (; lo + 8 <= lo_end; lo += 8) {
+    if (const uint64_t differ = Load8(was + lo) ^ Load8(is(lo)); differ != 0) {
+      if constexpr (std::endian::native == std::endian::little) lo += std::countr_zero(differ) / 8;
+      break;
+    }
+  }
+  while (was[lo] == *is(lo))
+    ++lo;
+  hi = std::min(last_step + kSavedStep, to);
+  const int32_t hi_start = std::max(last_step, lo);
+  for (; hi - 8 >= hi_start; hi -= 8) {
+    if (const uint64_t differ = Load8(was + hi - 8) ^ Load8(is(hi - 8)); differ != 0) {
+      if constexpr (std::endian::native == std::endian::little) hi -= std::countl_zero(differ) / 8;
+      break;
+    }
+  }
+  while (was[hi - 1] == *is(hi - 1))
+    --hi;
 }
 
 // First use in a holding: the header block is read (one read) and the other copies are kept only when
@@ -431,11 +591,24 @@ void OffsetZeroLockTaken(int16_t dos_handle, int64_t length) {
 
 namespace {
 
+// The changed copy of block 1 (the index directory, changed by most operations) when its bytes can ride
+// in the write that raises the count, else null. That write then runs from the count to the end of the
+// directory block's changed bytes: the bytes between are the header block's and block 1's as the copies
+// hold them (the file's, or bytes the journal record already keeps), and a write reaches the file in
+// the order of its bytes, so the count and the tag are in the file before anything else of the write.
+FileCache::Copy* DirectoryRider(FileCache& c) {
+  FileCache::Copy* directory = CopyOf(c, 1);
+  if (directory == nullptr || directory->DirtyFrom < 0 || CopyOf(c, 0) == nullptr) return nullptr;
+  return directory;
+}
+
 // Raises the file's change count to the next odd value before the first write of a holding (or of an
 // operation): an odd count says that a writer is at work, and CloseCount makes it even again after the
 // last write. `serving`: the copies are checked in this holding, so the count is in hand; otherwise it is
-// read from the file and the copies, which cannot be followed through this holding, are dropped.
-[[nodiscard]] int16_t RaiseCount(FileCache& c, int16_t dos_handle, bool serving, uint32_t tag = 0) {
+// read from the file and the copies, which cannot be followed through this holding, are dropped. `rider`: a
+// changed copy of block 1 written in the same write (DirectoryRider), whose bytes are then in the file.
+[[nodiscard]] int16_t RaiseCount(FileCache& c, int16_t dos_handle, bool serving, uint32_t tag = 0,
+                                 FileCache::Copy* rider = nullptr) {
   std::array<uint8_t, header::kChangeCountWidth + 4> count_bytes{};
   uint64_t count = c.ChangeCount;
   if (!serving) {
@@ -449,9 +622,22 @@ namespace {
   StoreCount(count_bytes, 0, raised);
   // An operation's first write sets its journal tag in the same write.
   StoreLong(count_bytes, header::kChangeCountWidth, static_cast<int32_t>(tag));
-  const size_t width = tag != 0 ? count_bytes.size() : header::kChangeCountWidth;
+  size_t width = tag != 0 ? count_bytes.size() : header::kChangeCountWidth;
+  const uint8_t* bytes = count_bytes.data();
+  const FileCache::Copy* header_copy = CopyOf(c, 0);
+  if (!serving || header_copy == nullptr) rider = nullptr;
+  if (rider != nullptr) {
+    const auto header_part = static_cast<size_t>(c.BlockSize) - header::kChangeCount;
+    std::vector<uint8_t>& joined = c.RiderBytes;
+    joined.resize(header_part + static_cast<size_t>(rider->DirtyTo));
+    std::memcpy(joined.data(), header_copy->Bytes.data() + header::kChangeCount, header_part);
+    std::memcpy(joined.data(), count_bytes.data(), width);
+    std::memcpy(joined.data() + header_part, rider->Bytes.data(), static_cast<size_t>(rider->DirtyTo));
+    width = joined.size();
+    bytes = joined.data();
+  }
   auto written = static_cast<int32_t>(width);
-  const int16_t rc = DosWriteAt(dos_handle, DosPosition(header::kChangeCount), count_bytes.data(), written);
+  const int16_t rc = DosWriteAt(dos_handle, DosPosition(header::kChangeCount), bytes, written);
   if (rc != kDosOk || written != static_cast<int32_t>(width)) {
     Forget(c);
     return rc != kDosOk && rc != kDosShortTransfer ? rc : kZvShortWrite;
@@ -459,6 +645,10 @@ namespace {
   c.Raised = true;
   c.RaisedTo = raised;
   if (tag != 0) c.TagInFile = true;
+  if (rider != nullptr) {
+    rider->DirtyFrom = rider->DirtyTo = -1;
+    rider->Saved = {};
+  }
   if (serving) {
     c.ChangeCount = raised;
     if (FileCache::Copy* header = CopyOf(c, 0)) {
@@ -473,9 +663,10 @@ namespace {
 
 // Puts the operation's tag into the header (with the change count, when this holding has not raised it
 // yet): from now on the next holder rolls the operation back unless its last write clears the tag.
-[[nodiscard]] int16_t SetTag(FileCache& c, int16_t dos_handle, bool serving) {
+[[nodiscard]] int16_t SetTag(FileCache& c, int16_t dos_handle, bool serving,
+                             FileCache::Copy* rider = nullptr) {
   if (c.TagInFile) return kZvOk;
-  if (!c.Raised) return RaiseCount(c, dos_handle, serving, c.JournalTag);
+  if (!c.Raised) return RaiseCount(c, dos_handle, serving, c.JournalTag, rider);
   std::array<uint8_t, 4> tag{};
   StoreLong(tag, 0, static_cast<int32_t>(c.JournalTag));
   if (const int16_t rc = RawWrite(dos_handle, header::kJournalTag, tag); rc != kZvOk) return rc;
@@ -527,51 +718,22 @@ void KeepCountField(const FileCache& c, int64_t position, std::span<uint8_t> byt
 // tag. Nothing of the database is written before both are in place.
 [[nodiscard]] int16_t JournalPending(FileCache& c, int16_t dos_handle) {
   LearnSizeBefore(c);
-  std::array<UndoSpan, 16> few;
-  std::vector<UndoSpan> many;
-  std::vector<std::vector<uint8_t>> read_back;
-  size_t count = 0;
+  // The steps of the copies that had them were added to the record as they changed; blocks written
+  // whole without a copy have their old bytes read from the file now.
+  std::vector<uint8_t> read_back;
   for (const int32_t cell : c.DirtyCells) {
-    FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
-    if (copy.DirtyFrom < 0 || !NarrowToChanges(copy)) continue;
-    const int64_t at = int64_t{copy.Block} * c.BlockSize + copy.DirtyFrom;
-    const int32_t length = copy.DirtyTo - copy.DirtyFrom;
-    auto add = [&](const UndoSpan& entry) {
-      if (count < few.size()) {
-        few[count] = entry;
-      } else {
-        if (many.empty()) many.assign(few.begin(), few.end());
-        many.push_back(entry);
-      }
-      ++count;
-    };
-    if (!copy.HasOriginal) {
-      read_back.reserve(c.DirtyCells.size());
-      add(ReadOldBytes(c, at, length, read_back.emplace_back()));
-      continue;
-    }
-    // Only the stretches that changed are journalled (a node's unused middle stays as it was), in
-    // 64-byte steps.
-    constexpr int32_t kStep = 64;
+    const FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
+    if (copy.DirtyFrom < 0 || copy.SavesSteps) continue;
     const int64_t block_start = int64_t{copy.Block} * c.BlockSize;
-    int32_t run = -1;
-    for (int32_t from = copy.DirtyFrom; from < copy.DirtyTo; from += kStep) {
-      const int32_t to = std::min(from + kStep, copy.DirtyTo);
-      const bool differs = StepDiffers(copy.Bytes.data() + from, copy.Original.data() + from, to - from);
-      if (differs && run < 0) run = from;
-      if ((!differs || to == copy.DirtyTo) && run >= 0) {
-        const int32_t end = differs ? to : from;
-        add({block_start + run, std::span<const uint8_t>(copy.Original)
-                                    .subspan(static_cast<size_t>(run), static_cast<size_t>(end - run))});
-        run = -1;
-      }
-    }
+    JournalOldBytes(c,
+                    ReadOldBytes(c, block_start + copy.DirtyFrom, copy.DirtyTo - copy.DirtyFrom, read_back));
   }
-  if (count == 0) return kZvOk;  // nothing changed after all
-  const std::span<const UndoSpan> entries =
-      many.empty() ? std::span<const UndoSpan>(few.data(), count) : std::span<const UndoSpan>(many);
-  if (const int16_t rc = WriteJournalRecord(c, entries); rc != kZvOk) return rc;
-  return SetTag(c, dos_handle, true);
+  if (!c.Record.Started() || c.Record.Empty()) {
+    c.Record.Drop();
+    return kZvOk;  // nothing changed after all
+  }
+  if (const int16_t rc = WriteJournalRecord(c); rc != kZvOk) return rc;
+  return SetTag(c, dos_handle, true, DirectoryRider(c));
 }
 
 // Writes what a write batch gathered: the change count first (raised to an odd value, with the tag),
@@ -591,7 +753,7 @@ void KeepCountField(const FileCache& c, int64_t position, std::span<uint8_t> byt
   if (journal) {
     rc = JournalPending(c, dos_handle);
   } else if (!c.Raised) {
-    rc = RaiseCount(c, dos_handle, true);
+    rc = RaiseCount(c, dos_handle, true, 0, DirectoryRider(c));
   }
   // The header block goes last, before CloseCount.
   FileCache::Copy* header = nullptr;
@@ -605,6 +767,7 @@ void KeepCountField(const FileCache& c, int64_t position, std::span<uint8_t> byt
       if (dos_rc == kDosOk && count != copy.DirtyTo - copy.DirtyFrom) rc = kZvShortWrite;
     }
     copy.DirtyFrom = copy.DirtyTo = -1;
+    copy.Saved = {};
   };
   for (const int32_t cell : c.DirtyCells) {
     FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
@@ -651,11 +814,9 @@ void OffsetZeroLockReleased(int16_t dos_handle) {
   }
 }
 
-bool HoldsCurrentHeaderLock() {
-  const FileContext& file = Lib().File;
-  if (file.FileBlockSize() <= 0) return false;
-  return DosRegionLockCount(file.DosHandle(), 0, file.FileBlockSize()) > 0 ||
-         UnlockedReadActive(file.DosHandle());
+bool HoldsHeaderLock(int16_t dos_handle, int32_t block_size) {
+  if (block_size <= 0) return false;
+  return DosRegionLockCount(dos_handle, 0, block_size) > 0 || UnlockedReadActive(dos_handle);
 }
 
 // --- reads without a lock ----------------------------------------------------------------------------------
@@ -849,7 +1010,8 @@ std::span<const uint8_t> CachedBlockView(int16_t dos_handle, int32_t block) {
     } else {
       entry = ReadOldBytes(*c, position, length, read_back);
     }
-    int16_t rc = WriteJournalRecord(*c, std::span<const UndoSpan>(&entry, 1));
+    JournalOldBytes(*c, entry);
+    int16_t rc = WriteJournalRecord(*c);
     if (rc == kZvOk) rc = SetTag(*c, dos_handle, Serving(dos_handle) != nullptr);
     if (rc != kZvOk) {
       static_cast<void>(RollBackOwn(*c));  // the tag stays on failure: the next holder rolls back
@@ -986,38 +1148,38 @@ bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t>
   if (copy == nullptr) return false;
   if (copy->DirtyFrom < 0) {
     // A block written whole without a copy has its old bytes read from the file, if it was there.
-    copy->HasOriginal = !fresh && c->JournalDepth > 0;
-    if (copy->HasOriginal) copy->Original.resize(copy->Bytes.size());
+    copy->SavesSteps = !fresh && c->JournalDepth > 0 && !c->JournalName.empty();
   }
-  if (copy->HasOriginal) {
-    // The file's bytes of the changed range, for the journal: what the range grows by is kept before it
-    // is written over (bytes outside the range were never written since the copy was the file's).
-    const auto keep = [&](int64_t lo, int64_t hi) {
-      if (lo < hi)
-        std::memcpy(copy->Original.data() + lo, copy->Bytes.data() + lo, static_cast<size_t>(hi - lo));
-    };
-    if (copy->DirtyFrom < 0) {
-      keep(from, to);
-    } else {
-      // The range is one stretch: what lies between it and the write is kept too.
-      keep(from, copy->DirtyFrom);
-      keep(copy->DirtyTo, to);
+  // Only the bytes from the first that differs from the copy's to the last change it: a node is written
+  // whole, and mostly holds what it held. The first time a step changes in this batch, the file's bytes
+  // of it are kept for the journal (the copy still holds them: bytes outside the changed steps were never
+  // written since the copy was the file's).
+  auto lo = static_cast<int32_t>(from);
+  auto hi = static_cast<int32_t>(to);
+  if (!fresh) {
+    FindChanges(*c, *copy, block * block_size, bytes, static_cast<int32_t>(from), lo, hi);
+    if (lo == hi) {
+      copy->Used = true;
+      return true;  // the copy (and so the file, or the batch) holds these bytes already
     }
+    std::memcpy(copy->Bytes.data() + lo, bytes.data() + (lo - from), static_cast<size_t>(hi - lo));
+  } else {
+    std::memcpy(copy->Bytes.data() + from, bytes.data(), bytes.size());
   }
-  std::memcpy(copy->Bytes.data() + from, bytes.data(), bytes.size());
-  if (block == 0)
-    KeepCountField(*c, position,
-                   std::span<uint8_t>(copy->Bytes).subspan(static_cast<size_t>(from), bytes.size()));
+  if (block == 0 && hi > lo)
+    KeepCountField(
+        *c, block * block_size + lo,
+        std::span<uint8_t>(copy->Bytes).subspan(static_cast<size_t>(lo), static_cast<size_t>(hi - lo)));
   copy->Used = true;
+  if (c->FileBytes >= 0) c->FileBytes = std::max(c->FileBytes, position + static_cast<int64_t>(bytes.size()));
   if (copy->DirtyFrom < 0) {
-    copy->DirtyFrom = static_cast<int32_t>(from);
-    copy->DirtyTo = static_cast<int32_t>(to);
+    copy->DirtyFrom = lo;
+    copy->DirtyTo = hi;
     c->DirtyCells.push_back(c->CopyOfBlock[static_cast<size_t>(block)]);
   } else {
-    copy->DirtyFrom = std::min(copy->DirtyFrom, static_cast<int32_t>(from));
-    copy->DirtyTo = std::max(copy->DirtyTo, static_cast<int32_t>(to));
+    copy->DirtyFrom = std::min(copy->DirtyFrom, lo);
+    copy->DirtyTo = std::max(copy->DirtyTo, hi);
   }
-  if (c->FileBytes >= 0) c->FileBytes = std::max(c->FileBytes, position + static_cast<int64_t>(bytes.size()));
   return true;
 }
 

@@ -10,9 +10,17 @@
 #include <string>
 #include <vector>
 
+#include "isam/storage/journal.h"
 #include "isam/storage/state.h"
 
 namespace zolva {
+
+// The undo journal keeps the old bytes of a changed block in steps of this many bytes: a key put into a
+// node or taken out moves every cell after it, but the unused cells between the keys and the pointers,
+// and the tail of the block, stay as they were. Block sizes are multiples of 512, so no step crosses a
+// block's end; a block has at most 65024 / 64 = 1016 steps.
+inline constexpr int32_t kSavedStep = 64;
+inline constexpr size_t kSavedStepWords = 16;
 
 struct FileCache {
   int16_t DosHandle = 0;
@@ -41,13 +49,18 @@ struct FileCache {
     int32_t Block = -1;  // -1: a free cell
     bool Used = false;   // read since the eviction hand last passed
     std::vector<uint8_t> Bytes;
-    int32_t DirtyFrom = -1;  // bytes [DirtyFrom, DirtyTo) written to the copy only (a write batch)
+    // Bytes [DirtyFrom, DirtyTo) hold every byte written to the copy only (a write batch); a gathered
+    // write changes only the bytes that differ from the copy's, so the range is no wider than the
+    // change (bytes inside it may still equal the file's).
+    int32_t DirtyFrom = -1;
     int32_t DirtyTo = -1;
-    // For the undo journal: Original[DirtyFrom, DirtyTo) holds the file's bytes of the changed range
-    // (nothing else of it is kept); HasOriginal is false when the copy was made by writing the whole
-    // block, and outside an operation.
-    std::vector<uint8_t> Original;
-    bool HasOriginal = false;
+    // For the undo journal: the steps of kSavedStep bytes that a gathered write changed in this batch.
+    // The first time a step changes, its bytes in the copy (the file's) go to the journal record under
+    // way (FileCache::Record), so nothing else of the block is kept. SavesSteps is false when the copy
+    // was made by writing the whole block (its old bytes are read from the file when the record is
+    // written), when the file has no journal, and outside a write batch.
+    std::array<uint64_t, kSavedStepWords> Saved{};
+    bool SavesSteps = false;
   };
   std::vector<Copy> Copies;
   std::vector<int32_t> CopyOfBlock;  // block number -> cell of Copies, -1 for none
@@ -56,16 +69,21 @@ struct FileCache {
   int32_t BatchDepth = 0;            // open write batches (isam/storage/block_cache.h)
   std::vector<int32_t> DirtyCells;   // cells with bytes not yet written to the file
   // The undo journal of the operation under way (isam/storage/journal.h).
-  std::string JournalName;            // empty: the file was not opened by name (no journal)
-  int16_t JournalHandle = 0;          // the journal file, 0 until this open first writes it
-  int32_t JournalDepth = 0;           // open journal scopes (they nest with the write batches)
-  bool JournalChecked = false;        // the header's journal tag was looked at in this holding
-  uint32_t JournalTag = 0;            // this operation's tag, 0 until its first record
-  bool TagInFile = false;             // the header holds JournalTag (this operation has begun writing)
-  uint32_t JournalSequence = 0;       // the next record's sequence number
-  int64_t JournalBytes = 0;           // where the next record goes in the journal file
-  int64_t SizeBefore = -1;            // the file's size before the operation, -1 while unknown
-  std::vector<uint8_t> JournalImage;  // this operation's journal records as written (for its own roll-back)
+  std::string JournalName;       // empty: the file was not opened by name (no journal)
+  int16_t JournalHandle = 0;     // the journal file, 0 until this open first writes it
+  int32_t JournalDepth = 0;      // open journal scopes (they nest with the write batches)
+  bool JournalChecked = false;   // the header's journal tag was looked at in this holding
+  uint32_t JournalTag = 0;       // this operation's tag, 0 until its first record
+  bool TagInFile = false;        // the header holds JournalTag (this operation has begun writing)
+  uint32_t JournalSequence = 0;  // the next record's sequence number
+  int64_t JournalBytes = 0;      // where the next record goes in the journal file
+  int64_t SizeBefore = -1;       // the file's size before the operation, -1 while unknown
+  // This operation's journal records as written (for its own roll-back): the first JournalImageBytes
+  // bytes of JournalImage, which keeps its room from one operation to the next.
+  std::vector<uint8_t> JournalImage;
+  size_t JournalImageBytes = 0;
+  std::vector<uint8_t> RiderBytes;  // the count's write with block 1's bytes (room kept)
+  JournalRecordBuilder Record;      // the record of the writes gathered so far, built in JournalImage
 };
 
 struct BlockCopies {

@@ -32,7 +32,7 @@ int64_t GetWide(std::span<const uint8_t> b, size_t at) {
 // The record's last long. A write reaches the file in order, so a record cut short by the death of its
 // writer lacks it; and since every operation has a tag of its own, bytes left over from an older record
 // never carry the seal of this one.
-uint32_t Seal(uint32_t tag, uint32_t sequence, uint32_t payload) {
+uint32_t SealOf(uint32_t tag, uint32_t sequence, uint32_t payload) {
   return (tag * 0x9E3779B1U) ^ (sequence * 0x85EBCA77U) ^ (payload * 0xC2B2AE3DU) ^ kJournalMagic;
 }
 
@@ -42,28 +42,54 @@ std::string JournalNameOf(std::string_view db_name) {
   return std::string(db_name) + ".journal";
 }
 
-void EncodeJournalRecord(uint32_t tag, uint32_t sequence, int64_t size_before,
-                         std::span<const UndoSpan> entries, std::vector<uint8_t>& out) {
-  const size_t start = out.size();
-  size_t payload = 0;
-  for (const UndoSpan& e : entries)
-    payload += kJournalEntryHeaderBytes + e.bytes.size();
-  out.resize(start + kJournalHeaderBytes + payload + 4);
-  uint8_t* at = out.data() + start;
+void JournalRecordBuilder::Start(std::vector<uint8_t>& image, size_t at) {
+  image_ = &image;
+  start_ = at;
+  end_ = at + kJournalHeaderBytes;
+  entry_ = 0;
+  entry_position_ = entry_end_ = -1;
+}
+
+uint8_t* JournalRecordBuilder::Room(size_t bytes) {
+  if (image_->size() < end_ + bytes) image_->resize(std::max(end_ + bytes, image_->size() * 2));
+  uint8_t* at = image_->data() + end_;
+  end_ += bytes;
+  return at;
+}
+
+void JournalRecordBuilder::Add(int64_t position, std::span<const uint8_t> bytes) {
+  if (entry_ == 0 || position != entry_end_) {
+    entry_ = end_;
+    uint8_t* head = Room(kJournalEntryHeaderBytes);
+    PutWide(head, position);
+    entry_position_ = entry_end_ = position;
+  }
+  if (!bytes.empty()) std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
+  entry_end_ += static_cast<int64_t>(bytes.size());
+  PutLong(image_->data() + entry_ + 8, static_cast<uint32_t>(entry_end_ - entry_position_));
+}
+
+size_t JournalRecordBuilder::Seal(uint32_t tag, uint32_t sequence, int64_t size_before) {
+  const size_t payload = end_ - start_ - kJournalHeaderBytes;
+  PutLong(Room(4), SealOf(tag, sequence, static_cast<uint32_t>(payload)));
+  uint8_t* at = image_->data() + start_;
   PutLong(at, kJournalMagic);
   PutLong(at + 4, tag);
   PutLong(at + 8, sequence);
   PutLong(at + 12, static_cast<uint32_t>(payload));
   PutWide(at + 16, size_before);
-  at += kJournalHeaderBytes;
-  for (const UndoSpan& e : entries) {
-    PutWide(at, e.position);
-    PutLong(at + 8, static_cast<uint32_t>(e.bytes.size()));
-    at += kJournalEntryHeaderBytes;
-    if (!e.bytes.empty()) std::memcpy(at, e.bytes.data(), e.bytes.size());
-    at += e.bytes.size();
-  }
-  PutLong(at, Seal(tag, sequence, static_cast<uint32_t>(payload)));
+  const size_t end = end_;
+  Drop();
+  return end;
+}
+
+size_t EncodeJournalRecord(uint32_t tag, uint32_t sequence, int64_t size_before,
+                           std::span<const UndoSpan> entries, std::vector<uint8_t>& out, size_t at) {
+  JournalRecordBuilder record;
+  record.Start(out, at);
+  for (const UndoSpan& e : entries)
+    record.Add(e.position, e.bytes);
+  return record.Seal(tag, sequence, size_before);
 }
 
 JournalContents DecodeJournal(std::span<const uint8_t> journal, uint32_t tag) {
@@ -76,7 +102,7 @@ JournalContents DecodeJournal(std::span<const uint8_t> journal, uint32_t tag) {
     const uint64_t payload = GetLong(rest, 12);
     if (payload > rest.size() - kJournalHeaderBytes - 4) break;
     const size_t end = kJournalHeaderBytes + static_cast<size_t>(payload);
-    if (Seal(tag, sequence, static_cast<uint32_t>(payload)) != GetLong(rest, end)) break;
+    if (SealOf(tag, sequence, static_cast<uint32_t>(payload)) != GetLong(rest, end)) break;
     // The entries of a sealed record were written by this library; they are still checked to lie inside
     // the record, so a damaged journal cannot make us read past it.
     std::vector<UndoEntry> entries;

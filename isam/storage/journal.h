@@ -55,9 +55,38 @@ struct UndoSpan {
 // The name of the journal of the database `db_name`.
 std::string JournalNameOf(std::string_view db_name);
 
-// Appends one journal record of `entries` to `out`.
-void EncodeJournalRecord(uint32_t tag, uint32_t sequence, int64_t size_before,
-                         std::span<const UndoSpan> entries, std::vector<uint8_t>& out);
+// One journal record built in place at the end of a buffer, entry by entry, while the operation gathers
+// its writes: old bytes added for the position where the last entry ends extend that entry. The buffer
+// only grows (its room is kept from one record and one operation to the next), and nothing of it is
+// cleared first: every byte of the record is written.
+class JournalRecordBuilder {
+ public:
+  // Starts a record at offset `at` of `image`; whatever the image holds from there on is written over.
+  void Start(std::vector<uint8_t>& image, size_t at);
+  bool Started() const { return image_ != nullptr; }
+  bool Empty() const { return entry_ == 0; }
+  // The old bytes of [position, position + bytes.size()).
+  void Add(int64_t position, std::span<const uint8_t> bytes);
+  // Writes the fixed part and the seal, and returns the record's end (the record is image[at, end)); the
+  // builder is then idle until the next Start.
+  size_t Seal(uint32_t tag, uint32_t sequence, int64_t size_before);
+  // Forgets the record under way.
+  void Drop() { *this = JournalRecordBuilder(); }
+
+ private:
+  uint8_t* Room(size_t bytes);
+
+  std::vector<uint8_t>* image_ = nullptr;
+  size_t start_ = 0;
+  size_t end_ = 0;               // the end of the last entry
+  size_t entry_ = 0;             // the offset of the last entry, 0 while there is none
+  int64_t entry_position_ = -1;  // the file positions of the last entry's bytes
+  int64_t entry_end_ = -1;
+};
+
+// Writes one journal record of `entries` into `out` at `at` and returns the offset of its end.
+size_t EncodeJournalRecord(uint32_t tag, uint32_t sequence, int64_t size_before,
+                           std::span<const UndoSpan> entries, std::vector<uint8_t>& out, size_t at);
 
 // The entries of the operation `tag` found in the journal's bytes, in the order they were written, and the
 // smallest known size before the operation (-1 when no record knew it).
