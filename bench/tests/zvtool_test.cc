@@ -436,6 +436,9 @@ TEST_F(ZvtoolOnRealFile, DumpNamesTheDamagedBlock) {
   // A data block after the first on the data list (its previous link, at 2, is not 0).
   const int32_t later_data = FindBlock(3, [&](size_t at) { return Long(*pristine_, at + 2) != 0; });
   ASSERT_NE(later_data, 0);
+  // The first data block of the list (its previous link is 0).
+  const int32_t first_data = FindBlock(3, [&](size_t at) { return Long(*pristine_, at + 2) == 0; });
+  ASSERT_NE(first_data, 0);
   struct Case {
     const char* what;
     std::function<void(std::vector<uint8_t>&)> damage;
@@ -446,6 +449,13 @@ TEST_F(ZvtoolOnRealFile, DumpNamesTheDamagedBlock) {
        slot_block},
       {"a data block's type word", [&](std::vector<uint8_t>& b) { b[later_data * size] = 9; }, "status -34",
        later_data},
+      // The next link (at 6) of the first data block names a block beyond the file: the block holding the
+      // link is named.
+      {"a data list link outside the file",
+       [&](std::vector<uint8_t>& b) { PutLong(b, first_data * size + 6, 60000); }, "status -16", first_data},
+      // The first free slot (at 14) of a data block is no slot's offset.
+      {"a data block's free-slot chain",
+       [&](std::vector<uint8_t>& b) { PutLong(b, first_data * size + 14, 13); }, "status -19", first_data},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -14,6 +14,7 @@
 #include "isam/format/status.h"
 #include "isam/storage/corruption.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "platform/clock.h"
 #include "zolva/check.h"
 #include "zolva/zolva.h"
@@ -107,6 +108,7 @@ void FillReport(const FileCheckResult& result, std::vector<std::string> violatio
 // Every index of the file through a library handle: its tree and duplicate lists, then its pairs against
 // the records.
 void CheckTrees(std::string_view file, const FileCheckResult& structure, zv::FileReport& report) {
+  const Session s = SelectedSession();
   int16_t handle = 0;
   int16_t status = 0;
   status = OpenDatabase(file, handle, true);
@@ -118,7 +120,7 @@ void CheckTrees(std::string_view file, const FileCheckResult& structure, zv::Fil
     if (out.SelectStatus = SelectHandle(handle, index.name, false, false); out.SelectStatus != kZvOk)
       continue;
     std::vector<IndexPair> pairs;
-    out.CheckStatus = CheckIndex(out.Violations, &pairs);
+    out.CheckStatus = CheckIndex(s, out.Violations, &pairs);
     if (out.CheckStatus != kZvOk) continue;
     std::vector<std::pair<std::vector<uint8_t>, BlockPos>> plain;
     plain.reserve(pairs.size());

@@ -16,6 +16,7 @@
 
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_select.h"
 #include "isam/tree/tree_insert.h"
@@ -100,17 +101,17 @@ int32_t ChooseBlockSize(int32_t requested, int32_t smallest, int32_t preferred) 
   return std::min(requested, kMaxBlockSize);
 }
 
-int32_t DosHandleNow() {
-  return Lib().File.DosHandle();
+int32_t DosHandleNow(const Session& s) {
+  return s.Dos();
 }
 
 // Block 0 grows to the chosen size: the block size and the descriptor count in the header, zeros after the
 // first 512 bytes.
-[[nodiscard]] int16_t WriteSizedHeader(int32_t block_size) {
+[[nodiscard]] int16_t WriteSizedHeader(const Session& s, int32_t block_size) {
   LibraryState& lib = Lib();
   int16_t rc = EnsureBuffer(lib.BlockBuffer, block_size, lib.BufferMemoryMode);
   if (rc != kZvOk) return rc;
-  std::span<uint8_t> b = BlockBufferBytes().first(static_cast<size_t>(block_size));
+  std::span<uint8_t> b = s.BlockBuffer().first(static_cast<size_t>(block_size));
   std::fill(b.begin(), b.end(), uint8_t{0});
   if ((rc = ReadFileBytes(lib.File.DosHandle(), 0, b.first(kMinBufferBytes))) != kZvOk) return rc;
   StoreLong(b, header::kBlockSize, block_size);
@@ -125,14 +126,14 @@ int32_t DosHandleNow() {
 
 // The file grows to initial_size bytes, and its blocks initial_size / block_size down to 2 go to the free
 // list.
-[[nodiscard]] int16_t PreExtend(int32_t initial_size, int32_t block_size) {
+[[nodiscard]] int16_t PreExtend(const Session& s, int32_t initial_size, int32_t block_size) {
   const uint8_t zero = 0;
-  int16_t rc = WriteFileBytes(DosHandleNow(), int64_t{initial_size} - 1, std::span<const uint8_t>(&zero, 1));
+  int16_t rc = WriteFileBytes(DosHandleNow(s), int64_t{initial_size} - 1, std::span<const uint8_t>(&zero, 1));
   if (rc != kZvOk) return rc;
-  HeaderLock header_lock;
+  HeaderLock header_lock(s);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   for (int32_t block = initial_size / block_size; block >= 2; --block) {
-    if ((rc = ReleaseBlock(block)) != kZvOk) return rc;
+    if ((rc = ReleaseBlock(s, block)) != kZvOk) return rc;
   }
   return kZvOk;
 }
@@ -148,11 +149,12 @@ void PutFieldEntry(std::span<uint8_t> b, int32_t at, const FieldDesc& field) {
 
 // Writes the field dictionary (in block 0 when it fits, else in continuation blocks chained in order)
 // and the record layout in the header.
-[[nodiscard]] int16_t WriteDictionary(std::span<const FieldDesc> fields, const FieldLayout& layout) {
+[[nodiscard]] int16_t WriteDictionary(const Session& s, std::span<const FieldDesc> fields,
+                                      const FieldLayout& layout) {
   LibraryState& lib = Lib();
   const int32_t block_size = lib.File.FileBlockSize();
   const int16_t dos = lib.File.DosHandle();
-  HeaderLock header_lock;
+  HeaderLock header_lock(s);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   int16_t rc = kZvOk;
   int32_t dict_head = 0, dict_blocks = 0;
@@ -162,10 +164,10 @@ void PutFieldEntry(std::span<uint8_t> b, int32_t at, const FieldDesc& field) {
     const int32_t needed = (layout.count + per_block - 1) / per_block;
     std::vector<int32_t> blocks(static_cast<size_t>(needed));
     for (int32_t& block : blocks) {
-      if (AllocateBlock(block) != kZvOk) return kZvNoDictionaryBlock;
+      if (AllocateBlock(s, block) != kZvOk) return kZvNoDictionaryBlock;
     }
     for (int32_t i = 0; i < needed; ++i) {
-      std::span<uint8_t> b = BlockBufferBytes().first(static_cast<size_t>(block_size));
+      std::span<uint8_t> b = s.BlockBuffer().first(static_cast<size_t>(block_size));
       std::fill(b.begin(), b.end(), uint8_t{0});
       const int32_t first = i * per_block;
       const int32_t held = std::min(per_block, layout.count - first);
@@ -176,13 +178,13 @@ void PutFieldEntry(std::span<uint8_t> b, int32_t at, const FieldDesc& field) {
       for (int32_t j = 0; j < held; ++j) {
         PutFieldEntry(b, DictEntryOffsetInContinuation(j), fields[static_cast<size_t>(first + j)]);
       }
-      if ((rc = TransferBlock(blocks[static_cast<size_t>(i)], 0, kNoLock)) != kZvOk) return rc;
+      if ((rc = TransferBlock(s, blocks[static_cast<size_t>(i)], 0, kNoLock)) != kZvOk) return rc;
     }
     dict_head = blocks.front();
     dict_blocks = needed;
   }
-  if ((rc = TransferBlock(0, 1, kNoLock)) != kZvOk) return rc;
-  std::span<uint8_t> h = BlockBufferBytes().first(static_cast<size_t>(block_size));
+  if ((rc = TransferBlock(s, 0, 1, kNoLock)) != kZvOk) return rc;
+  std::span<uint8_t> h = s.BlockBuffer().first(static_cast<size_t>(block_size));
   if (dict_blocks == 0) {
     for (int32_t j = 0; j < layout.count; ++j) {
       PutFieldEntry(h, DictEntryOffsetInHeader(j), fields[static_cast<size_t>(j)]);
@@ -193,7 +195,7 @@ void PutFieldEntry(std::span<uint8_t> b, int32_t at, const FieldDesc& field) {
   StoreWord(h, header::kVarFieldFlag, layout.var_field_last ? -1 : 0);
   StoreLong(h, header::kDictBlockHead, dict_head);
   StoreLong(h, header::kDictBlockCount, dict_blocks);
-  if ((rc = TransferBlock(0, 0, kNoLock)) != kZvOk) return rc;
+  if ((rc = TransferBlock(s, 0, 0, kNoLock)) != kZvOk) return rc;
   if ((rc = DosCommit(dos)) != kZvOk) return rc;
   lib.File.SetFileRecordLength(layout.record_length);
   lib.File.SetFileVarField(layout.var_field_last ? -1 : 0);
@@ -204,6 +206,7 @@ void PutFieldEntry(std::span<uint8_t> b, int32_t at, const FieldDesc& field) {
 
 [[nodiscard]] int16_t Create(std::string_view file_name, int32_t& block_size, int32_t& initial_size,
                              std::span<FieldDesc> fields, int16_t index_room, int16_t& handle) {
+  const Session s = SelectedSession();
   ForgetCorruption();
   if (block_size > 0 && block_size % kSizeStep != 0) {
     block_size = static_cast<int32_t>(std::min<int64_t>(RoundUp(block_size, kSizeStep), INT32_MAX / 2));
@@ -236,9 +239,9 @@ void PutFieldEntry(std::span<uint8_t> b, int32_t at, const FieldDesc& field) {
     DosDeleteFile(file_name);
     return rc;
   }
-  rc = WriteSizedHeader(chosen);
-  if (rc == kZvOk && initial_size > 0) rc = PreExtend(initial_size, chosen);
-  if (rc == kZvOk) rc = WriteDictionary(fields.first(static_cast<size_t>(layout.count)), layout);
+  rc = WriteSizedHeader(s, chosen);
+  if (rc == kZvOk && initial_size > 0) rc = PreExtend(s, initial_size, chosen);
+  if (rc == kZvOk) rc = WriteDictionary(s, fields.first(static_cast<size_t>(layout.count)), layout);
   if (rc != kZvOk) {
     CloseHandle(handle);
     DosDeleteFile(file_name);
@@ -254,15 +257,15 @@ bool SameName(std::string_view a, std::string_view b) {
          });
 }
 
-[[nodiscard]] int16_t KeySegments(std::span<const std::string> key_fields,
+[[nodiscard]] int16_t KeySegments(const Session& s, std::span<const std::string> key_fields,
                                   std::vector<KeySegment>& segments) {
   for (const std::string& element : key_fields) {
     const std::string_view name = StripTrailing(element);
     if (name.empty()) break;
     if (static_cast<unsigned char>(name[0]) <= 32) return kZvBadField;
-    const auto field = std::find_if(Lib().Fields.begin(), Lib().Fields.end(),
+    const auto field = std::find_if(s.Fields.begin(), s.Fields.end(),
                                     [&](const FieldInfo& f) { return SameName(f.Name, name); });
-    if (field == Lib().Fields.end()) return kZvBadField;
+    if (field == s.Fields.end()) return kZvBadField;
     KeySegment segment;
     segment.SegOffset = field->Offset;
     segment.SegLength = field->Length;
@@ -272,26 +275,26 @@ bool SameName(std::string_view a, std::string_view b) {
   return segments.empty() ? kZvBadField : kZvOk;
 }
 
-[[nodiscard]] int16_t CheckSegments(const std::vector<KeySegment>& segments, int32_t& key_length) {
-  const int32_t record_length = Lib().File.FileRecordLength();
-  for (const KeySegment& s : segments) {
-    if (!IsValidKeyType(s.SegType)) return kZvBadField;
-    if (s.SegOffset < 0 || s.SegOffset >= record_length) return kZvSegmentOutside;
-    if (static_cast<int64_t>(s.SegOffset) + s.SegLength > record_length) return kZvSegmentBeyond;
-    if (!IsValidKeySegment(s, record_length)) return kZvBadField;
+[[nodiscard]] int16_t CheckSegments(const Session& s, const std::vector<KeySegment>& segments,
+                                    int32_t& key_length) {
+  const int32_t record_length = s.RecordLength();
+  for (const KeySegment& seg : segments) {
+    if (!IsValidKeyType(seg.SegType)) return kZvBadField;
+    if (seg.SegOffset < 0 || seg.SegOffset >= record_length) return kZvSegmentOutside;
+    if (static_cast<int64_t>(seg.SegOffset) + seg.SegLength > record_length) return kZvSegmentBeyond;
+    if (!IsValidKeySegment(seg, record_length)) return kZvBadField;
   }
   key_length = KeyLength(segments.data(), static_cast<int>(segments.size()));
-  if (key_length <= 0 || LeafCapacity(Lib().File.FileBlockSize(), key_length) < 4) return kZvBlockTooSmall;
+  if (key_length <= 0 || LeafCapacity(s.BlockSize(), key_length) < 4) return kZvBlockTooSmall;
   return kZvOk;
 }
 
 // Writes the descriptor into the directory (created when the file has none), under the header lock the
 // caller holds and the directory lock.
-[[nodiscard]] int16_t AddDescriptor(std::string_view name, int16_t unique,
+[[nodiscard]] int16_t AddDescriptor(const Session& s, std::string_view name, int16_t unique,
                                     const std::vector<KeySegment>& segments, int32_t key_length) {
-  LibraryState& lib = Lib();
-  const int16_t dos = lib.File.DosHandle();
-  const int32_t block_size = lib.File.FileBlockSize();
+  const int16_t dos = s.File.DosHandle();
+  const int32_t block_size = s.File.FileBlockSize();
   int32_t dir_block = 0;
   int16_t count = 0;
   int16_t rc = ReadFileLong(dos, header::kIndexDirBlock, dir_block);
@@ -300,34 +303,38 @@ bool SameName(std::string_view a, std::string_view b) {
   const int32_t entry_size = IndexEntrySize(static_cast<int32_t>(segments.size()));
   if (entry_size > EmptyDirectoryUnused(block_size)) return kZvDirectoryFull;
   if (dir_block == 0) {
-    if ((rc = AllocateBlock(dir_block)) != kZvOk) return rc;
-    std::span<uint8_t> b = BlockBufferBytes().first(static_cast<size_t>(block_size));
+    if ((rc = AllocateBlock(s, dir_block)) != kZvOk) return rc;
+    std::span<uint8_t> b = s.BlockBuffer().first(static_cast<size_t>(block_size));
     std::fill(b.begin(), b.end(), uint8_t{0});
     StoreWord(b, block_header::kType, TypeCode(BlockType::kIndexDirectory));
     StoreLong(b, index_dir::kUnusedBytes, EmptyDirectoryUnused(block_size));
-    if ((rc = TransferBlock(dir_block, 0, kNoLock)) != kZvOk) return rc;
+    if ((rc = TransferBlock(s, dir_block, 0, kNoLock)) != kZvOk) return rc;
     if ((rc = WriteFileLong(dos, header::kIndexDirBlock, dir_block)) != kZvOk) return rc;
   }
-  if (dir_block < 1 || dir_block >= FileBlockCount(dos, block_size)) return kZvBadBlock;
+  if (dir_block < 1 || dir_block >= FileBlockCount(dos, block_size))
+    return Corrupt(kZvBadBlock, 0,
+                   "the index directory's block " + std::to_string(dir_block) + " is outside the file");
   const int64_t dir_lock = BlockFilePosition(dir_block, block_size);
   if ((rc = LockRegion(dos, dir_lock, index_dir::kLockLength, kLockForever)) != kZvOk) return rc;
-  rc = TransferBlock(dir_block, 1, kNoLock);
-  std::span<uint8_t> b = BlockBufferBytes().first(static_cast<size_t>(block_size));
+  rc = TransferBlock(s, dir_block, 1, kNoLock);
+  std::span<uint8_t> b = s.BlockBuffer().first(static_cast<size_t>(block_size));
   if (rc == kZvOk && LoadWord(b, block_header::kType) != TypeCode(BlockType::kIndexDirectory))
-    rc = kZvBadBlockType;
+    rc = Corrupt(kZvBadBlockType, dir_block, "the index directory's block is of another type");
   const int32_t unused = rc == kZvOk ? LoadLong(b, index_dir::kUnusedBytes) : 0;
-  if (rc == kZvOk && (unused < 0 || unused > EmptyDirectoryUnused(block_size))) rc = kZvListInconsistent;
+  if (rc == kZvOk && (unused < 0 || unused > EmptyDirectoryUnused(block_size)))
+    rc = Corrupt(kZvListInconsistent, dir_block, "the index directory's unused byte count is impossible");
   if (rc == kZvOk && unused - entry_size < 0) rc = kZvDirectoryFull;
   // Existing names.
   int32_t at = static_cast<int32_t>(index_dir::kEntries);
   for (int16_t i = 0; rc == kZvOk && i < count; ++i) {
     if (at + IndexEntrySize(0) > block_size) {
-      rc = kZvListInconsistent;
+      rc = Corrupt(kZvListInconsistent, dir_block, "the index directory holds fewer entries than counted");
       break;
     }
     const int16_t seg_count = LoadWord(b, static_cast<size_t>(at) + index_entry::kSegmentCount);
     if (seg_count < 0 || at + IndexEntrySize(seg_count) > block_size) {
-      rc = kZvListInconsistent;
+      rc = Corrupt(kZvListInconsistent, dir_block,
+                   "an index entry's segment count does not fit the directory");
       break;
     }
     if (SameName(LoadText(b, static_cast<size_t>(at) + index_entry::kName, index_entry::kNameWidth), name)) {
@@ -347,11 +354,11 @@ bool SameName(std::string_view a, std::string_view b) {
     StoreWord(b, put + index_entry::kInnerSplit,
               static_cast<int16_t>(InnerSplitAtCreation(block_size, key_length)));
     StoreLong(b, put + index_entry::kIndexChangeCount, kInitialChangeCount);
-    for (size_t s = 0; s < segments.size(); ++s) {
-      EncodeKeySegment(b, put + index_entry::kSegments + key_segment::kSize * s, segments[s]);
+    for (size_t k = 0; k < segments.size(); ++k) {
+      EncodeKeySegment(b, put + index_entry::kSegments + key_segment::kSize * k, segments[k]);
     }
     StoreLong(b, index_dir::kUnusedBytes, unused - entry_size);
-    rc = TransferBlock(dir_block, 0, kNoLock);
+    rc = TransferBlock(s, dir_block, 0, kNoLock);
   }
   if (rc == kZvOk) rc = WriteFileWord(dos, header::kIndexCount, static_cast<int16_t>(count + 1));
   UnlockRegion(dos, dir_lock, index_dir::kLockLength);
@@ -360,6 +367,7 @@ bool SameName(std::string_view a, std::string_view b) {
 
 [[nodiscard]] int16_t CreateIndex(int16_t handle, std::string_view index_name, int16_t unique,
                                   std::span<const std::string> key_fields) {
+  const Session s = SelectedSession();
   // The key field list is checked before the handle is selected: no name, or one that begins with a
   // blank or control character, is -7.
   bool any = false;
@@ -373,18 +381,18 @@ bool SameName(std::string_view a, std::string_view b) {
   int16_t rc = SelectHandle(handle, "", true, true);
   if (rc != kZvOk) return rc;
   std::vector<KeySegment> segments;
-  if ((rc = KeySegments(key_fields, segments)) != kZvOk) return rc;
+  if ((rc = KeySegments(s, key_fields, segments)) != kZvOk) return rc;
   {
-    HeaderLock header_lock;
+    HeaderLock header_lock(s);
     if (header_lock.Status() != kZvOk) return header_lock.Status();
     int16_t file_lock = 0;
-    if ((rc = ReadFileWord(Lib().File.DosHandle(), header::kFileLockWord, file_lock)) != kZvOk) return rc;
+    if ((rc = ReadFileWord(s.Dos(), header::kFileLockWord, file_lock)) != kZvOk) return rc;
     if (file_lock != 0) return kZvLocked;
     const std::string_view name = StripTrailing(index_name);
     if (name.empty() || name.size() > index_entry::kNameWidth) return kZvNoSuchIndex;
     int32_t key_length = 0;
-    if ((rc = CheckSegments(segments, key_length)) != kZvOk) return rc;
-    if ((rc = AddDescriptor(name, unique, segments, key_length)) != kZvOk) return rc;
+    if ((rc = CheckSegments(s, segments, key_length)) != kZvOk) return rc;
+    if ((rc = AddDescriptor(s, name, unique, segments, key_length)) != kZvOk) return rc;
   }
   return RebuildIndex(handle, index_name);
 }
@@ -392,6 +400,7 @@ bool SameName(std::string_view a, std::string_view b) {
 }  // namespace
 
 [[nodiscard]] int16_t RebuildIndex(int16_t handle, std::string_view index_name) {
+  const Session s = SelectedSession();
   int16_t rc = SelectHandle(handle, index_name, true, false);
   if (rc != kZvOk) return rc;
   LibraryState& lib = Lib();
@@ -399,28 +408,28 @@ bool SameName(std::string_view a, std::string_view b) {
   const std::vector<uint8_t> kept_file = slot.SavedFileContext;
   const IndexContext kept_index = slot.SavedIndexContext;
   {
-    HeaderLock header_lock;
+    HeaderLock header_lock(s);
     if ((rc = header_lock.Status()) != kZvOk) return rc;
     int16_t file_lock = 0;
     rc = ReadFileWord(lib.File.DosHandle(), header::kFileLockWord, file_lock);
     if (rc == kZvOk && file_lock != 0) rc = kZvLocked;
-    if (rc == kZvOk && !StripTrailing(index_name).empty()) rc = ClearIndex(index_name);
-    if (rc == kZvOk) rc = SelectIndex(index_name);
-    if (rc == kZvOk) rc = CheckIndexGeometry();
+    if (rc == kZvOk && !StripTrailing(index_name).empty()) rc = ClearIndex(s, index_name);
+    if (rc == kZvOk) rc = SelectIndex(s, index_name);
+    if (rc == kZvOk) rc = CheckIndexGeometry(s);
     // The walk goes in physical order on the current state; the handle's own index and position are put
     // back afterwards (its index's user count is never touched).
     lib.Index.SetCurrentIndexName("");
-    if (rc == kZvOk) rc = MovePhysicalOrder(Move::kFirst);
-    const Scratch scratch = CurrentScratch();
+    if (rc == kZvOk) rc = MovePhysicalOrder(s, Move::kFirst);
+    const Scratch scratch = ScratchOf(s);
     if (rc == kZvOk && scratch.key_a.size() < static_cast<size_t>(lib.Current.CurKeyLength)) rc = kZvInvalid;
     while (rc == kZvOk && lib.File.CurrentRecord() != 0) {
       const BlockPos pos = lib.File.CurrentRecord();
-      rc = ReadRecordAt(pos, scratch.record_a, 0);
+      rc = ReadRecordAt(s, pos, scratch.record_a, 0);
       if (rc != kZvOk) break;
       const CurrentIndexValues& cur = lib.Current;
       BuildKey(scratch.record_a.data(), cur.CurSegments.data(), cur.CurSegmentCount, scratch.key_a.data());
-      if ((rc = InsertKey(scratch.key_a.data(), pos)) != kZvOk) break;
-      rc = MovePhysicalOrder(Move::kNext);
+      if ((rc = InsertKey(s, scratch.key_a.data(), pos)) != kZvOk) break;
+      rc = MovePhysicalOrder(s, Move::kNext);
     }
   }
   slot.SavedFileContext = kept_file;
@@ -444,12 +453,14 @@ void ZvCreateIndex(const int16_t& Handle, std::string_view IndexName, const int1
 }
 
 void ZvDeleteIndex(const int16_t& Handle, std::string_view IndexName, int16_t& Status) {
+  const Session s = SelectedSession();
   Status = SelectHandle(Handle, IndexName, false, false);
-  if (Status == kZvOk) Status = ClearIndex(IndexName);
-  if (Status == kZvOk) Status = RemoveIndexEntry(IndexName);
+  if (Status == kZvOk) Status = ClearIndex(s, IndexName);
+  if (Status == kZvOk) Status = RemoveIndexEntry(s, IndexName);
 }
 
 int16_t ZvSetInnerSplit(std::string_view IndexName, const int16_t& Keep) {
+  const Session s = SelectedSession();
   int16_t rc = SelectHandleContext(Lib().CurrentHandle);
-  return rc != kZvOk ? rc : SetInnerSplit(IndexName, Keep);
+  return rc != kZvOk ? rc : SetInnerSplit(s, IndexName, Keep);
 }

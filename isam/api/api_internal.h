@@ -11,6 +11,8 @@
 
 namespace zolva {
 
+struct Session;
+
 // --- opening and closing (api_open.cc) ---
 // read_only: the file is opened with read access only and must exist; its open count is left alone.
 [[nodiscard]] int16_t OpenDatabase(std::string_view file_name, int16_t& handle, bool read_only = false);
@@ -21,19 +23,19 @@ void CloseHandle(int16_t handle);
 // --- records (api_records.cc) ---
 // Reads the record at pos of the current file into record (RecordLength bytes) under the header lock and
 // the record's block lock, with the lock checks and the locking of `option`.
-[[nodiscard]] int16_t ReadRecordAt(BlockPos pos, std::span<uint8_t> record, int16_t option);
+[[nodiscard]] int16_t ReadRecordAt(const Session& s, BlockPos pos, std::span<uint8_t> record, int16_t option);
 // Frees the record's slot and removes its keys from every index; -12 while the record is locked.
-[[nodiscard]] int16_t DeleteRecordAt(BlockPos pos);
+[[nodiscard]] int16_t DeleteRecordAt(const Session& s, BlockPos pos);
 // The auto-increment counter of a type-3 field of the current file (found by name without regard to
 // case): NextAutoValue advances it (to 0 after 2147483647) and writes it; SetAutoValue sets it.
-[[nodiscard]] int16_t NextAutoValue(std::string_view field_name, int32_t& value);
-[[nodiscard]] int16_t SetAutoValue(std::string_view field_name, int32_t value);
+[[nodiscard]] int16_t NextAutoValue(const Session& s, std::string_view field_name, int32_t& value);
+[[nodiscard]] int16_t SetAutoValue(const Session& s, std::string_view field_name, int32_t value);
 [[nodiscard]] int16_t RetrieveCurrent(int16_t handle, std::span<uint8_t> record, int16_t option);
 
 // --- movement (api_navigate.cc) ---
 enum class Move { kFirst, kLast, kNext, kPrevious };
 // A move in physical order of the current state (the handle already selected), under the header lock.
-[[nodiscard]] int16_t MovePhysicalOrder(Move move);
+[[nodiscard]] int16_t MovePhysicalOrder(const Session& s, Move move);
 // A move of the handle in its current order; selects the handle itself.
 [[nodiscard]] int16_t MoveHandle(int16_t handle, Move move);
 
@@ -49,7 +51,7 @@ enum NavigateMode : int16_t {
 };
 // Key-order navigation of the current handle in its current index (selected): moves the cursor and sets
 // CurrentRecord, the flags and SeenChangeCount, and saves the handle. key is the search key of modes 0..4.
-[[nodiscard]] int16_t NavigateIndex(int16_t mode, const uint8_t* key);
+[[nodiscard]] int16_t NavigateIndex(const Session& s, int16_t mode, const uint8_t* key);
 [[nodiscard]] int16_t SeekHandle(int16_t handle, int16_t mode, std::span<const uint8_t> key);
 
 // --- creation (api_create.cc) ---

@@ -14,6 +14,7 @@
 
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_select.h"
 #include "zolva/check.h"
@@ -22,10 +23,6 @@
 namespace zolva {
 
 namespace {
-
-std::span<uint8_t> Block() {
-  return BlockBufferBytes().first(static_cast<size_t>(CurrentBlockSize()));
-}
 
 int32_t CrcOf(const uint8_t* bytes, int32_t length) {
   int32_t crc = 0;
@@ -37,81 +34,86 @@ int32_t CrcOf(const uint8_t* bytes, int32_t length) {
 // meanwhile.
 class WholeFileLock : public RegionLock {
  public:
-  WholeFileLock()
-      : RegionLock(0, std::max<int64_t>(FileSizeBytes(Lib().File.DosHandle()), 1), kLockForever) {}
+  explicit WholeFileLock(const Session& s)
+      : RegionLock(s, 0, std::max<int64_t>(FileSizeBytes(s.Dos()), 1), kLockForever) {}
 };
 
 // Clears the lock word and recomputes the CRC of the live slot at `at` of the data block in BlockBuffer.
-void RepairSlot(std::span<uint8_t> b, size_t at) {
-  const int32_t length = Lib().File.FileRecordLength();
+void RepairSlot(const Session& s, std::span<uint8_t> b, size_t at) {
+  const int32_t length = s.RecordLength();
   StoreWord(b, at + slot::kLockWord, 0);
   StoreLong(b, at + slot::kCrc, CrcOf(b.data() + at + slot::kRecord, length));
 }
 
 [[nodiscard]] int16_t ResetHeader() {
+  const Session s = SelectedSession();
   int16_t rc = SelectHandleContext(Lib().CurrentHandle);
   if (rc != kZvOk) return rc;
-  WholeFileLock lock;
+  WholeFileLock lock(s);
   if (lock.Status() != kZvOk) return lock.Status();
-  if ((rc = TransferBlock(0, 1, kNoLock)) != kZvOk) return rc;
-  std::span<uint8_t> h = Block();
+  if ((rc = TransferBlock(s, 0, 1, kNoLock)) != kZvOk) return rc;
+  std::span<uint8_t> h = s.Block();
   StoreWord(h, header::kBlockType, 0);
   StoreLong(h, header::kBlockLink, 0);
   StoreWord(h, header::kFileLockWord, 0);
   StoreWord(h, header::kOpenCount, 1);
-  return TransferBlock(0, 0, kNoLock);
+  return TransferBlock(s, 0, 0, kNoLock);
 }
 
 [[nodiscard]] int16_t ResetDatabase() {
+  const Session s = SelectedSession();
   int16_t rc = SelectHandleContext(Lib().CurrentHandle);
   if (rc != kZvOk) return rc;
-  if (Lib().File.FileRecordLength() <= 0) return ResetHeader();
-  WholeFileLock lock;
+  if (s.RecordLength() <= 0) return ResetHeader();
+  WholeFileLock lock(s);
   if (lock.Status() != kZvOk) return lock.Status();
   if ((rc = ResetHeader()) != kZvOk) return rc;
-  const int32_t blocks = FileBlockCount(CurrentDos(), CurrentBlockSize());
-  const int32_t length = Lib().File.FileRecordLength();
+  const int32_t blocks = FileBlockCount(s.Dos(), s.BlockSize());
+  const int32_t length = s.RecordLength();
   for (int32_t block = 1; block < blocks; ++block) {
     int16_t type = 0;
-    if ((rc = ReadFileWord(CurrentDos(), BlockFilePosition(block, CurrentBlockSize()), type)) != kZvOk)
-      return rc;
+    if ((rc = ReadFileWord(s.Dos(), BlockFilePosition(block, s.BlockSize()), type)) != kZvOk) return rc;
     if (type != TypeCode(BlockType::kData)) continue;
-    if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
+    if ((rc = TransferBlock(s, block, 1, kNoLock)) != kZvOk) return rc;
     int32_t slots = 0, free_count = 0, remainder = 0;
-    if ((rc = ScanFreeSlots(slots, free_count, remainder)) != kZvOk) return rc;
+    if ((rc = ScanFreeSlots(s, slots, free_count, remainder)) != kZvOk)
+      return NoteDamage(rc, block, "the data block's free-slot chain is damaged");
     if (free_count >= slots) continue;
-    std::span<uint8_t> b = Block();
+    std::span<uint8_t> b = s.Block();
     for (int32_t k = 0; k < slots; ++k) {
       const int32_t offset = SlotOffset(k, length);
-      if (IsSlotFree(offset) == 0) RepairSlot(b, static_cast<size_t>(offset));
+      if (IsSlotFree(s, offset) == 0) RepairSlot(s, b, static_cast<size_t>(offset));
     }
-    if ((rc = TransferBlock(block, 0, kNoLock)) != kZvOk) return rc;
+    if ((rc = TransferBlock(s, block, 0, kNoLock)) != kZvOk) return rc;
   }
   return kZvOk;
 }
 
 [[nodiscard]] int16_t ClearRecordLock(BlockPos pos) {
+  const Session s = SelectedSession();
   int16_t rc = SelectHandleContext(Lib().CurrentHandle);
   if (rc != kZvOk) return rc;
-  const int32_t length = Lib().File.FileRecordLength();
+  const int32_t length = s.RecordLength();
   const int32_t block = BlockOfPos(pos);
-  if (length <= 0 || pos == 0 || block < 1 || block >= FileBlockCount(CurrentDos(), CurrentBlockSize()) ||
-      !IsSlotOffset(OffsetOfPos(pos), CurrentBlockSize(), length)) {
+  if (length <= 0 || pos == 0 || block < 1 || block >= FileBlockCount(s.Dos(), s.BlockSize()) ||
+      !IsSlotOffset(OffsetOfPos(pos), s.BlockSize(), length)) {
     return kZvInvalid;
   }
-  WholeFileLock lock;
+  WholeFileLock lock(s);
   if (lock.Status() != kZvOk) return lock.Status();
-  if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
-  std::span<uint8_t> b = Block();
-  if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kData)) return kZvNotDataBlock;
+  if ((rc = TransferBlock(s, block, 1, kNoLock)) != kZvOk) return rc;
+  std::span<uint8_t> b = s.Block();
+  if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kData))
+    return Corrupt(kZvNotDataBlock, block, "the record's block is not a data block");
   const auto at = static_cast<size_t>(OffsetOfPos(pos));
   if (LoadLong(b, at + slot::kLockWord) == -1) return kZvInvalid;  // a free slot has no lock to clear
-  RepairSlot(b, at);
-  return TransferBlock(block, 0, kNoLock);
+  RepairSlot(s, b, at);
+  return TransferBlock(s, block, 0, kNoLock);
 }
 
 [[nodiscard]] int16_t HeaderInfo(std::string_view file_name, std::span<int32_t> values,
                                  std::span<std::string> texts, bool read_only) {
+  const Session s = SelectedSession();
   if (values.size() < static_cast<size_t>(zv::kHeaderInfoValues) ||
       texts.size() < static_cast<size_t>(zv::kHeaderInfoTexts)) {
     return kZvArrayTooSmall;
@@ -122,8 +124,8 @@ void RepairSlot(std::span<uint8_t> b, size_t at) {
   // With read access only the dump is not counted in, and shows the open count as the file holds it.
   int16_t rc = OpenDatabase(file_name, handle, read_only);
   if (rc != kZvOk) return rc;
-  std::span<uint8_t> h = BlockBufferBytes().first(kMinBufferBytes);
-  rc = ReadFileBytes(CurrentDos(), 0, h);
+  std::span<uint8_t> h = s.BlockBuffer().first(kMinBufferBytes);
+  rc = ReadFileBytes(s.Dos(), 0, h);
   if (rc == kZvOk) {
     size_t v = 0;
     auto word = [&](size_t at) { values[v++] = LoadWord(h, at); };
@@ -152,66 +154,66 @@ void RepairSlot(std::span<uint8_t> b, size_t at) {
 }
 
 [[nodiscard]] int16_t GoToRecord(int16_t handle, BlockPos pos) {
+  const Session s = SelectedSession();
   int16_t rc = SelectHandleWithIndex(handle);
   if (rc != kZvOk) return rc;
-  LibraryState& lib = Lib();
-  if (pos == lib.File.CurrentRecord()) return kZvOk;
-  if (!lib.Index.HasIndex()) {
+  if (pos == s.File.CurrentRecord()) return kZvOk;
+  if (!s.Index.HasIndex()) {
     // Physical order: the position is taken as it is.
-    lib.File.SetCurrentRecord(pos);
-    lib.File.SetCurrentCrc(0);
-    lib.File.SetCurrentExtension(0);
-    lib.File.SetCurrentExtLength(0);
-    lib.File.SetAtBof(0);
-    lib.File.SetAtEof(0);
+    s.File.SetCurrentRecord(pos);
+    s.File.SetCurrentCrc(0);
+    s.File.SetCurrentExtension(0);
+    s.File.SetCurrentExtLength(0);
+    s.File.SetAtBof(0);
+    s.File.SetAtEof(0);
     SaveHandle();
     return kZvOk;
   }
-  const FileContext kept = lib.File;
-  const Scratch scratch = CurrentScratch();
-  rc = ReadRecordAt(pos, scratch.record_a, 0);
-  if (rc == kZvOk && scratch.key_b.size() < static_cast<size_t>(lib.Current.CurKeyLength)) rc = kZvInvalid;
+  const FileContext kept = s.File;
+  const Scratch scratch = ScratchOf(s);
+  rc = ReadRecordAt(s, pos, scratch.record_a, 0);
+  if (rc == kZvOk && scratch.key_b.size() < static_cast<size_t>(s.Current.CurKeyLength)) rc = kZvInvalid;
   if (rc == kZvOk) {
-    const CurrentIndexValues& cur = lib.Current;
+    const CurrentIndexValues& cur = s.Current;
     BuildKey(scratch.record_a.data(), cur.CurSegments.data(), cur.CurSegmentCount, scratch.key_b.data());
     rc = SeekHandle(handle, kNavEqual, scratch.key_b.first(static_cast<size_t>(cur.CurKeyLength)));
   }
-  while (rc == kZvOk && lib.File.AtEof() == 0 && lib.File.CurrentRecord() != pos) {
+  while (rc == kZvOk && s.File.AtEof() == 0 && s.File.CurrentRecord() != pos) {
     rc = MoveHandle(handle, Move::kNext);
   }
   if (rc != kZvOk) {
     RestoreHandle(handle);
-    lib.File = kept;
+    s.File = kept;
     SaveHandle();
   }
   return rc;
 }
 
 [[nodiscard]] int16_t ExtensionOfCurrent(int16_t handle) {
+  const Session s = SelectedSession();
   int16_t rc = SelectHandle(handle, "", false, false);
   if (rc != kZvOk) return rc;
-  FileContext& file = Lib().File;
+  FileContext& file = s.File;
   file.SetCurrentExtLength(0);
   const BlockPos current = file.CurrentRecord();
   if (file.FileVarField() != 0 && current != 0) {
     const int32_t block = BlockOfPos(current);
-    if (block < 1 || block >= FileBlockCount(CurrentDos(), CurrentBlockSize())) return kZvInvalid;
-    RegionLock lock(BlockFilePosition(block, CurrentBlockSize()), CurrentBlockSize(), kLockForever);
+    if (block < 1 || block >= FileBlockCount(s.Dos(), s.BlockSize())) return kZvInvalid;
+    RegionLock lock(s, BlockFilePosition(block, s.BlockSize()), s.BlockSize(), kLockForever);
     if (lock.Status() != kZvOk) return lock.Status();
     int32_t link = 0;
-    if ((rc = ReadFileLong(CurrentDos(), FilePositionOf(current, CurrentBlockSize()) + slot::kLink, link)) !=
-        kZvOk) {
+    if ((rc = ReadFileLong(s.Dos(), FilePositionOf(current, s.BlockSize()) + slot::kLink, link)) != kZvOk) {
       return rc;
     }
     lock.Release();
     file.SetCurrentExtension(link);
     const int32_t link_block = BlockOfPos(link);
-    if (link != 0 && link_block >= 1 && link_block < FileBlockCount(CurrentDos(), CurrentBlockSize())) {
-      const int64_t at = FilePositionOf(link, CurrentBlockSize()) + element::kTotal;
-      RegionLock word_lock(at, 4, kLockForever);
+    if (link != 0 && link_block >= 1 && link_block < FileBlockCount(s.Dos(), s.BlockSize())) {
+      const int64_t at = FilePositionOf(link, s.BlockSize()) + element::kTotal;
+      RegionLock word_lock(s, at, 4, kLockForever);
       if (word_lock.Status() != kZvOk) return word_lock.Status();
       int32_t length = 0;
-      if ((rc = ReadFileLong(CurrentDos(), at, length)) != kZvOk) return rc;
+      if ((rc = ReadFileLong(s.Dos(), at, length)) != kZvOk) return rc;
       file.SetCurrentExtLength(length);
     }
   }
@@ -252,11 +254,13 @@ void ZvGoToRecord(const int16_t& Handle, const int32_t& RecordPos, int16_t& Stat
 }
 
 int32_t ZvExtensionPos(const int16_t& Handle) {
+  const Session s = SelectedSession();
   if (ExtensionOfCurrent(Handle) != kZvOk) return 0;
-  return Lib().File.CurrentExtension();
+  return s.File.CurrentExtension();
 }
 
 int32_t ZvExtensionLength(const int16_t& Handle) {
+  const Session s = SelectedSession();
   if (ExtensionOfCurrent(Handle) != kZvOk) return 0;
-  return Lib().File.CurrentExtLength();
+  return s.File.CurrentExtLength();
 }

@@ -16,6 +16,7 @@
 #include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/dup_list.h"
 #include "isam/tree/index_select.h"
@@ -27,38 +28,34 @@ namespace zolva {
 
 namespace {
 
-std::span<uint8_t> Block() {
-  return BlockBufferBytes().first(static_cast<size_t>(CurrentBlockSize()));
-}
-
 // Every movement leaves the CRC and the variable-part description of the current record cleared.
-void SetCurrent(BlockPos pos) {
-  FileContext& file = Lib().File;
+void SetCurrent(const Session& s, BlockPos pos) {
+  FileContext& file = s.File;
   file.SetCurrentRecord(pos);
   file.SetCurrentCrc(0);
   file.SetCurrentExtension(0);
   file.SetCurrentExtLength(0);
 }
 
-void SetFlags(int16_t at_bof, int16_t at_eof) {
-  Lib().File.SetAtBof(at_bof);
-  Lib().File.SetAtEof(at_eof);
+void SetFlags(const Session& s, int16_t at_bof, int16_t at_eof) {
+  s.File.SetAtBof(at_bof);
+  s.File.SetAtEof(at_eof);
 }
 
 // --- physical order --------------------------------------------------------------------------------------
 
 // Reads data block `block` and finds its used slot nearest to `from` in the direction asked (from = -1:
 // the first or last slot). pos = 0 when the block has none.
-[[nodiscard]] int16_t ScanBlock(int32_t block, bool forward, int32_t from_slot, BlockPos& pos,
-                                int32_t& next_block) {
+[[nodiscard]] int16_t ScanBlock(const Session& s, int32_t block, bool forward, int32_t from_slot,
+                                BlockPos& pos, int32_t& next_block) {
   pos = 0;
   // Read without the block lock: the caller holds the header lock, as every writer of a data block does.
   // The block is scanned in place in its copy when there is one (nothing reads the file meanwhile).
   int16_t rc = kZvOk;
-  std::span<const uint8_t> b = CachedBlockView(Lib().File.DosHandle(), block);
-  if (b.size() != static_cast<size_t>(CurrentBlockSize())) {
-    if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
-    b = Block();
+  std::span<const uint8_t> b = CachedBlockView(s.Dos(), block);
+  if (b.size() != static_cast<size_t>(s.BlockSize())) {
+    if ((rc = TransferBlock(s, block, 1, kNoLock)) != kZvOk) return rc;
+    b = s.Block();
   }
   if (const int16_t type = LoadWord(b, block_header::kType); type != TypeCode(BlockType::kData)) {
     return Corrupt(
@@ -67,13 +64,13 @@ void SetFlags(int16_t at_bof, int16_t at_eof) {
   }
   next_block = LoadLong(b, forward ? data_block::kNextDataBlock : data_block::kPrevDataBlock);
   int32_t slots = 0, free_count = 0, remainder = 0;
-  if ((rc = ScanFreeSlotsOf(b, slots, free_count, remainder)) != kZvOk)
+  if ((rc = ScanFreeSlotsOf(s, b, slots, free_count, remainder)) != kZvOk)
     return NoteDamage(rc, block, "the data block's free-slot chain is damaged");
   if (free_count >= slots) return kZvOk;
   int32_t k = from_slot < 0 ? (forward ? 0 : slots - 1) : (forward ? from_slot + 1 : from_slot - 1);
   for (; k >= 0 && k < slots; k += forward ? 1 : -1) {
-    const int32_t offset = SlotOffset(k, CurrentRecordLength());
-    if (IsSlotFree(offset) == 0) {
+    const int32_t offset = SlotOffset(k, s.RecordLength());
+    if (IsSlotFree(s, offset) == 0) {
       pos = MakeBlockPos(block, offset);
       return kZvOk;
     }
@@ -83,23 +80,23 @@ void SetFlags(int16_t at_bof, int16_t at_eof) {
 
 }  // namespace
 
-[[nodiscard]] int16_t MovePhysicalOrder(Move move) {
-  HeaderLock header_lock;
+[[nodiscard]] int16_t MovePhysicalOrder(const Session& s, Move move) {
+  HeaderLock header_lock(s);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
-  const int16_t dos = Lib().File.DosHandle();
+  const int16_t dos = s.Dos();
   const bool forward = move == Move::kFirst || move == Move::kNext;
   int32_t block = 0, from_slot = -1;
   int16_t rc = kZvOk;
   if (move == Move::kFirst || move == Move::kLast) {
     rc = ReadFileLong(dos, move == Move::kFirst ? header::kFirstDataBlock : header::kLastDataBlock, block);
   } else {
-    const BlockPos current = Lib().File.CurrentRecord();
+    const BlockPos current = s.File.CurrentRecord();
     if (current == 0) return kZvInvalid;
     block = BlockOfPos(current);
-    from_slot = SlotNumber(OffsetOfPos(current), CurrentRecordLength());
+    from_slot = SlotNumber(OffsetOfPos(current), s.RecordLength());
   }
   if (rc != kZvOk) return rc;
-  const int32_t blocks = FileBlockCount(dos, CurrentBlockSize());
+  const int32_t blocks = FileBlockCount(dos, s.BlockSize());
   BlockPos found = 0;
   int32_t from = 0;  // the block whose link leads on (0: the header)
   for (int32_t steps = 0; block != 0 && found == 0; ++steps) {
@@ -110,21 +107,21 @@ void SetFlags(int16_t at_bof, int16_t at_eof) {
     }
     if (steps > blocks) return Corrupt(kZvListLoop, block, "the data list does not end within the file");
     int32_t next = 0;
-    if ((rc = ScanBlock(block, forward, from_slot, found, next)) != kZvOk) return rc;
+    if ((rc = ScanBlock(s, block, forward, from_slot, found, next)) != kZvOk) return rc;
     if (next == block) return Corrupt(kZvListLoop, block, "the data block's list link leads to itself");
     from = block;
     block = next;
     from_slot = -1;
   }
-  SetCurrent(found);
+  SetCurrent(s, found);
   if (found != 0) {
-    SetFlags(0, 0);
+    SetFlags(s, 0, 0);
   } else if (move == Move::kNext) {
-    SetFlags(0, -1);
+    SetFlags(s, 0, -1);
   } else if (move == Move::kPrevious) {
-    SetFlags(-1, 0);
+    SetFlags(s, -1, 0);
   } else {
-    SetFlags(-1, -1);
+    SetFlags(s, -1, -1);
   }
   SaveHandle();
   return kZvOk;
@@ -134,23 +131,26 @@ namespace {
 
 // --- key order -------------------------------------------------------------------------------------------
 
-// The cursor of the current index state (Lib().Index), stepped through leaves and duplicate lists.
+// The cursor of the current index state (s.Index), stepped through leaves and duplicate lists.
 class Cursor {
  public:
-  Cursor() : ix_(Lib().Index), cur_(Lib().Current) {}
+  explicit Cursor(const Session& s) : s_(s), ix_(s.Index), cur_(s.Current) {}
 
   // Reads a leaf into BlockBuffer and takes its links and key count into the cursor.
   int16_t LoadLeaf(int32_t block) {
-    if (!BlockInFile(block)) return kZvBadBlock;
-    int16_t rc = TransferBlock(block, 1, kNoLock);
+    if (!BlockInFile(s_, block))
+      return Corrupt(kZvBadBlock, block, "a leaf's block " + std::to_string(block) + " is outside the file");
+    int16_t rc = TransferBlock(s_, block, 1, kNoLock);
     if (rc != kZvOk) return rc;
-    std::span<uint8_t> b = Block();
+    std::span<uint8_t> b = s_.Block();
     const int16_t type = LoadWord(b, block_header::kType);
     if (type == TypeCode(BlockType::kInnerNode) || type == TypeCode(BlockType::kDupPool))
-      return kZvBadBlockType;
-    if (type != TypeCode(BlockType::kLeafNode)) return kZvBadBlock;
+      return Corrupt(kZvBadBlockType, block, "an inner node or pool block on the chain of leaves");
+    if (type != TypeCode(BlockType::kLeafNode))
+      return Corrupt(kZvBadBlock, block, "a block on the chain of leaves is of type " + std::to_string(type));
     const int16_t keys = LoadWord(b, node::kKeyCount);
-    if (keys < 1 || keys > cur_.LeafCapacity) return kZvBadBlock;
+    if (keys < 1 || keys > cur_.LeafCapacity)
+      return Corrupt(kZvBadBlock, block, "the leaf holds " + std::to_string(keys) + " keys");
     ix_.SetCurLeaf(block);
     ix_.SetCurPrevLeaf(LoadLong(b, node::kPrevLeaf));
     ix_.SetCurNextLeaf(LoadLong(b, node::kNextLeaf));
@@ -165,17 +165,18 @@ class Cursor {
   int16_t EnterNeighbourLeaf(int32_t next, bool forward) {
     const int32_t from = ix_.CurLeaf();
     const auto key_length = static_cast<size_t>(cur_.CurKeyLength);
-    std::span<uint8_t> edge = CurrentScratch().key_b;
+    std::span<uint8_t> edge = ScratchOf(s_).key_b;
     if (edge.size() < key_length) return kZvInvalid;
     const size_t edge_key = forward ? static_cast<size_t>(ix_.CurKeyCount() - 1) : 0;
-    std::memcpy(edge.data(), Block().data() + node::kKeys + edge_key * key_length, key_length);
+    std::memcpy(edge.data(), s_.Block().data() + node::kKeys + edge_key * key_length, key_length);
     if (const int16_t rc = LoadLeaf(next); rc != kZvOk) return rc;
     if ((forward ? ix_.CurPrevLeaf() : ix_.CurNextLeaf()) != from) {
       return Corrupt(kZvListInconsistent, next,
                      "index leaf: does not link back to the leaf it was reached from");
     }
     const size_t near_key = forward ? 0 : static_cast<size_t>(ix_.CurKeyCount() - 1);
-    const int order = CompareIndexKeys(Block().data() + node::kKeys + near_key * key_length, edge.data());
+    const int order =
+        CompareIndexKeys(s_, s_.Block().data() + node::kKeys + near_key * key_length, edge.data());
     if (forward ? order <= 0 : order >= 0) {
       return Corrupt(kZvListInconsistent, next,
                      "index leaf: its keys do not follow its neighbour's in order");
@@ -185,7 +186,7 @@ class Cursor {
 
   // The record position and duplicate-list head of key CurKeyNo of the leaf in BlockBuffer.
   void LeafEntry(BlockPos& pos, BlockPos& head) const {
-    std::span<uint8_t> b = Block();
+    std::span<uint8_t> b = s_.Block();
     const auto k = static_cast<size_t>(ix_.CurKeyNo() - 1);
     pos = LoadLong(b, static_cast<size_t>(cur_.LeafPtrStart) + 4 * k);
     head = LoadLong(b, static_cast<size_t>(cur_.LeafDupStart) + 4 * k);
@@ -203,9 +204,9 @@ class Cursor {
 
   int16_t EnterElement(BlockPos elem_pos, bool at_end) {
     DupElement e;
-    int16_t rc = ReadDupElement(elem_pos, e);
+    int16_t rc = ReadDupElement(s_, elem_pos, e);
     if (rc != kZvOk) return rc;
-    if (e.bytes < 4) return kZvBadBlock;
+    if (e.bytes < 4) return Corrupt(kZvBadBlock, BlockOfPos(elem_pos), "a duplicate list element is empty");
     ix_.SetInDupList(1);
     ix_.SetCurElem(elem_pos);
     ix_.SetCurElemData(e.data);
@@ -222,10 +223,11 @@ class Cursor {
     const int32_t offset = ix_.CurElemOffset();
     if (offset < 0 || offset + 4 > ix_.CurElemBytes() || offset % 4 != 0) return kZvBadCursor;
     const BlockPos elem = ix_.CurElem();
-    const int64_t at = BlockFilePosition(BlockOfPos(elem), CurrentBlockSize()) + ix_.CurElemData() + offset;
-    int16_t rc = ReadFileLong(Lib().File.DosHandle(), at, pos);
+    const int64_t at = BlockFilePosition(BlockOfPos(elem), s_.BlockSize()) + ix_.CurElemData() + offset;
+    int16_t rc = ReadFileLong(s_.Dos(), at, pos);
     if (rc != kZvOk) return rc;
-    return pos == 0 ? kZvBadBlock : kZvOk;
+    if (pos == 0) return Corrupt(kZvBadBlock, BlockOfPos(elem), "a duplicate list holds record position 0");
+    return kZvOk;
   }
 
   // The last entry of the key CurKeyNo of the leaf in BlockBuffer.
@@ -235,11 +237,12 @@ class Cursor {
     LeafEntry(own, head);
     if (head == 0) return TakeOwnEntry(pos);
     BlockPos elem = head;
-    const int32_t bound = MaxListElements();
+    const int32_t bound = MaxListElements(s_);
     for (int32_t steps = 0;; ++steps) {
-      if (steps > bound) return kZvBadBlock;
+      if (steps > bound)
+        return Corrupt(kZvBadBlock, BlockOfPos(elem), "a duplicate list is longer than the file");
       DupElement e;
-      int16_t rc = ReadDupElement(elem, e);
+      int16_t rc = ReadDupElement(s_, elem, e);
       if (rc != kZvOk) return rc;
       if (e.next == 0) break;
       elem = e.next;
@@ -282,7 +285,7 @@ class Cursor {
     return rc != kZvOk ? rc : TakeLastEntry(pos);
   }
 
-  // The entry after the cursor's.
+  // The entry after the cursor's_.
   int16_t StepNext(BlockPos& pos) {
     if (ix_.InDupList() == 0) {
       int16_t rc = LoadLeaf(ix_.CurLeaf());
@@ -306,7 +309,7 @@ class Cursor {
     return rc != kZvOk ? rc : NextKey(pos);
   }
 
-  // The entry before the cursor's.
+  // The entry before the cursor's_.
   int16_t StepPrevious(BlockPos& pos) {
     if (ix_.InDupList() == 0) return PreviousKey(pos);
     if (ix_.InDupList() != 1) return kZvBadCursor;
@@ -325,8 +328,8 @@ class Cursor {
   // Descends to the leaf of key (search mode 0, or 2 for the first greater key) and sets CurKeyNo.
   int16_t Search(const uint8_t* key, int16_t mode, int& cmp) {
     int32_t block = cur_.CurRoot;
-    int16_t rc =
-        DescendToLeaf(block, key, mode == kNavGreater ? kSearchFirstGreater : kSearchFirstNotSmaller, cmp);
+    int16_t rc = DescendToLeaf(s_, block, key,
+                               mode == kNavGreater ? kSearchFirstGreater : kSearchFirstNotSmaller, cmp);
     if (rc != kZvOk) return rc;
     const int16_t key_no = cur_.SearchPath[static_cast<size_t>(cur_.SearchDepth)];
     if ((rc = LoadLeaf(block)) != kZvOk) return rc;
@@ -338,13 +341,13 @@ class Cursor {
   int16_t LocateCurrent() {
     BlockPos own = 0, head = 0;
     LeafEntry(own, head);
-    const BlockPos current = Lib().File.CurrentRecord();
+    const BlockPos current = s_.File.CurrentRecord();
     ix_.SetInDupList(0);
     ix_.SetCurElem(head);
     if (own == current || head == 0) return kZvOk;
     BlockPos elem = 0;
     int32_t offset = 0;
-    int16_t rc = FindInDupList(head, current, elem, offset);
+    int16_t rc = FindInDupList(s_, head, current, elem, offset);
     if (rc != kZvOk) return rc;
     rc = EnterElement(elem, false);
     ix_.SetCurElemOffset(offset);
@@ -355,27 +358,29 @@ class Cursor {
   bool Valid() const { return ix_.SeenChangeCount() == cur_.CurChangeCount && ix_.CurLeaf() != 0; }
 
  private:
+  const Session& s_;
   IndexContext& ix_;
   CurrentIndexValues& cur_;
   bool at_end_ = false;
 };
 
-[[nodiscard]] int16_t NavigateLocked(int16_t mode, const uint8_t* key, BlockPos& found, bool& at_end) {
+[[nodiscard]] int16_t NavigateLocked(const Session& s, int16_t mode, const uint8_t* key, BlockPos& found,
+                                     bool& at_end) {
   found = 0;
   at_end = false;
-  Cursor cursor;
+  Cursor cursor(s);
   int16_t rc = kZvOk;
   int cmp = 0;
   if (mode == kNavNext || mode == kNavPrevious) {
-    if (Lib().File.CurrentRecord() == 0) return kZvInvalid;
+    if (s.File.CurrentRecord() == 0) return kZvInvalid;
     if (!cursor.Valid()) {
       // The index changed since the cursor was placed: find the current record again by its key.
-      const Scratch scratch = CurrentScratch();
-      if (scratch.key_a.size() < static_cast<size_t>(Lib().Current.CurKeyLength)) return kZvInvalid;
-      rc = ReadRecordAt(Lib().File.CurrentRecord(), scratch.record_a, 0);
+      const Scratch scratch = ScratchOf(s);
+      if (scratch.key_a.size() < static_cast<size_t>(s.Current.CurKeyLength)) return kZvInvalid;
+      rc = ReadRecordAt(s, s.File.CurrentRecord(), scratch.record_a, 0);
       if (rc == kZvInvalid) return kZvPositionMismatch;  // the record is gone
       if (rc != kZvOk) return rc;
-      const CurrentIndexValues& cur = Lib().Current;
+      const CurrentIndexValues& cur = s.Current;
       BuildKey(scratch.record_a.data(), cur.CurSegments.data(), cur.CurSegmentCount, scratch.key_a.data());
       if ((rc = cursor.Search(scratch.key_a.data(), kNavEqual, cmp)) != kZvOk) return rc;
       if (cmp != 0) return kZvPositionMismatch;
@@ -406,70 +411,70 @@ class Cursor {
   }
 }
 
-[[nodiscard]] int16_t MoveKeyOrderEnd(bool last) {
-  HeaderLock header_lock;
+[[nodiscard]] int16_t MoveKeyOrderEnd(const Session& s, bool last) {
+  HeaderLock header_lock(s);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   BlockPos pos = 0;
-  const int16_t rc = GoToEnd(last ? 1 : 0, pos);
+  const int16_t rc = GoToEnd(s, last ? 1 : 0, pos);
   if (rc != kZvOk) {
     // The cursor as far as the walk got stays with the handle; the current record does not move.
-    Lib().CurrentSlot().SavedIndexContext = Lib().Index;
+    if (HandleSlot* slot = s.Slot()) slot->SavedIndexContext = s.Index;
     return rc;
   }
-  SetCurrent(pos);
-  SetFlags(pos == 0 ? -1 : 0, pos == 0 ? -1 : 0);
+  SetCurrent(s, pos);
+  SetFlags(s, pos == 0 ? -1 : 0, pos == 0 ? -1 : 0);
   // All changes of the index happen under the header lock, which is still held: the change count read
   // by the positioning is the one the cursor is valid for.
-  Lib().Index.SetSeenChangeCount(pos == 0 ? kChangeCountAfterFailedMove : Lib().Current.CurChangeCount);
+  s.Index.SetSeenChangeCount(pos == 0 ? kChangeCountAfterFailedMove : s.Current.CurChangeCount);
   SaveHandle();
   return kZvOk;
 }
 
 }  // namespace
 
-[[nodiscard]] int16_t NavigateIndex(int16_t mode, const uint8_t* key) {
-  LibraryState& lib = Lib();
+[[nodiscard]] int16_t NavigateIndex(const Session& s, int16_t mode, const uint8_t* key) {
   BlockPos found = 0;
   bool at_end = false;
   int16_t rc = kZvOk;
-  if (!lib.Index.HasIndex() || lib.Current.CurKeyLength <= 0) return kZvNoSuchIndex;
-  if ((mode == kNavNext || mode == kNavPrevious) && lib.File.CurrentRecord() == 0) return kZvInvalid;
-  if ((rc = LockIndexEntry()) != kZvOk) return rc;
-  if (lib.Current.CurRoot != 0) {
-    rc = CheckIndexGeometry();
-    if (rc == kZvOk) rc = NavigateLocked(mode, key, found, at_end);
+  if (!s.Index.HasIndex() || s.Current.CurKeyLength <= 0) return kZvNoSuchIndex;
+  if ((mode == kNavNext || mode == kNavPrevious) && s.File.CurrentRecord() == 0) return kZvInvalid;
+  if ((rc = LockIndexEntry(s)) != kZvOk) return rc;
+  if (s.Current.CurRoot != 0) {
+    rc = CheckIndexGeometry(s);
+    if (rc == kZvOk) rc = NavigateLocked(s, mode, key, found, at_end);
   }
-  UnlockIndexEntry();
+  UnlockIndexEntry(s);
 
-  SetCurrent(rc == kZvOk ? found : 0);
+  SetCurrent(s, rc == kZvOk ? found : 0);
   if (rc == kZvOk && found != 0) {
-    SetFlags(0, 0);
-    lib.Index.SetSeenChangeCount(lib.Current.CurChangeCount);
+    SetFlags(s, 0, 0);
+    s.Index.SetSeenChangeCount(s.Current.CurChangeCount);
   } else {
-    SetFlags(rc == kZvOk && mode == kNavNext ? 0 : -1, rc == kZvOk && mode == kNavPrevious ? 0 : -1);
-    lib.Index.SetSeenChangeCount(kChangeCountAfterFailedMove);
+    SetFlags(s, rc == kZvOk && mode == kNavNext ? 0 : -1, rc == kZvOk && mode == kNavPrevious ? 0 : -1);
+    s.Index.SetSeenChangeCount(kChangeCountAfterFailedMove);
   }
   SaveHandle();
   return rc;
 }
 
 [[nodiscard]] int16_t MoveHandle(int16_t handle, Move move) {
+  const Session s = SelectedSession();
   int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
   // One header lock for the whole move: the selection's and the movement's own locks nest inside it, and
   // they read the header and the directory once between them. A move only reads, so other readers run
   // beside it.
-  HeaderLock header_lock(HeaderAccess::kRead);
+  HeaderLock header_lock(s, HeaderAccess::kRead);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
-  if ((rc = SelectHandleWithIndex(handle)) != kZvOk) return rc;
-  LibraryState& lib = Lib();
-  if (!lib.Index.HasIndex()) return MovePhysicalOrder(move);
-  if (move == Move::kFirst || move == Move::kLast) return MoveKeyOrderEnd(move == Move::kLast);
-  if (lib.File.CurrentRecord() == 0) return kZvInvalid;
-  return NavigateIndex(move == Move::kNext ? kNavNext : kNavPrevious, nullptr);
+  if ((rc = SelectHandleWithIndex(handle, Selection::kAgain)) != kZvOk) return rc;
+  if (!s.Index.HasIndex()) return MovePhysicalOrder(s, move);
+  if (move == Move::kFirst || move == Move::kLast) return MoveKeyOrderEnd(s, move == Move::kLast);
+  if (s.File.CurrentRecord() == 0) return kZvInvalid;
+  return NavigateIndex(s, move == Move::kNext ? kNavNext : kNavPrevious, nullptr);
 }
 
 [[nodiscard]] int16_t SeekHandle(int16_t handle, int16_t mode, std::span<const uint8_t> key) {
+  const Session s = SelectedSession();
   int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
   // Seeks hold the header lock too, across the selection as moves do. Every holder of an index-entry
@@ -477,13 +482,12 @@ class Cursor {
   // release) would otherwise deadlock between two processes working on one index, one waiting for the
   // entry with the directory lock held and the other for the directory with the entry lock held. Shared,
   // as for moves.
-  HeaderLock header_lock(HeaderAccess::kRead);
+  HeaderLock header_lock(s, HeaderAccess::kRead);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
-  if ((rc = SelectHandleWithIndex(handle)) != kZvOk) return rc;
-  LibraryState& lib = Lib();
-  if (!lib.Index.HasIndex()) return kZvNoSuchIndex;
-  if (key.size() < static_cast<size_t>(std::max(lib.Current.CurKeyLength, 0))) return kZvInvalid;
-  return NavigateIndex(mode, key.data());
+  if ((rc = SelectHandleWithIndex(handle, Selection::kAgain)) != kZvOk) return rc;
+  if (!s.Index.HasIndex()) return kZvNoSuchIndex;
+  if (key.size() < static_cast<size_t>(std::max(s.Current.CurKeyLength, 0))) return kZvInvalid;
+  return NavigateIndex(s, mode, key.data());
 }
 
 }  // namespace zolva

@@ -16,6 +16,7 @@
 
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_select.h"
 #include "zolva/zolva.h"
@@ -39,7 +40,7 @@ constexpr int32_t kOpenLockLength = 512;
 
 [[nodiscard]] int16_t CheckHeader(std::span<const uint8_t> header_bytes) {
   if (LoadWord(header_bytes, header::kBlockType) != 0 || LoadLong(header_bytes, header::kBlockLink) != 0) {
-    return kZvBadBlockType;
+    return Corrupt(kZvBadBlockType, 0, "the file's first block is not a header");
   }
   const std::string& wanted = Lib().SignatureText;
   if (wanted == " ") return kZvOk;
@@ -56,8 +57,8 @@ constexpr int32_t kOpenLockLength = 512;
 }
 
 // The body of the open once the file is open and its first 512 bytes locked.
-[[nodiscard]] int16_t OpenLocked(std::string_view file_name, bool existed, bool read_only, int16_t dos_handle,
-                                 int16_t& handle) {
+[[nodiscard]] int16_t OpenLocked(const Session& s, std::string_view file_name, bool existed, bool read_only,
+                                 int16_t dos_handle, int16_t& handle) {
   LibraryState& lib = Lib();
   bool is_new = !existed;
   if (existed) {
@@ -72,12 +73,12 @@ constexpr int32_t kOpenLockLength = 512;
   if (is_new && read_only) return kZvFileNotOpenable;
   int16_t rc = kZvOk;
   // An earlier open of a file with an impossible block size may have left no block buffer behind.
-  if (BlockBufferBytes().size() < static_cast<size_t>(kOpenLockLength) &&
+  if (s.BlockBuffer().size() < static_cast<size_t>(kOpenLockLength) &&
       (rc = EnsureBuffer(lib.BlockBuffer, kMinBufferBytes, lib.BufferMemoryMode)) != kZvOk) {
     return rc;
   }
-  if (BlockBufferBytes().size() < static_cast<size_t>(kOpenLockLength)) return kZvInvalid;
-  std::span<uint8_t> header_bytes = BlockBufferBytes().first(kOpenLockLength);
+  if (s.BlockBuffer().size() < static_cast<size_t>(kOpenLockLength)) return kZvInvalid;
+  std::span<uint8_t> header_bytes = s.BlockBuffer().first(kOpenLockLength);
   if (is_new && (rc = WriteNewHeader(dos_handle, header_bytes)) != kZvOk) return rc;
   if ((rc = ReadFileBytes(dos_handle, 0, header_bytes)) != kZvOk) return rc;
   if ((rc = CheckHeader(header_bytes)) != kZvOk) return rc;
@@ -130,23 +131,23 @@ void ForgetFailedOpen(int16_t handle, int16_t dos_handle) {
 
 // IndexUsers of the named index + delta (not below 0), under the header and directory locks that
 // FindIndexByName holds and a lock of the entry's bytes. Not found is -23.
-[[nodiscard]] int16_t ChangeIndexUsers(std::string_view name, int delta) {
-  int16_t rc = FindIndexByName(name);
+[[nodiscard]] int16_t ChangeIndexUsers(const Session& s, std::string_view name, int delta) {
+  int16_t rc = FindIndexByName(s, name);
   if (rc == 1) return kZvNoSuchIndex;
   if (rc != kZvOk) return rc;
-  const CurrentIndexValues& current = Lib().Current;
-  const int16_t dos_handle = Lib().File.DosHandle();
-  const int64_t entry = FilePositionOf(current.IndexEntryPos, Lib().File.FileBlockSize());
+  const CurrentIndexValues& current = s.Current;
+  const int16_t dos_handle = s.Dos();
+  const int64_t entry = FilePositionOf(current.IndexEntryPos, s.BlockSize());
   const int64_t entry_bytes = IndexEntrySize(current.CurSegmentCount);
   rc = LockRegion(dos_handle, entry, entry_bytes, kLockForever);
   if (rc == kZvOk) {
-    const int64_t at = IndexEntryFieldPosition(index_entry::kIndexUsers);
+    const int64_t at = IndexEntryFieldPosition(s, index_entry::kIndexUsers);
     int16_t users = 0;
     rc = ReadFileWord(dos_handle, at, users);
     if (rc == kZvOk) rc = WriteFileWord(dos_handle, at, static_cast<int16_t>(std::max(users + delta, 0)));
     UnlockRegion(dos_handle, entry, entry_bytes);
   }
-  ReleaseFindLocks();
+  ReleaseFindLocks(s);
   return rc;
 }
 
@@ -174,6 +175,7 @@ FileContext SavedFile(const HandleSlot& slot) {
 }  // namespace
 
 [[nodiscard]] int16_t OpenDatabase(std::string_view file_name, int16_t& handle, bool read_only) {
+  const Session s = SelectedSession();
   ForgetCorruption();
   LibraryState& lib = Lib();
   int16_t rc = kZvOk;
@@ -208,7 +210,7 @@ FileContext SavedFile(const HandleSlot& slot) {
     return kZvLockFailed;
   }
   int16_t opened = handle;
-  rc = OpenLocked(file_name, existed, read_only, dos_handle, opened);
+  rc = OpenLocked(s, file_name, existed, read_only, dos_handle, opened);
   if (rc != kZvOk) ForgetFailedOpen(opened, dos_handle);
   UnlockRegion(dos_handle, 0, kOpenLockLength);
   if (rc != kZvOk) {
@@ -221,6 +223,7 @@ FileContext SavedFile(const HandleSlot& slot) {
 }
 
 void CloseHandle(int16_t handle) {
+  const Session s = SelectedSession();
   LibraryState& lib = Lib();
   const HandleSlot* slot = OpenSlot(handle);
   if (slot == nullptr) return;
@@ -229,7 +232,7 @@ void CloseHandle(int16_t handle) {
   const int16_t dos_handle = SavedFile(*slot).DosHandle();
   if (!slot->ReadOnly && SelectHandle(handle, "", false, false) == kZvOk) {
     static_cast<void>(SetIndex(handle, ""));
-    static_cast<void>(UnlockAllRecords());
+    static_cast<void>(UnlockAllRecords(s));
     if (LockRegion(dos_handle, 0, kOpenLockLength, kLockForever) == kZvOk) {
       int16_t open_count = 0;
       if (ReadFileWord(dos_handle, header::kOpenCount, open_count) == kZvOk) {
@@ -252,6 +255,7 @@ void CloseHandle(int16_t handle) {
 // The handle's index becomes index_name (empty: physical order); the user counts of the old and the new
 // index follow. Without a move: callers decide where the handle then stands.
 [[nodiscard]] int16_t ReplaceIndex(int16_t handle, std::string_view index_name) {
+  const Session s = SelectedSession();
   int16_t rc = SelectHandle(handle, "", false, false);
   if (rc != kZvOk) return rc;
   LibraryState& lib = Lib();
@@ -260,21 +264,21 @@ void CloseHandle(int16_t handle) {
   const bool same = SameIndexName(old_name, index_name);
   // A read-only handle leaves the index user counts as they are: only the index's being there is asked.
   if (lib.Slot(handle).ReadOnly) {
-    rc = index_name.empty() || same ? kZvOk : SelectIndex(index_name);
+    rc = index_name.empty() || same ? kZvOk : SelectIndex(s, index_name);
     lib.Index.SetCurrentIndexName(rc == kZvOk ? index_name : std::string_view());
     lib.Index.ClearCursor();
     lib.Index.SetSeenChangeCount(kChangeCountAfterKeyChange);
     SaveHandle();
     return rc;
   }
-  if (!old_name.empty() && !same) rc = ChangeIndexUsers(old_name, -1);
+  if (!old_name.empty() && !same) rc = ChangeIndexUsers(s, old_name, -1);
   // The old index is released whatever happens to the new one.
   if (!old_name.empty() && !same) {
     lib.Index.SetCurrentIndexName("");
     lib.Index.ClearCursor();
   }
   int16_t select_rc = kZvOk;
-  if (!index_name.empty() && !same) select_rc = ChangeIndexUsers(index_name, +1);
+  if (!index_name.empty() && !same) select_rc = ChangeIndexUsers(s, index_name, +1);
   if (rc == kZvOk) rc = select_rc;
   if (rc != kZvOk) {
     lib.Index.SetCurrentIndexName("");
@@ -368,11 +372,12 @@ int16_t ZvBof(const int16_t& Handle) {
 }
 
 int32_t ZvRecordCount(const int16_t& Handle) {
+  const Session s = SelectedSession();
   if (SelectHandle(Handle, "", false, false) != kZvOk) return 0;
-  HeaderLock lock;
+  HeaderLock lock(s);
   if (lock.Status() != kZvOk) return 0;
   int32_t count = 0;
-  if (ReadFileLong(Lib().File.DosHandle(), header::kRecordCount, count) != kZvOk) return 0;
+  if (ReadFileLong(s.Dos(), header::kRecordCount, count) != kZvOk) return 0;
   return count;
 }
 

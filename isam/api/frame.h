@@ -9,17 +9,24 @@
 
 namespace zolva {
 
+struct Session;
+
+// The first selection of the handle in a public operation forgets the where-found report of the call
+// before (ZvLastCorruption); a selection again in the same operation keeps what it has found so far.
+enum class Selection { kFirst, kAgain };
+
 // Makes the handle current (-13 unless the library is ready, -14 for a handle that is not open), then,
 // in this order and stopping at the first failure: reloads the index-name list, reloads the field
-// dictionary, and selects the named index (its values into Lib().Current; the handle's saved index name
-// is not changed by this).
+// dictionary, and selects the named index (its values into the session's Current; the handle's saved
+// index name is not changed by this). The operation then makes its session (SelectedSession,
+// isam/storage/session.h) and passes it to everything below it.
 [[nodiscard]] int16_t SelectHandle(int16_t handle, std::string_view index_name, bool reload_index_names,
-                                   bool reload_fields);
+                                   bool reload_fields, Selection selection = Selection::kFirst);
 
 // SelectHandle with the handle's own index (no reloads): what the moves and seeks need.
-[[nodiscard]] int16_t SelectHandleWithIndex(int16_t handle);
+[[nodiscard]] int16_t SelectHandleWithIndex(int16_t handle, Selection selection = Selection::kFirst);
 
-// Scratch areas of the current file inside WorkBuffer, after its first 512 bytes (the free-slot bitmap):
+// Scratch areas of the session's file inside WorkBuffer, after its first 512 bytes (the free-slot bitmap):
 // two records and two keys. ZvOpen and ZvCreate size WorkBuffer for them (WorkBufferBytesFor), so no
 // operation allocates memory for its records and keys.
 struct Scratch {
@@ -29,14 +36,14 @@ struct Scratch {
   std::span<uint8_t> key_b;
 };
 int32_t WorkBufferBytesFor(int32_t block_size, int32_t record_length);
-Scratch CurrentScratch();
+Scratch ScratchOf(const Session& s);
 
-// A region of the current file locked for the lifetime of the object (waiting as asked); Status() is the
+// A region of the session's file locked for the lifetime of the object (waiting as asked); Status() is the
 // lock status, and the region is released only when it was obtained.
 class RegionLock {
  public:
   // kind: kLockExclusive or kLockShared of the DOS layer.
-  RegionLock(int64_t offset, int64_t length, int32_t timeout, int16_t kind = 0);
+  RegionLock(const Session& s, int64_t offset, int64_t length, int32_t timeout, int16_t kind = 0);
   ~RegionLock();
   RegionLock(const RegionLock&) = delete;
   RegionLock& operator=(const RegionLock&) = delete;
@@ -51,13 +58,13 @@ class RegionLock {
   int16_t status_;
 };
 
-// The header lock (0, BlockSize) of the current file, waiting without limit: exclusive for the
+// The header lock (0, BlockSize) of the session's file, waiting without limit: exclusive for the
 // operations that write, shared (HeaderAccess::kRead) for those that only read, which run side by side.
 // Nothing is written under a shared holding (the block copies refuse it, isam/storage/block_cache.h).
 enum class HeaderAccess { kWrite, kRead };
 class HeaderLock : public RegionLock {
  public:
-  explicit HeaderLock(HeaderAccess access = HeaderAccess::kWrite);
+  explicit HeaderLock(const Session& s, HeaderAccess access = HeaderAccess::kWrite);
 };
 
 }  // namespace zolva

@@ -15,6 +15,7 @@
 #include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_select.h"
 
@@ -22,6 +23,10 @@ namespace zolva {
 
 [[nodiscard]] int16_t SelectHandleContext(int16_t handle) {
   ForgetCorruption();
+  return ReloadHandleContext(handle);
+}
+
+[[nodiscard]] int16_t ReloadHandleContext(int16_t handle) {
   LibraryState& lib = Lib();
   if (lib.InitState != kReady) return kZvNotInitialised;
   if (!lib.ValidHandle(handle) || !lib.Slot(handle).InUse()) return kZvBadHandle;
@@ -33,70 +38,66 @@ namespace zolva {
 }
 
 void RestoreHandle(int16_t handle) {
-  [[maybe_unused]] const int16_t rc = SelectHandleContext(handle);
+  [[maybe_unused]] const int16_t rc = ReloadHandleContext(handle);
   assert(rc == kZvOk && "the operation's own handle stays open while it runs");
 }
 
 void SaveHandle() {
-  LibraryState& lib = Lib();
-  if (!lib.ValidHandle(lib.CurrentHandle) || !lib.CurrentSlot().InUse()) return;
-  HandleSlot& slot = lib.CurrentSlot();
-  slot.SavedFileContext.assign(lib.File.bytes().begin(), lib.File.bytes().end());
-  slot.SavedIndexContext = lib.Index;
+  SelectedSession().SaveToHandle();
 }
 
 namespace {
 
-std::span<uint8_t> CurrentBlock() {
-  return BlockBufferBytes().first(static_cast<size_t>(Lib().File.FileBlockSize()));
-}
-
 // The header lock taken by a load (lock mode 2 of block 0) and released when the load ends.
 class HeaderLoad {
  public:
+  explicit HeaderLoad(const Session& s) : s_(s) {}
   // The lock is taken first and kept whatever the read gives: a header that cannot be read (a file cut
   // short) must not leave the lock behind, which the next open of the file would wait for for ever.
   int16_t Begin() {
     if (const int16_t rc = BeginLockOnly(); rc != kZvOk) return rc;
-    return TransferBlock(0, 1, kNoLock);
+    return TransferBlock(s_, 0, 1, kNoLock);
   }
   // The same lock without reading the block; a refused lock is -8, as from the block transfer.
   int16_t BeginLockOnly() {
-    locked_ = LockRegion(Lib().File.DosHandle(), 0, Lib().File.FileBlockSize(), kLockForever) == kZvOk;
+    locked_ = LockRegion(s_.Dos(), 0, s_.BlockSize(), kLockForever) == kZvOk;
     return locked_ ? kZvOk : kZvLockFailed;
   }
   ~HeaderLoad() {
-    if (locked_) UnlockRegion(Lib().File.DosHandle(), 0, Lib().File.FileBlockSize());
+    if (locked_) UnlockRegion(s_.Dos(), 0, s_.BlockSize());
   }
 
  private:
+  const Session& s_;
   bool locked_ = false;
 };
 
-[[nodiscard]] int16_t ReadIndexNames(int32_t dir_block, int16_t count) {
-  const FileContext& file = Lib().File;
+[[nodiscard]] int16_t ReadIndexNames(const Session& s, int32_t dir_block, int16_t count) {
+  const FileContext& file = s.File;
   const int32_t block_size = file.FileBlockSize();
   const int64_t dir_lock = BlockFilePosition(dir_block, block_size);
   // The caller holds the header lock, which every writer of the directory holds too: the directory
   // lock would add nothing (isam/held_copies.h).
-  const bool directory = !HoldsCurrentHeaderLock();
+  const bool directory = !HoldsHeaderLock(s.Dos(), s.BlockSize());
   int16_t rc =
       directory ? LockRegion(file.DosHandle(), dir_lock, index_dir::kLockLength, kLockForever) : kZvOk;
   if (rc != kZvOk) return rc;
-  rc = ReadDirectoryBlock(dir_block);
+  rc = ReadDirectoryBlock(s, dir_block);
   if (rc == kZvOk) {
-    std::span<uint8_t> dir = CurrentBlock();
-    std::vector<std::string>& names = Lib().IndexNames;
-    if (LoadWord(dir, block_header::kType) != TypeCode(BlockType::kIndexDirectory)) rc = kZvBadBlockType;
+    std::span<uint8_t> dir = s.Block();
+    std::vector<std::string>& names = s.IndexNames;
+    if (LoadWord(dir, block_header::kType) != TypeCode(BlockType::kIndexDirectory))
+      rc = Corrupt(kZvBadBlockType, dir_block, "the index directory's block is of another type");
     int32_t at = static_cast<int32_t>(index_dir::kEntries);
     for (int16_t i = 0; rc == kZvOk && i < count; ++i) {
       if (at + IndexEntrySize(0) > block_size) {
-        rc = kZvListInconsistent;
+        rc = Corrupt(kZvListInconsistent, dir_block, "the index directory holds fewer entries than counted");
         break;
       }
       const int16_t segments = LoadWord(dir, static_cast<size_t>(at) + index_entry::kSegmentCount);
       if (segments < 0 || at + IndexEntrySize(segments) > block_size) {
-        rc = kZvListInconsistent;
+        rc = Corrupt(kZvListInconsistent, dir_block,
+                     "an index entry's segment count does not fit the directory");
         break;
       }
       names[static_cast<size_t>(i)] =
@@ -109,7 +110,8 @@ class HeaderLoad {
 }
 
 // Appends the field entry at `at` of the block in the buffer to the cache.
-void AddField(std::span<const uint8_t> block, int32_t at, int64_t entry_position, int32_t& record_offset) {
+void AddField(const Session& s, std::span<const uint8_t> block, int32_t at, int64_t entry_position,
+              int32_t& record_offset) {
   FieldInfo field;
   const auto base = static_cast<size_t>(at);
   field.Name = LoadText(block, base + field_entry::kName, field_entry::kNameWidth);
@@ -124,41 +126,43 @@ void AddField(std::span<const uint8_t> block, int32_t at, int64_t entry_position
   record_offset = static_cast<int32_t>(std::clamp<int64_t>(int64_t{record_offset} + field.Length,
                                                            std::numeric_limits<int32_t>::min(),
                                                            std::numeric_limits<int32_t>::max()));
-  Lib().Fields.push_back(std::move(field));
+  s.Fields.push_back(std::move(field));
 }
 
 }  // namespace
 
-[[nodiscard]] int16_t LoadIndexNames() {
-  HeaderLoad header_lock;
+[[nodiscard]] int16_t LoadIndexNames(const Session& s) {
+  HeaderLoad header_lock(s);
   int16_t rc = header_lock.BeginLockOnly();
   if (rc != kZvOk) return rc;
   // Only IndexDirBlock and IndexCount of the header are needed (6 bytes, or none when they are known
   // under this header lock already).
   int32_t dir_block = 0;
   int16_t stored_count = 0;
-  if ((rc = ReadDirectoryFields(dir_block, stored_count)) != kZvOk) return rc;
+  if ((rc = ReadDirectoryFields(s, dir_block, stored_count)) != kZvOk) return rc;
   const int16_t count = std::max<int16_t>(stored_count, 0);
-  std::vector<std::string>& names = Lib().IndexNames;
+  std::vector<std::string>& names = s.IndexNames;
   names.assign(static_cast<size_t>(count), std::string());
   if (count == 0 || dir_block == 0) return kZvOk;
   // A block beyond the end of the file is found by its short read (-16).
-  if (dir_block < 1 || dir_block > kMaxBlockNumber) return kZvBadBlock;
-  return ReadIndexNames(dir_block, count);
+  if (dir_block < 1 || dir_block > kMaxBlockNumber)
+    return Corrupt(kZvBadBlock, 0,
+                   "the index directory's block " + std::to_string(dir_block) + " is impossible");
+  return ReadIndexNames(s, dir_block, count);
 }
 
-[[nodiscard]] int16_t LoadFieldDictionary() {
-  HeaderLoad header_lock;
+[[nodiscard]] int16_t LoadFieldDictionary(const Session& s) {
+  HeaderLoad header_lock(s);
   int16_t rc = header_lock.Begin();
   if (rc != kZvOk) return rc;
-  const FileContext& file = Lib().File;
+  const FileContext& file = s.File;
   const int32_t block_size = file.FileBlockSize();
-  std::span<uint8_t> block = CurrentBlock();
+  std::span<uint8_t> block = s.Block();
   const int32_t record_length = LoadLong(block, header::kRecordLength);
   const int16_t field_count = LoadWord(block, header::kFieldCount);
   const int32_t dict_blocks = LoadLong(block, header::kDictBlockCount);
   int32_t link = LoadLong(block, header::kDictBlockHead);
-  std::vector<FieldInfo>& fields = Lib().Fields;
+  std::vector<FieldInfo>& fields = s.Fields;
   fields.clear();
   if (record_length <= 0 || field_count <= 0) return kZvOk;
   fields.reserve(static_cast<size_t>(field_count));
@@ -167,28 +171,34 @@ void AddField(std::span<const uint8_t> block, int32_t at, int64_t entry_position
   if (dict_blocks == 0) {
     const int32_t in_header = std::min<int32_t>(field_count, DictEntriesInHeader(block_size));
     for (int32_t j = 0; j < in_header; ++j) {
-      AddField(block, DictEntryOffsetInHeader(j), DictEntryOffsetInHeader(j), record_offset);
+      AddField(s, block, DictEntryOffsetInHeader(j), DictEntryOffsetInHeader(j), record_offset);
     }
     return kZvOk;
   }
   const int32_t file_blocks = FileBlockCount(file.DosHandle(), block_size);
   std::vector<int32_t> visited;
+  int32_t from = 0;  // the block whose link leads on: the header first
   // Bounded by the file's blocks too, so that a chain that loops ends.
   for (int32_t read = 0; read < dict_blocks && read < file_blocks && link != 0 &&
                          static_cast<int32_t>(fields.size()) < field_count;
        ++read) {
-    if (link < 1 || link > kMaxBlockNumber || link >= file_blocks) return kZvBadBlock;
-    if (std::find(visited.begin(), visited.end(), link) != visited.end()) return kZvListLoop;
+    if (link < 1 || link > kMaxBlockNumber || link >= file_blocks)
+      return Corrupt(kZvBadBlock, from,
+                     "the dictionary list leads to block " + std::to_string(link) + " outside the file");
+    if (std::find(visited.begin(), visited.end(), link) != visited.end())
+      return Corrupt(kZvListLoop, from, "the dictionary list comes back to block " + std::to_string(link));
     visited.push_back(link);
-    if ((rc = TransferBlock(link, 1, kLockWaitUnlock)) != kZvOk) return rc;
-    block = CurrentBlock();
-    if (LoadWord(block, block_header::kType) != TypeCode(BlockType::kDictionary)) return kZvBadBlockType;
+    if ((rc = TransferBlock(s, link, 1, kLockWaitUnlock)) != kZvOk) return rc;
+    block = s.Block();
+    if (LoadWord(block, block_header::kType) != TypeCode(BlockType::kDictionary))
+      return Corrupt(kZvBadBlockType, link, "a block on the dictionary list is not a dictionary block");
     const int32_t unused = std::clamp(LoadLong(block, dict_block::kUnusedBytes), 0, block_size);
     const int32_t held = std::max(DictEntriesInContinuation(block_size, unused), 0);
     for (int32_t j = 0; j < held && static_cast<int32_t>(fields.size()) < field_count; ++j) {
       const int32_t at = DictEntryOffsetInContinuation(j);
-      AddField(block, at, BlockFilePosition(link, block_size) + at, record_offset);
+      AddField(s, block, at, BlockFilePosition(link, block_size) + at, record_offset);
     }
+    from = link;
     link = LoadLong(block, block_header::kLink);
   }
   return kZvOk;

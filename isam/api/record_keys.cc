@@ -10,7 +10,9 @@
 #include "isam/format/status.h"
 #include "isam/keys/key_compare.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_select.h"
 #include "isam/tree/tree_delete.h"
@@ -24,14 +26,15 @@ enum class KeyChange { kAdd, kRemove };
 
 // Makes index `name` the current index of the operation (its values only: the handle's saved state and
 // the current file and cursor stay as they are) and builds the record's key of it into `key`.
-[[nodiscard]] int16_t SelectAndBuild(const std::string& name, const uint8_t* record, std::span<uint8_t> key) {
-  int16_t rc = SelectIndex(name);
+[[nodiscard]] int16_t SelectAndBuild(const Session& s, const std::string& name, const uint8_t* record,
+                                     std::span<uint8_t> key) {
+  int16_t rc = SelectIndex(s, name);
   if (rc != kZvOk) return rc;
-  if ((rc = CheckIndexGeometry()) != kZvOk) return rc;
-  const CurrentIndexValues& cur = Lib().Current;
+  if ((rc = CheckIndexGeometry(s)) != kZvOk) return rc;
+  const CurrentIndexValues& cur = s.Current;
   if (key.size() < static_cast<size_t>(cur.CurKeyLength)) return kZvInvalid;
-  for (const KeySegment& s : cur.CurSegments) {
-    if (s.SegOffset < 0 || s.SegLength < 0 || s.SegOffset + s.SegLength > Lib().File.FileRecordLength()) {
+  for (const KeySegment& seg : cur.CurSegments) {
+    if (seg.SegOffset < 0 || seg.SegLength < 0 || seg.SegOffset + seg.SegLength > s.RecordLength()) {
       return kZvSegmentBeyond;
     }
   }
@@ -39,53 +42,54 @@ enum class KeyChange { kAdd, kRemove };
   return kZvOk;
 }
 
-[[nodiscard]] int16_t ChangeKey(KeyChange change, const uint8_t* key, BlockPos record_pos) {
-  return change == KeyChange::kAdd ? InsertKey(key, record_pos) : DeleteKey(key, record_pos);
+[[nodiscard]] int16_t ChangeKey(const Session& s, KeyChange change, const uint8_t* key, BlockPos record_pos) {
+  return change == KeyChange::kAdd ? InsertKey(s, key, record_pos) : DeleteKey(s, key, record_pos);
 }
 
-[[nodiscard]] int16_t ChangeAllKeys(KeyChange change, const uint8_t* record, BlockPos record_pos) {
-  HeaderLock header_lock;
+[[nodiscard]] int16_t ChangeAllKeys(const Session& s, KeyChange change, const uint8_t* record,
+                                    BlockPos record_pos) {
+  HeaderLock header_lock(s);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
   // Selecting an index reloads nothing, so the name list stays as the operation loaded it.
-  const std::vector<std::string>& names = Lib().IndexNames;
-  std::span<uint8_t> key = CurrentScratch().key_a;
+  const std::vector<std::string>& names = s.IndexNames;
+  std::span<uint8_t> key = ScratchOf(s).key_a;
   for (size_t i = 0; i < names.size(); ++i) {
-    int16_t rc = SelectAndBuild(names[i], record, key);
-    if (rc == kZvOk) rc = ChangeKey(change, key.data(), record_pos);
+    int16_t rc = SelectAndBuild(s, names[i], record, key);
+    if (rc == kZvOk) rc = ChangeKey(s, change, key.data(), record_pos);
     if (rc != kZvOk) return rc;
   }
   return kZvOk;
 }
 
 // Marks the handle's cursor stale so that its next move searches again by its record's key.
-void InvalidateCursor() {
-  Lib().Index.SetSeenChangeCount(kChangeCountAfterKeyChange);
-  SaveHandle();
+void InvalidateCursor(const Session& s) {
+  s.Index.SetSeenChangeCount(kChangeCountAfterKeyChange);
+  s.SaveToHandle();
 }
 
 }  // namespace
 
-[[nodiscard]] int16_t AddRecordKeys(const uint8_t* record, BlockPos record_pos) {
-  return ChangeAllKeys(KeyChange::kAdd, record, record_pos);
+[[nodiscard]] int16_t AddRecordKeys(const Session& s, const uint8_t* record, BlockPos record_pos) {
+  return ChangeAllKeys(s, KeyChange::kAdd, record, record_pos);
 }
 
-[[nodiscard]] int16_t RemoveRecordKeys(const uint8_t* record, BlockPos record_pos) {
-  return ChangeAllKeys(KeyChange::kRemove, record, record_pos);
+[[nodiscard]] int16_t RemoveRecordKeys(const Session& s, const uint8_t* record, BlockPos record_pos) {
+  return ChangeAllKeys(s, KeyChange::kRemove, record, record_pos);
 }
 
-[[nodiscard]] int16_t ReplaceRecordKeys(const uint8_t* old_record, const uint8_t* new_record,
-                                        BlockPos record_pos) {
-  HeaderLock header_lock;
+[[nodiscard]] int16_t ReplaceRecordKeys(const Session& s, const uint8_t* old_record,
+                                        const uint8_t* new_record, BlockPos record_pos) {
+  HeaderLock header_lock(s);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
-  const std::vector<std::string>& names = Lib().IndexNames;
-  const Scratch scratch = CurrentScratch();
+  const std::vector<std::string>& names = s.IndexNames;
+  const Scratch scratch = ScratchOf(s);
   std::span<uint8_t> old_key = scratch.key_a;
   std::span<uint8_t> new_key = scratch.key_b;
   // Builds both keys of index i; cmp is their comparison.
   auto build = [&](size_t i, const uint8_t* from, const uint8_t* to, int& cmp) -> int16_t {
-    const int16_t rc = SelectAndBuild(names[i], from, old_key);
+    const int16_t rc = SelectAndBuild(s, names[i], from, old_key);
     if (rc != kZvOk) return rc;
-    const CurrentIndexValues& cur = Lib().Current;
+    const CurrentIndexValues& cur = s.Current;
     BuildKey(to, cur.CurSegments.data(), cur.CurSegmentCount, new_key.data());
     cmp = CompareKeys(old_key.data(), new_key.data(), cur.CurSegments.data(), cur.CurSegmentCount);
     return kZvOk;
@@ -106,17 +110,17 @@ void InvalidateCursor() {
     int cmp = 0;
     int16_t rc = build(i, from, to, cmp);
     if (rc != kZvOk || cmp == 0) return rc;
-    InvalidateCursor();
+    InvalidateCursor(s);
     // One entry lock across the removal and the addition: the locks the two key changes take nest in it.
-    if ((rc = LockIndexEntry()) != kZvOk) return rc;
-    rc = ChangeKey(KeyChange::kRemove, old_key.data(), record_pos);
+    if ((rc = LockIndexEntry(s)) != kZvOk) return rc;
+    rc = ChangeKey(s, KeyChange::kRemove, old_key.data(), record_pos);
     if (rc == kZvOk) {
-      rc = ChangeKey(KeyChange::kAdd, new_key.data(), record_pos);
+      rc = ChangeKey(s, KeyChange::kAdd, new_key.data(), record_pos);
       // The addition's status is the one reported; the old key goes back as best it can.
-      if (rc != kZvOk) static_cast<void>(ChangeKey(KeyChange::kAdd, old_key.data(), record_pos));
+      if (rc != kZvOk) static_cast<void>(ChangeKey(s, KeyChange::kAdd, old_key.data(), record_pos));
     }
-    UnlockIndexEntry();
-    InvalidateCursor();
+    UnlockIndexEntry(s);
+    InvalidateCursor(s);
     return rc;
   };
   for (size_t i = 0; i < names.size(); ++i) {
@@ -134,49 +138,50 @@ namespace {
 
 // FindIndexByName with its statuses mapped: not found is -23; an index with users is -12. On success the
 // header and directory locks are held (ReleaseFindLocks).
-[[nodiscard]] int16_t FindUnusedIndex(std::string_view index_name) {
-  int16_t rc = FindIndexByName(index_name);
+[[nodiscard]] int16_t FindUnusedIndex(const Session& s, std::string_view index_name) {
+  int16_t rc = FindIndexByName(s, index_name);
   if (rc == 1) return kZvNoSuchIndex;
   if (rc != kZvOk) return rc;
   int16_t users = 0;
-  rc = ReadFileWord(Lib().File.DosHandle(), IndexEntryFieldPosition(index_entry::kIndexUsers), users);
+  rc = ReadFileWord(s.Dos(), IndexEntryFieldPosition(s, index_entry::kIndexUsers), users);
   if (rc == kZvOk && users != 0) rc = kZvLocked;
-  if (rc != kZvOk) ReleaseFindLocks();
+  if (rc != kZvOk) ReleaseFindLocks(s);
   return rc;
 }
 
 }  // namespace
 
-[[nodiscard]] int16_t ClearIndex(std::string_view index_name) {
-  int16_t rc = FindUnusedIndex(index_name);
+[[nodiscard]] int16_t ClearIndex(const Session& s, std::string_view index_name) {
+  int16_t rc = FindUnusedIndex(s, index_name);
   if (rc != kZvOk) return rc;
-  if ((rc = LockIndexEntry()) == kZvOk) {
-    const int16_t dos = Lib().File.DosHandle();
-    const int32_t block_size = Lib().File.FileBlockSize();
-    int32_t block = Lib().Current.CurLastBlock;
-    const int32_t bound = CurrentFileBlocks();
+  if ((rc = LockIndexEntry(s)) == kZvOk) {
+    const int16_t dos = s.Dos();
+    const int32_t block_size = s.BlockSize();
+    int32_t block = s.Current.CurLastBlock;
+    const int32_t bound = CurrentFileBlocks(s);
     for (int32_t steps = 0; rc == kZvOk && block != 0; ++steps) {
-      if (!BlockInFile(block))
-        rc = kZvBadBlock;
+      if (!BlockInFile(s, block))
+        rc = Corrupt(kZvBadBlock, block, "a block of the index's list is outside the file");
       else if (steps > bound)
-        rc = kZvListLoop;
+        rc = Corrupt(kZvListLoop, block, "the index's block list is longer than the file");
       if (rc != kZvOk) break;
       int32_t previous = 0;
       rc = ReadFileLong(dos, BlockFilePosition(block, block_size) + block_header::kLink, previous);
-      if (rc == kZvOk) rc = ReleaseBlock(block);
-      if (rc == kZvOk && previous == block) rc = kZvListLoop;
+      if (rc == kZvOk) rc = ReleaseBlock(s, block);
+      if (rc == kZvOk && previous == block)
+        rc = Corrupt(kZvListLoop, block, "a block of the index's list links to itself");
       block = previous;
     }
-    if (rc == kZvOk) rc = WriteFileLong(dos, IndexEntryFieldPosition(index_entry::kLastIndexBlock), 0);
-    if (rc == kZvOk) rc = WriteFileLong(dos, IndexEntryFieldPosition(index_entry::kFirstIndexBlock), 0);
-    if (rc == kZvOk) rc = WriteRootNode(0);
+    if (rc == kZvOk) rc = WriteFileLong(dos, IndexEntryFieldPosition(s, index_entry::kLastIndexBlock), 0);
+    if (rc == kZvOk) rc = WriteFileLong(dos, IndexEntryFieldPosition(s, index_entry::kFirstIndexBlock), 0);
+    if (rc == kZvOk) rc = WriteRootNode(s, 0);
     if (rc == kZvOk) {
-      Lib().Current.CurLastBlock = 0;
-      Lib().Current.CurFirstBlock = 0;
+      s.Current.CurLastBlock = 0;
+      s.Current.CurFirstBlock = 0;
     }
-    UnlockIndexEntry();
+    UnlockIndexEntry(s);
   }
-  ReleaseFindLocks();
+  ReleaseFindLocks(s);
   return rc;
 }
 
@@ -184,15 +189,20 @@ namespace {
 // link. When an entry moves down in the directory, the first elements of its lists follow it: every
 // descriptor of the index's pool blocks whose back link is the old entry position gets the new one. The
 // walk along the index's block list is bounded by the number of blocks in the file.
-[[nodiscard]] int16_t RetargetFirstElements(int16_t dos, int32_t block_size, int32_t first_block,
-                                            BlockPos old_entry, BlockPos new_entry) {
+[[nodiscard]] int16_t RetargetFirstElements(const Session& s, int16_t dos, int32_t block_size,
+                                            int32_t first_block, BlockPos old_entry, BlockPos new_entry) {
   const int32_t blocks = FileBlockCount(dos, block_size);
-  const int32_t descriptors = Lib().File.FileDescriptors();
-  if (descriptors < 0 || DescriptorOffset(descriptors) > block_size) return kZvListInconsistent;
+  const int32_t descriptors = s.File.FileDescriptors();
+  if (descriptors < 0 || DescriptorOffset(descriptors) > block_size) {
+    return Corrupt(
+        kZvListInconsistent, 0,
+        "the header's DescriptorsPerBlock " + std::to_string(descriptors) + " does not fit a block");
+  }
   std::vector<uint8_t> block(static_cast<size_t>(block_size));
   int32_t at = first_block;
   for (int32_t walked = 0; at != 0; ++walked) {
-    if (at < 1 || at >= blocks || walked >= blocks) return kZvListInconsistent;
+    if (at < 1 || at >= blocks || walked >= blocks)
+      return Corrupt(kZvListInconsistent, at, "the index's block list leaves the file or loops");
     int16_t rc = ReadFileBytes(dos, BlockFilePosition(at, block_size), block);
     if (rc != kZvOk) return rc;
     if (LoadWord(block, block_header::kType) == TypeCode(BlockType::kDupPool)) {
@@ -209,23 +219,24 @@ namespace {
   return kZvOk;
 }
 
-[[nodiscard]] int16_t RemoveIndexEntry(std::string_view index_name) {
-  int16_t rc = FindUnusedIndex(index_name);
+[[nodiscard]] int16_t RemoveIndexEntry(const Session& s, std::string_view index_name) {
+  int16_t rc = FindUnusedIndex(s, index_name);
   if (rc != kZvOk) return rc;
-  if ((rc = LockIndexEntry()) == kZvOk) {
-    const CurrentIndexValues& cur = Lib().Current;
-    const int16_t dos = Lib().File.DosHandle();
+  if ((rc = LockIndexEntry(s)) == kZvOk) {
+    const CurrentIndexValues& cur = s.Current;
+    const int16_t dos = s.Dos();
     const int32_t dir_block = BlockOfPos(cur.IndexEntryPos);
     const int32_t entry_at = OffsetOfPos(cur.IndexEntryPos);
     const int32_t entry_size = IndexEntrySize(cur.CurSegmentCount);
     if (cur.CurLastBlock != 0 || cur.CurRoot != 0) rc = kZvInvalid;
-    if (rc == kZvOk) rc = TransferBlock(dir_block, 1, kNoLock);
+    if (rc == kZvOk) rc = TransferBlock(s, dir_block, 1, kNoLock);
     if (rc == kZvOk) {
-      std::span<uint8_t> dir = BlockBufferBytes().first(static_cast<size_t>(Lib().File.FileBlockSize()));
+      std::span<uint8_t> dir = s.BlockBuffer().first(static_cast<size_t>(s.BlockSize()));
       const int32_t unused = LoadLong(dir, index_dir::kUnusedBytes);
       const auto used_end = static_cast<int32_t>(dir.size()) - std::max(unused, 0);
       if (entry_at + entry_size > used_end || used_end > static_cast<int32_t>(dir.size())) {
-        rc = kZvListInconsistent;
+        rc =
+            Corrupt(kZvListInconsistent, dir_block, "the index entry lies beyond the directory's used bytes");
       } else {
         // The entries behind the removed one move down by its size; note where each index's block list
         // starts and where its entry was and will be, for the back links of its duplicate lists.
@@ -246,10 +257,10 @@ namespace {
         std::copy(dir.begin() + entry_at + entry_size, dir.begin() + used_end, dir.begin() + entry_at);
         std::fill(dir.begin() + used_end - entry_size, dir.begin() + used_end, uint8_t{0});
         StoreLong(dir, index_dir::kUnusedBytes, unused + entry_size);
-        rc = TransferBlock(dir_block, 0, kNoLock);
+        rc = TransferBlock(s, dir_block, 0, kNoLock);
         for (const MovedEntry& m : moved) {
           if (rc != kZvOk) break;
-          rc = RetargetFirstElements(dos, Lib().File.FileBlockSize(), m.first_block, m.old_pos, m.new_pos);
+          rc = RetargetFirstElements(s, dos, s.BlockSize(), m.first_block, m.old_pos, m.new_pos);
         }
       }
     }
@@ -257,27 +268,27 @@ namespace {
     if (rc == kZvOk) rc = ReadFileWord(dos, header::kIndexCount, count);
     if (rc == kZvOk)
       rc = WriteFileWord(dos, header::kIndexCount, static_cast<int16_t>(std::max(count - 1, 0)));
-    UnlockIndexEntry();
+    UnlockIndexEntry(s);
   }
-  ReleaseFindLocks();
+  ReleaseFindLocks(s);
   return rc;
 }
 
-[[nodiscard]] int16_t SetInnerSplit(std::string_view index_name, int16_t keep) {
-  int16_t rc = FindIndexByName(index_name);
+[[nodiscard]] int16_t SetInnerSplit(const Session& s, std::string_view index_name, int16_t keep) {
+  int16_t rc = FindIndexByName(s, index_name);
   if (rc == 1) return kZvNoSuchIndex;
   if (rc != kZvOk) return rc;
-  if ((rc = LockIndexEntry()) == kZvOk) {
-    const CurrentIndexValues& cur = Lib().Current;
+  if ((rc = LockIndexEntry(s)) == kZvOk) {
+    const CurrentIndexValues& cur = s.Current;
     if (cur.CurRoot != 0 || keep < cur.InnerCapacity / 2 || keep >= cur.InnerCapacity) {
       rc = kZvInvalid;
     } else {
-      rc = WriteFileWord(Lib().File.DosHandle(), IndexEntryFieldPosition(index_entry::kInnerSplit), keep);
-      if (rc == kZvOk) Lib().Current.CurInnerSplit = keep;
+      rc = WriteFileWord(s.Dos(), IndexEntryFieldPosition(s, index_entry::kInnerSplit), keep);
+      if (rc == kZvOk) s.Current.CurInnerSplit = keep;
     }
-    UnlockIndexEntry();
+    UnlockIndexEntry(s);
   }
-  ReleaseFindLocks();
+  ReleaseFindLocks(s);
   return rc;
 }
 

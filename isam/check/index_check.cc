@@ -8,6 +8,7 @@
 #include "dosio/dosio.h"
 #include "isam/format/status.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/dup_list.h"
 #include "isam/tree/index_select.h"
@@ -28,16 +29,17 @@ bool AllZero(std::span<const uint8_t> bytes) {
 
 class Checker {
  public:
-  Checker(std::vector<std::string>& out, std::vector<IndexPair>* pairs)
-      : cur_(Lib().Current),
-        dos_(Lib().File.DosHandle()),
-        block_size_(Lib().File.FileBlockSize()),
-        blocks_(CurrentFileBlocks()),
+  Checker(const Session& s, std::vector<std::string>& out, std::vector<IndexPair>* pairs)
+      : s_(s),
+        cur_(s.Current),
+        dos_(s.Dos()),
+        block_size_(s.BlockSize()),
+        blocks_(CurrentFileBlocks(s)),
         out_(out),
         pairs_(pairs) {}
 
   int16_t Run() {
-    if (PoolGeometry(descriptors_, data_start_) != kZvOk) {
+    if (PoolGeometry(s_, descriptors_, data_start_) != kZvOk) {
       Entry("the header's DescriptorsPerBlock " + std::to_string(descriptors_) + " leaves no pool data area");
       descriptors_ = 0;
     }
@@ -140,7 +142,7 @@ class Checker {
       return;
     }
     std::vector<uint8_t>& copy = *loaded;
-    const NodeCells node(copy);
+    const NodeCells node(copy, cur_);
     if (!node.IsNode()) {
       Report(block, "type " + std::to_string(node.Type()) + " where a node is expected");
       return;
@@ -167,7 +169,7 @@ class Checker {
                         std::to_string(cur_.LeafCapacity / 2));
     }
     for (int32_t i = 0; i + 1 < keys; ++i) {
-      if (CompareIndexKeys(node.Key(i), node.Key(i + 1)) >= 0)
+      if (CompareIndexKeys(s_, node.Key(i), node.Key(i + 1)) >= 0)
         Report(block, "key " + std::to_string(i + 2) + " does not sort after key " + std::to_string(i + 1));
     }
     const std::span<const uint8_t> bytes(copy);
@@ -208,11 +210,11 @@ class Checker {
       Subtree child;
       Visit(node.Ptr(i), block, depth + 1, child);
       if (!child.ok) continue;
-      if (i < keys && CompareIndexKeys(child.max.data(), node.Key(i)) != 0) {
+      if (i < keys && CompareIndexKeys(s_, child.max.data(), node.Key(i)) != 0) {
         Report(block, "separator " + std::to_string(i + 1) + " is not the greatest key of child " +
                           std::to_string(i) + " (block " + std::to_string(node.Ptr(i)) + ")");
       }
-      if (i > 0 && CompareIndexKeys(child.min.data(), node.Key(i - 1)) <= 0) {
+      if (i > 0 && CompareIndexKeys(s_, child.min.data(), node.Key(i - 1)) <= 0) {
         Report(block, "child " + std::to_string(i) + " (block " + std::to_string(node.Ptr(i)) +
                           ") holds a key not greater than separator " + std::to_string(i));
       }
@@ -286,7 +288,7 @@ class Checker {
     for (size_t i = 0; i < leaves_.size(); ++i) {
       std::vector<uint8_t>* b = Load(leaves_[i]);
       if (b == nullptr) continue;
-      const NodeCells leaf(*b);
+      const NodeCells leaf(*b, cur_);
       const int32_t want_prev = i > 0 ? leaves_[i - 1] : 0;
       const int32_t want_next = i + 1 < leaves_.size() ? leaves_[i + 1] : 0;
       if (leaf.PrevLeaf() != want_prev)
@@ -298,9 +300,9 @@ class Checker {
       if (want_next != 0) {
         std::vector<uint8_t>* n = Load(want_next);
         if (n == nullptr) continue;
-        const NodeCells next(*n);
+        const NodeCells next(*n, cur_);
         if (leaf.KeyCount() > 0 && next.KeyCount() > 0 &&
-            CompareIndexKeys(leaf.Key(leaf.KeyCount() - 1), next.Key(0)) >= 0) {
+            CompareIndexKeys(s_, leaf.Key(leaf.KeyCount() - 1), next.Key(0)) >= 0) {
           Report(want_next, "first key does not sort after the last key of the previous leaf " +
                                 std::to_string(leaves_[i]));
         }
@@ -352,6 +354,7 @@ class Checker {
     }
   }
 
+  const Session& s_;
   const CurrentIndexValues& cur_;
   int16_t dos_;
   int32_t block_size_;
@@ -371,22 +374,23 @@ class Checker {
 
 }  // namespace
 
-[[nodiscard]] int16_t CheckIndex(std::vector<std::string>& violations, std::vector<IndexPair>* pairs) {
+[[nodiscard]] int16_t CheckIndex(const Session& s, std::vector<std::string>& violations,
+                                 std::vector<IndexPair>* pairs) {
   if (pairs != nullptr) pairs->clear();
-  int16_t rc = CheckIndexGeometry();
+  int16_t rc = CheckIndexGeometry(s);
   if (rc == kZvNoSuchIndex) return rc;
   if (rc != kZvOk) {
-    violations.push_back("index entry " + PosText(Lib().Current.IndexEntryPos) + ": impossible key geometry");
+    violations.push_back("index entry " + PosText(s.Current.IndexEntryPos) + ": impossible key geometry");
     return kZvOk;
   }
   // A reader of the tree holds the header lock, as every writer of one does (see LockIndexEntry).
-  if ((rc = LockHeader()) != kZvOk) return rc;
-  rc = LockIndexEntry();
+  if ((rc = LockHeader(s)) != kZvOk) return rc;
+  rc = LockIndexEntry(s);
   if (rc == kZvOk) {
-    rc = Checker(violations, pairs).Run();
-    UnlockIndexEntry();
+    rc = Checker(s, violations, pairs).Run();
+    UnlockIndexEntry(s);
   }
-  UnlockHeader();
+  UnlockHeader(s);
   return rc;
 }
 

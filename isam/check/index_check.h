@@ -1,4 +1,4 @@
-// Consistency check of the current index: every invariant of its B+-tree, its duplicate lists and its
+// Consistency check of the session's index: every invariant of its B+-tree, its duplicate lists and its
 // block list, read straight from the file under the index-entry lock. Each violation is one line that
 // names the block and what is wrong; an empty list means the index is sound.
 //
@@ -24,6 +24,8 @@
 
 namespace zolva {
 
+struct Session;
+
 // One (key, record position) pair of an index.
 struct IndexPair {
   std::vector<uint8_t> key;
@@ -31,11 +33,11 @@ struct IndexPair {
   bool operator==(const IndexPair&) const = default;
 };
 
-// Checks the current index and appends its violations. When pairs is not null it receives every
+// Checks the session's index and appends its violations. When pairs is not null it receives every
 // (key, record position) pair in index order: keys ascending, for each key the leaf's record first and
 // then its duplicate list element by element. The status is that of the lock or of a read that failed
 // (the check then reports what it found up to there); damage is reported as violations, not as a status.
-[[nodiscard]] int16_t CheckIndex(std::vector<std::string>& violations,
+[[nodiscard]] int16_t CheckIndex(const Session& s, std::vector<std::string>& violations,
                                  std::vector<IndexPair>* pairs = nullptr);
 
 }  // namespace zolva

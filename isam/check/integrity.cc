@@ -7,6 +7,7 @@
 #include "isam/format/format.h"
 #include "isam/format/status.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 
 namespace zolva {
@@ -15,7 +16,8 @@ namespace {
 
 class Checker {
  public:
-  Checker() : handle_(Lib().File.DosHandle()), block_size_(Lib().File.FileBlockSize()) {
+  explicit Checker(const Session& s)
+      : handle_(s.Dos()), block_size_(s.BlockSize()), record_length_(s.RecordLength()) {
     blocks_ = FileBlockCount(handle_, block_size_);
   }
 
@@ -115,7 +117,7 @@ class Checker {
   }
 
   void CheckSlots(int32_t number, std::span<const uint8_t> block) {
-    const int32_t record_length = Lib().File.FileRecordLength();
+    const int32_t record_length = record_length_;
     if (record_length <= 0) return;
     const int32_t slots = SlotsPerBlock(block_size_, record_length);
     std::vector<bool> free(static_cast<size_t>(std::max(slots, 0)), false);
@@ -178,6 +180,7 @@ class Checker {
 
   int16_t handle_;
   int32_t block_size_;
+  int32_t record_length_;
   int32_t blocks_ = 0;
   std::map<int32_t, std::string> owner_;
   std::vector<int32_t> with_free_slots_;
@@ -186,8 +189,8 @@ class Checker {
 
 }  // namespace
 
-std::vector<IntegrityProblem> CheckBlockLists() {
-  return Checker().Run();
+std::vector<IntegrityProblem> CheckBlockLists(const Session& s) {
+  return Checker(s).Run();
 }
 
 }  // namespace zolva

@@ -17,6 +17,7 @@
 #include "isam/format/format.h"
 #include "isam/format/status.h"
 #include "isam/storage/block_copies.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/journal.h"
 #include "isam/storage/state.h"
@@ -227,9 +228,13 @@ FileCache::Copy* CopyOf(FileCache& c, int32_t block) {
 // Another program's operation was cut short (the header holds its tag): its journal records put back
 // what it had written. Without records for the tag (the journal was removed) only the tag is cleared.
 [[nodiscard]] int16_t RollBackFromJournal(FileCache& c, uint32_t tag) {
-  if (c.JournalName.empty()) return kZvListInconsistent;
+  if (c.JournalName.empty())
+    return Corrupt(kZvListInconsistent, 0,
+                   "the header holds a cut-short operation's tag and the file has no journal");
   std::vector<uint8_t> journal;
-  if (!ReadJournalFile(c.JournalName, journal)) return kZvBadBlock;
+  if (!ReadJournalFile(c.JournalName, journal))
+    return Corrupt(kZvBadBlock, 0,
+                   "the header holds a cut-short operation's tag and its journal cannot be read");
   const JournalContents contents = DecodeJournal(journal, tag);
   Forget(c);
   int16_t rc = ApplyUndo(c.DosHandle, contents.entries, contents.size_before);
@@ -764,9 +769,8 @@ void OffsetZeroLockReleased(int16_t dos_handle) {
   }
 }
 
-bool HoldsCurrentHeaderLock() {
-  const FileContext& file = Lib().File;
-  return file.FileBlockSize() > 0 && DosRegionLockCount(file.DosHandle(), 0, file.FileBlockSize()) > 0;
+bool HoldsHeaderLock(int16_t dos_handle, int32_t block_size) {
+  return block_size > 0 && DosRegionLockCount(dos_handle, 0, block_size) > 0;
 }
 
 bool CachedRead(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes, int16_t& rc) {

@@ -36,9 +36,9 @@ namespace zolva {
 void OffsetZeroLockTaken(int16_t dos_handle, int64_t length);
 void OffsetZeroLockReleased(int16_t dos_handle);
 
-// True when this program holds the header lock (0, BlockSize) of the current file (always false without
-// file sharing, when the DOS layer keeps no locks).
-bool HoldsCurrentHeaderLock();
+// True when this program holds the header lock (0, block_size) of the file open on dos_handle (always
+// false without file sharing, when the DOS layer keeps no locks).
+bool HoldsHeaderLock(int16_t dos_handle, int32_t block_size);
 
 // A read served from the copies: true when it was (rc is then its status), false when the caller must
 // read the file itself.

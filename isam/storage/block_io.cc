@@ -12,6 +12,7 @@
 #include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 
 namespace zolva {
@@ -27,7 +28,8 @@ bool UnlocksAfter(int16_t lock_mode) {
   return lock_mode == kLockWaitUnlock || lock_mode == kLockTimedUnlock || lock_mode == kUnlockOnly;
 }
 int32_t TimeoutFor(int16_t lock_mode) {
-  return lock_mode <= kLockWaitKeep ? kLockForever : Lib().LockTimeout;
+  // The lock time-out is the process's setting.
+  return lock_mode <= kLockWaitKeep ? kLockForever : ZvGetLockTimeout();
 }
 
 // The current file as this module needs it.
@@ -44,8 +46,8 @@ struct CurrentFile {
   int32_t Blocks() const { return FileBlockCount(handle, block_size); }
 };
 
-CurrentFile Current() {
-  return {Lib().File.DosHandle(), Lib().File.FileBlockSize()};
+CurrentFile FileOf(const Session& s) {
+  return {s.Dos(), s.BlockSize()};
 }
 
 // A region this call locked, released when the call ends.
@@ -128,7 +130,7 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   const int64_t own_start = f.BlockStart(block);
   // Every step visits another block, so a walk of more steps than the file has blocks is a cycle.
   for (int32_t steps = 0;; ++steps) {
-    if (steps > blocks) return kZvListLoop;
+    if (steps > blocks) return Corrupt(kZvListLoop, predecessor, "a block list is longer than the file");
     const bool inside_own = position >= own_start && position < own_start + f.block_size;
     HeldRegion link_lock;
     if (position != head_position && !inside_own) {
@@ -139,10 +141,15 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
     int16_t rc = ReadFileLong(f.handle, position, link);
     link_lock.Release();
     if (rc != kZvOk) return rc;
-    if (link < 1 || link > kMaxBlockNumber) return kZvListInconsistent;
-    if (link >= blocks) return kZvBadBlock;
+    if (link < 1 || link > kMaxBlockNumber)
+      return Corrupt(
+          kZvListInconsistent, predecessor,
+          "a block list ends at link " + std::to_string(link) + " before block " + std::to_string(block));
+    if (link >= blocks)
+      return Corrupt(kZvBadBlock, predecessor,
+                     "a block list links to block " + std::to_string(link) + " outside the file");
     if (link == block) break;
-    if (link == predecessor) return kZvListLoop;
+    if (link == predecessor) return Corrupt(kZvListLoop, predecessor, "a block of a list links to itself");
     predecessor = link;
     position = f.LinkPos(link);
   }
@@ -150,7 +157,7 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   int32_t own_link = 0;
   int16_t rc = ReadFileLong(f.handle, f.LinkPos(block), own_link);
   if (rc != kZvOk) return rc;
-  if (own_link == block) return kZvListLoop;
+  if (own_link == block) return Corrupt(kZvListLoop, block, "a block of a list links to itself");
 
   HeldRegion predecessor_lock;
   rc = predecessor_lock.Take(f.handle, f.BlockStart(predecessor), f.block_size, kLockForever);
@@ -162,12 +169,14 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   return CopyRegion(f.handle, position, f.LinkPos(block), kLinkBytes);
 }
 
-[[nodiscard]] int16_t LinkSingle(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode) {
-  const CurrentFile f = Current();
+[[nodiscard]] int16_t LinkSingle(const Session& s, int32_t block, int16_t type, int16_t link_flag,
+                                 int16_t lock_mode) {
+  const CurrentFile f = FileOf(s);
   int64_t head = 0;
   int64_t count = 0;
   SingleListFields(type, head, count);
-  if (block < 1 || block > kMaxBlockNumber || block >= f.Blocks()) return kZvBadBlock;
+  if (block < 1 || block > kMaxBlockNumber || block >= f.Blocks())
+    return Corrupt(kZvBadBlock, block, "a list's block " + std::to_string(block) + " is outside the file");
 
   HeldRegion block_lock;
   int16_t rc = kZvOk;
@@ -179,7 +188,8 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
     // A block that is the head already would end up linked to itself.
     int32_t old_head = 0;
     rc = ReadFileLong(f.handle, head, old_head);
-    if (rc == kZvOk && old_head == block) rc = kZvListInconsistent;
+    if (rc == kZvOk && old_head == block)
+      rc = Corrupt(kZvListInconsistent, block, "the block is the head of its list already");
     // With its own number in its link, the swap makes the block the head and gives it the old head.
     if (rc == kZvOk) rc = WriteFileLong(f.handle, f.LinkPos(block), block);
     if (rc == kZvOk) rc = SwapRegions(f.handle, head, f.LinkPos(block), kLinkBytes);
@@ -201,11 +211,12 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
 
 }  // namespace
 
-[[nodiscard]] int16_t TransferBlock(int32_t block, int16_t read_flag, int16_t lock_mode) {
-  const CurrentFile f = Current();
-  std::span<uint8_t> buffer = BlockBufferBytes();
+[[nodiscard]] int16_t TransferBlock(const Session& s, int32_t block, int16_t read_flag, int16_t lock_mode) {
+  const CurrentFile f = FileOf(s);
+  std::span<uint8_t> buffer = s.BlockBuffer();
   if (f.block_size <= 0 || buffer.size() < static_cast<size_t>(f.block_size)) return kZvInvalid;
-  if (block < 0 || block > kMaxBlockNumber) return kZvBadBlock;
+  if (block < 0 || block > kMaxBlockNumber)
+    return Corrupt(kZvBadBlock, block, "block number " + std::to_string(block) + " is beyond every file");
   const int64_t position = f.BlockStart(block);
   int16_t status = kZvOk;
   bool lock_failed = false;
@@ -216,17 +227,21 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   }
   if (status == kZvOk) {
     std::span<uint8_t> bytes = buffer.first(static_cast<size_t>(f.block_size));
-    status =
-        read_flag != 0 ? ReadFileBytes(f.handle, position, bytes) : WriteFileBytes(f.handle, position, bytes);
+    if (read_flag != 0) {
+      status =
+          NoteDamage(ReadFileBytes(f.handle, position, bytes), block, "the block lies beyond the file's end");
+    } else {
+      status = WriteFileBytes(f.handle, position, bytes);
+    }
   }
   // A lock that was refused is not released: the region may be another lock of the caller's.
   if (UnlocksAfter(lock_mode) && !lock_failed) UnlockRegion(f.handle, position, f.block_size);
   return status;
 }
 
-[[nodiscard]] int16_t AllocateBlock(int32_t& block) {
-  assert(HeaderLockHeldOrUnshared() && "blocks are allocated under the header lock");
-  const CurrentFile f = Current();
+[[nodiscard]] int16_t AllocateBlock(const Session& s, int32_t& block) {
+  assert(HeaderLockHeldOrUnshared(s) && "blocks are allocated under the header lock");
+  const CurrentFile f = FileOf(s);
   std::array<uint8_t, 8> free_list{};
   int16_t rc = ReadFileBytes(f.handle, header::kFreeListHead, free_list);
   if (rc != kZvOk) return rc;
@@ -235,68 +250,72 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
 
   int32_t chosen = 0;
   if (count > 0 && head != 0) {
+    if (head < 1 || head > kMaxBlockNumber || head >= f.Blocks())
+      return Corrupt(kZvBadBlock, 0, "the free list's head " + std::to_string(head) + " is outside the file");
     // LinkBlock checks that the head lies in the file and is a free block, so a damaged list never
     // hands out a block that is in use.
-    rc = LinkBlock(head, TypeCode(BlockType::kFree), 0, kLockTimedKeep);
+    rc = LinkBlock(s, head, TypeCode(BlockType::kFree), 0, kLockTimedKeep);
     if (rc != kZvOk) return rc;
     chosen = head;
   } else {
     chosen = f.Blocks();
-    if (chosen > kMaxBlockNumber) return kZvBadBlock;
-    rc = LockRegion(f.handle, f.BlockStart(chosen), f.block_size, Lib().LockTimeout);
+    if (chosen > kMaxBlockNumber) return kZvBadBlock;  // the file is full, not damaged
+    rc = LockRegion(f.handle, f.BlockStart(chosen), f.block_size, ZvGetLockTimeout());
     if (rc != kZvOk) return rc;
   }
-  std::span<uint8_t> buffer = BlockBufferBytes();
+  std::span<uint8_t> buffer = s.BlockBuffer();
   if (buffer.size() < static_cast<size_t>(f.block_size)) {
     rc = kZvInvalid;
   } else {
     FormatFreshBlock(buffer.first(static_cast<size_t>(f.block_size)), chosen);
-    rc = TransferBlock(chosen, 0, kNoLock);
+    rc = TransferBlock(s, chosen, 0, kNoLock);
   }
   UnlockRegion(f.handle, f.BlockStart(chosen), f.block_size);
   if (rc == kZvOk) block = chosen;
   return rc;
 }
 
-[[nodiscard]] int16_t ReleaseBlock(int32_t block) {
-  assert(HeaderLockHeldOrUnshared() && "blocks are released under the header lock");
-  const CurrentFile f = Current();
-  if (block < 1 || block > kMaxBlockNumber) return kZvBadBlock;
+[[nodiscard]] int16_t ReleaseBlock(const Session& s, int32_t block) {
+  assert(HeaderLockHeldOrUnshared(s) && "blocks are released under the header lock");
+  const CurrentFile f = FileOf(s);
+  if (block < 1 || block > kMaxBlockNumber || block - f.Blocks() > 1)
+    return Corrupt(kZvBadBlock, block,
+                   "a block to release, " + std::to_string(block) + ", is outside the file");
   const int32_t gap = block - f.Blocks();
-  if (gap > 1) return kZvBadBlock;
   if (gap == 1) {
-    LibraryState& lib = Lib();
-    const std::string& name =
-        lib.ValidHandle(lib.CurrentHandle) ? lib.CurrentSlot().FileNameOf : std::string();
+    const std::string& name = s.Slot() != nullptr ? s.Slot()->FileNameOf : std::string();
     if (DiskFreeBytes(name) < static_cast<int64_t>(gap) * f.block_size) return kZvShortWrite;
   }
   // Releasing the head of the free list again would overwrite its link and tie it to itself.
   int32_t head = 0;
   int16_t rc = ReadFileLong(f.handle, header::kFreeListHead, head);
   if (rc != kZvOk) return rc;
-  if (head == block) return kZvListInconsistent;
-  std::span<uint8_t> buffer = BlockBufferBytes();
+  if (head == block)
+    return Corrupt(kZvListInconsistent, block, "the block is the head of the free list already");
+  std::span<uint8_t> buffer = s.BlockBuffer();
   if (buffer.size() < static_cast<size_t>(f.block_size)) return kZvInvalid;
   FormatFreshBlock(buffer.first(static_cast<size_t>(f.block_size)), block);
-  rc = TransferBlock(block, 0, kNoLock);
+  rc = TransferBlock(s, block, 0, kNoLock);
   if (rc != kZvOk) return rc;
-  return LinkBlock(block, TypeCode(BlockType::kFree), 1, kNoLock);
+  return LinkBlock(s, block, TypeCode(BlockType::kFree), 1, kNoLock);
 }
 
-[[nodiscard]] int16_t LinkBlock(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode) {
+[[nodiscard]] int16_t LinkBlock(const Session& s, int32_t block, int16_t type, int16_t link_flag,
+                                int16_t lock_mode) {
   if (type == TypeCode(BlockType::kData))
-    return LinkDoubleListBlock(block, type, link_flag, lock_mode, DataList());
+    return LinkDoubleListBlock(s, block, type, link_flag, lock_mode, DataList());
   int64_t head = 0;
   int64_t count = 0;
   if (!SingleListFields(type, head, count)) return kZvBadBlockType;
-  return LinkSingle(block, type, link_flag, lock_mode);
+  return LinkSingle(s, block, type, link_flag, lock_mode);
 }
 
-[[nodiscard]] int16_t LinkDoubleListBlock(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode,
-                                          const DoubleList& list) {
-  const CurrentFile f = Current();
+[[nodiscard]] int16_t LinkDoubleListBlock(const Session& s, int32_t block, int16_t type, int16_t link_flag,
+                                          int16_t lock_mode, const DoubleList& list) {
+  const CurrentFile f = FileOf(s);
   const int32_t blocks = f.Blocks();
-  if (block < 1 || block > kMaxBlockNumber || block >= blocks) return kZvBadBlock;
+  if (block < 1 || block > kMaxBlockNumber || block >= blocks)
+    return Corrupt(kZvBadBlock, block, "a list's block " + std::to_string(block) + " is outside the file");
   const bool put_on = link_flag != 0;
   const int64_t last_field = list.ends_position;
   const int64_t first_field = list.ends_position + kLinkBytes;
@@ -312,7 +331,7 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   // The neighbours' block locks guard their links against another writer; every writer (and every
   // process that takes a block lock) holds the header lock first, so under it they add nothing but two
   // lock calls each (a pool block moves in the index's list on many updates and deletes).
-  const bool lock_neighbours = !HoldsCurrentHeaderLock();
+  const bool lock_neighbours = !HoldsHeaderLock(s.Dos(), s.BlockSize());
   auto body = [&]() -> int16_t {
     int32_t prev = 0;
     int32_t next = 0;
@@ -320,22 +339,31 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
     if (put_on) {
       rc = ReadLink(f, last_field, prev);
       if (rc != kZvOk) return rc;
-      if (prev < 0 || prev >= blocks) return kZvBadBlock;
-      if (prev == block) return kZvListInconsistent;  // already the last block
+      if (prev < 0 || prev >= blocks)
+        return Corrupt(kZvBadBlock, 0,
+                       "the last block of a list, " + std::to_string(prev) + ", is outside the file");
+      if (prev == block)
+        return Corrupt(kZvListInconsistent, block, "the block is the last of its list already");
     } else {
       rc = CheckType(f, block, type);
       if (rc != kZvOk) return rc;
       if ((rc = ReadLink(f, f.LinkPos(block), prev)) != kZvOk) return rc;
       if ((rc = ReadLink(f, f.NextLinkPos(block), next)) != kZvOk) return rc;
-      if (prev == block && next == block) return kZvListInconsistent;  // a fresh block, on no list
-      if (prev == block || next == block) return kZvListLoop;
-      if (prev < 0 || prev >= blocks || next < 0 || next >= blocks) return kZvBadBlock;
+      if (prev == block && next == block)  // a fresh block, on no list
+        return Corrupt(kZvListInconsistent, block, "the block is on no list");
+      if (prev == block || next == block) return Corrupt(kZvListLoop, block, "the block links to itself");
+      if (prev < 0 || prev >= blocks || next < 0 || next >= blocks)
+        return Corrupt(kZvBadBlock, block, "the block's list links lead outside the file");
       // The neighbours must point back at the block, or the relink would damage another list.
       int32_t back = 0;
       if ((rc = ReadLink(f, prev != 0 ? f.NextLinkPos(prev) : first_field, back)) != kZvOk) return rc;
-      if (back != block) return kZvListInconsistent;
+      if (back != block)
+        return Corrupt(kZvListInconsistent, prev,
+                       "the block before " + std::to_string(block) + " does not link to it");
       if ((rc = ReadLink(f, next != 0 ? f.LinkPos(next) : last_field, back)) != kZvOk) return rc;
-      if (back != block) return kZvListInconsistent;
+      if (back != block)
+        return Corrupt(kZvListInconsistent, next,
+                       "the block after " + std::to_string(block) + " does not link back to it");
     }
     // Link pairs: the first long is the previous (or last) link, the next one 4 bytes further.
     const int64_t prev_pair = prev != 0 ? f.LinkPos(prev) : last_field;
@@ -402,15 +430,15 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   return CopyRegion(dos_handle, pos_c + length, pos_b + length, length);
 }
 
-[[nodiscard]] int16_t ScanFreeSlots(int32_t& slots_per_block, int32_t& free_count, int32_t& remainder) {
-  return ScanFreeSlotsOf(BlockBufferBytes(), slots_per_block, free_count, remainder);
+[[nodiscard]] int16_t ScanFreeSlots(const Session& s, int32_t& slots_per_block, int32_t& free_count,
+                                    int32_t& remainder) {
+  return ScanFreeSlotsOf(s, s.BlockBuffer(), slots_per_block, free_count, remainder);
 }
 
-[[nodiscard]] int16_t ScanFreeSlotsOf(std::span<const uint8_t> block, int32_t& slots_per_block,
-                                      int32_t& free_count, int32_t& remainder) {
-  const FileContext& file = Lib().File;
-  const int32_t block_size = file.FileBlockSize();
-  const int32_t record_length = file.FileRecordLength();
+[[nodiscard]] int16_t ScanFreeSlotsOf(const Session& s, std::span<const uint8_t> block,
+                                      int32_t& slots_per_block, int32_t& free_count, int32_t& remainder) {
+  const int32_t block_size = s.BlockSize();
+  const int32_t record_length = s.RecordLength();
   slots_per_block = 0;
   free_count = 0;
   remainder = 0;
@@ -419,7 +447,7 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   slots_per_block = SlotsPerBlock(block_size, record_length);
   remainder = SlotRemainder(block_size, record_length);
 
-  std::span<uint8_t> bitmap = WorkBufferBytes();
+  std::span<uint8_t> bitmap = s.WorkBuffer();
   if (bitmap.size() < static_cast<size_t>(kMinBufferBytes)) return kZvInvalid;
   bitmap = bitmap.first(static_cast<size_t>(kMinBufferBytes));
   std::fill(bitmap.begin(), bitmap.end(), uint8_t{0});
@@ -438,9 +466,9 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   return kZvOk;
 }
 
-[[nodiscard]] int16_t IsSlotFree(int32_t slot_offset) {
-  const int32_t record_length = Lib().File.FileRecordLength();
-  std::span<uint8_t> bitmap = WorkBufferBytes();
+[[nodiscard]] int16_t IsSlotFree(const Session& s, int32_t slot_offset) {
+  const int32_t record_length = s.RecordLength();
+  std::span<uint8_t> bitmap = s.WorkBuffer();
   if (record_length <= 0 || slot_offset < static_cast<int32_t>(data_block::kSlots)) return 0;
   const int32_t k = SlotNumber(slot_offset, record_length);
   if (static_cast<size_t>(k / 8) >= std::min<size_t>(bitmap.size(), kMinBufferBytes)) return 0;

@@ -5,10 +5,10 @@
 // through the block copies of isam/storage/block_cache.h, which are checked against the file's change count
 // in every header-lock holding, so another process's change is always seen.
 //
-// All operations work on the current file (Lib().File) and report a status (status.h). Every link read
-// from the file is checked before it is followed: a block number outside the file is -16, a block of the
-// wrong type -11, a block missing from its list -19, and a link back to itself or a list walk longer than
-// the file has blocks -28.
+// All operations work on the file of the session they are given (isam/storage/session.h) and report a status
+// (status.h). Every link read from the file is checked before it is followed: a block number outside the file
+// is -16, a block of the wrong type -11, a block missing from its list -19, and a link back to itself or a
+// list walk longer than the file has blocks -28.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +18,8 @@
 #include "isam/format/format.h"
 
 namespace zolva {
+
+struct Session;
 
 // How TransferBlock and LinkBlock lock the block's region (block * BlockSize, BlockSize).
 enum LockMode : int16_t {
@@ -31,17 +33,18 @@ enum LockMode : int16_t {
 // Any other mode value behaves like kNoLock.
 
 // Reads block into BlockBuffer (read_flag nonzero) or writes BlockBuffer to block.
-[[nodiscard]] int16_t TransferBlock(int32_t block, int16_t read_flag, int16_t lock_mode);
+[[nodiscard]] int16_t TransferBlock(const Session& s, int32_t block, int16_t read_flag, int16_t lock_mode);
 
 // Obtains a block (the head of the free list, else the first block past the end of the file) and writes
 // it as a fresh block. The caller holds the header lock.
-[[nodiscard]] int16_t AllocateBlock(int32_t& block);
+[[nodiscard]] int16_t AllocateBlock(const Session& s, int32_t& block);
 // Makes block a fresh free block at the head of the free list. The caller holds the header lock.
-[[nodiscard]] int16_t ReleaseBlock(int32_t block);
+[[nodiscard]] int16_t ReleaseBlock(const Session& s, int32_t block);
 
 // Puts block on (link_flag nonzero) or takes it off the list of the given type (-1 free, 1 dictionary,
 // 3 data, 5 extension), then adjusts the list count and writes the type into the block.
-[[nodiscard]] int16_t LinkBlock(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode);
+[[nodiscard]] int16_t LinkBlock(const Session& s, int32_t block, int16_t type, int16_t link_flag,
+                                int16_t lock_mode);
 
 // A doubly linked block list: the list-end pair (the LAST block, then 4 bytes further the FIRST block)
 // at a file position, and an optional count. The data list is one (header 114/118, count 122); each
@@ -55,8 +58,8 @@ inline DoubleList DataList() {
 }
 // The data-list case of LinkBlock for any doubly linked list: appends block at the end or takes it off,
 // then writes `type` into it. On taking off, the block must hold that type.
-[[nodiscard]] int16_t LinkDoubleListBlock(int32_t block, int16_t type, int16_t link_flag, int16_t lock_mode,
-                                          const DoubleList& list);
+[[nodiscard]] int16_t LinkDoubleListBlock(const Session& s, int32_t block, int16_t type, int16_t link_flag,
+                                          int16_t lock_mode, const DoubleList& list);
 
 // Exchange or copy `length` bytes between file positions.
 [[nodiscard]] int16_t SwapRegions(int16_t dos_handle, int64_t pos_a, int64_t pos_b, int32_t length);
@@ -71,12 +74,13 @@ inline DoubleList DataList() {
 // Marks the free slots of the data block in BlockBuffer in the WorkBuffer bitmap (bit k % 8 of byte
 // k / 8 for slot k). A free-slot chain that leaves the block's slots is -19; one that comes back to a
 // slot already seen is -28.
-[[nodiscard]] int16_t ScanFreeSlots(int32_t& slots_per_block, int32_t& free_count, int32_t& remainder);
+[[nodiscard]] int16_t ScanFreeSlots(const Session& s, int32_t& slots_per_block, int32_t& free_count,
+                                    int32_t& remainder);
 // The same for the data block in `block` (a block copy read in place, for instance).
-[[nodiscard]] int16_t ScanFreeSlotsOf(std::span<const uint8_t> block, int32_t& slots_per_block,
-                                      int32_t& free_count, int32_t& remainder);
+[[nodiscard]] int16_t ScanFreeSlotsOf(const Session& s, std::span<const uint8_t> block,
+                                      int32_t& slots_per_block, int32_t& free_count, int32_t& remainder);
 // -1 when the slot at slot_offset was free in the last ScanFreeSlots, else 0.
-[[nodiscard]] int16_t IsSlotFree(int32_t slot_offset);
+[[nodiscard]] int16_t IsSlotFree(const Session& s, int32_t slot_offset);
 
 // Makes the memory block in buffer_slot hold at least size bytes (it only ever grows).
 [[nodiscard]] int16_t EnsureBuffer(int16_t& buffer_slot, int32_t size, int16_t memory_mode);

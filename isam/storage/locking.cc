@@ -7,6 +7,7 @@
 #include "isam/format/status.h"
 #include "isam/storage/block_cache.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "platform/clock.h"
 #include "platform/console_keyboard.h"
@@ -148,10 +149,10 @@ int32_t ZvSetLockTimeout(int32_t ticks) {
   return Lib().LockTimeout;
 }
 
-[[nodiscard]] int16_t RememberLock(BlockPos record_pos) {
-  LibraryState& lib = Lib();
-  if (!lib.ValidHandle(lib.CurrentHandle)) return kZvBadHandle;
-  HandleSlot& slot = lib.CurrentSlot();
+[[nodiscard]] int16_t RememberLock(const Session& s, BlockPos record_pos) {
+  HandleSlot* const selected = s.Slot();
+  if (selected == nullptr) return kZvBadHandle;
+  HandleSlot& slot = *selected;
   if (slot.LockListCount > kLockListLastCell) return kZvLockListOverflow;
   auto cell = std::find(slot.LockList.begin(), slot.LockList.end(), 0);
   if (cell == slot.LockList.end()) return kZvLockListFull;
@@ -160,10 +161,10 @@ int32_t ZvSetLockTimeout(int32_t ticks) {
   return kZvOk;
 }
 
-[[nodiscard]] int16_t ForgetLock(BlockPos record_pos) {
-  LibraryState& lib = Lib();
-  if (!lib.ValidHandle(lib.CurrentHandle)) return kZvBadHandle;
-  HandleSlot& slot = lib.CurrentSlot();
+[[nodiscard]] int16_t ForgetLock(const Session& s, BlockPos record_pos) {
+  HandleSlot* const selected = s.Slot();
+  if (selected == nullptr) return kZvBadHandle;
+  HandleSlot& slot = *selected;
   auto cell = std::find(slot.LockList.begin(), slot.LockList.end(), record_pos);
   if (record_pos == 0 || cell == slot.LockList.end()) return kZvNotInLockList;
   *cell = 0;
@@ -173,61 +174,62 @@ int32_t ZvSetLockTimeout(int32_t ticks) {
 
 namespace {
 
-int64_t LockWordPosition(BlockPos record_pos) {
-  return FilePositionOf(record_pos, Lib().File.FileBlockSize()) + static_cast<int64_t>(slot::kLockWord);
+int64_t LockWordPosition(int32_t block_size, BlockPos record_pos) {
+  return FilePositionOf(record_pos, block_size) + static_cast<int64_t>(slot::kLockWord);
 }
 
 // Takes one lock away from the record's lock word: a value below 1 counts as 1, the result is never
 // below 0.
-[[nodiscard]] int16_t DecrementLockWord(int16_t dos_handle, BlockPos record_pos) {
+[[nodiscard]] int16_t DecrementLockWord(const Session& s, BlockPos record_pos) {
+  const int64_t at = LockWordPosition(s.BlockSize(), record_pos);
   int16_t word = 0;
-  int16_t rc = ReadFileWord(dos_handle, LockWordPosition(record_pos), word);
+  int16_t rc = ReadFileWord(s.Dos(), at, word);
   if (rc != kZvOk) return rc;
   word = static_cast<int16_t>(std::max<int16_t>(word, 1) - 1);
-  return WriteFileWord(dos_handle, LockWordPosition(record_pos), word);
+  return WriteFileWord(s.Dos(), at, word);
 }
 
 }  // namespace
 
-bool HeaderLockHeldOrUnshared() {
-  return DosSharingMode() == kSharingNone || HoldsCurrentHeaderLock();
+bool HeaderLockHeldOrUnshared(const Session& s) {
+  return DosSharingMode() == kSharingNone || HoldsHeaderLock(s.Dos(), s.BlockSize());
 }
 
-[[nodiscard]] int16_t LockRecord(BlockPos record_pos) {
-  assert(HeaderLockHeldOrUnshared() && "a record lock word changes under the header lock");
+[[nodiscard]] int16_t LockRecord(const Session& s, BlockPos record_pos) {
+  assert(HeaderLockHeldOrUnshared(s) && "a record lock word changes under the header lock");
   if (record_pos == 0) return kZvInvalid;
-  int16_t rc = RememberLock(record_pos);
+  int16_t rc = RememberLock(s, record_pos);
   if (rc != kZvOk) return rc;
-  const int16_t dos_handle = Lib().File.DosHandle();
+  const int64_t at = LockWordPosition(s.BlockSize(), record_pos);
   int16_t word = 0;
-  rc = ReadFileWord(dos_handle, LockWordPosition(record_pos), word);
+  rc = ReadFileWord(s.Dos(), at, word);
   if (rc == kZvOk) {
     // A free slot holds -1 here; it counts as unlocked.
     word = static_cast<int16_t>(std::max<int16_t>(word, 0) + 1);
-    rc = WriteFileWord(dos_handle, LockWordPosition(record_pos), word);
+    rc = WriteFileWord(s.Dos(), at, word);
   }
   // The list must not claim a lock that the file does not hold (the position was remembered just above,
   // so forgetting it cannot fail).
-  if (rc != kZvOk) static_cast<void>(ForgetLock(record_pos));
+  if (rc != kZvOk) static_cast<void>(ForgetLock(s, record_pos));
   return rc;
 }
 
-[[nodiscard]] int16_t UnlockRecord(BlockPos record_pos) {
-  assert(HeaderLockHeldOrUnshared() && "a record lock word changes under the header lock");
+[[nodiscard]] int16_t UnlockRecord(const Session& s, BlockPos record_pos) {
+  assert(HeaderLockHeldOrUnshared(s) && "a record lock word changes under the header lock");
   if (record_pos == 0) return kZvInvalid;
   // Only a lock that this handle holds is taken away from the lock word; otherwise another handle's
   // lock would be released.
-  int16_t rc = ForgetLock(record_pos);
+  int16_t rc = ForgetLock(s, record_pos);
   if (rc != kZvOk) return rc;
-  return DecrementLockWord(Lib().File.DosHandle(), record_pos);
+  return DecrementLockWord(s, record_pos);
 }
 
-[[nodiscard]] int16_t UnlockAllRecords() {
-  LibraryState& lib = Lib();
-  if (!lib.ValidHandle(lib.CurrentHandle)) return kZvBadHandle;
-  HandleSlot& slot = lib.CurrentSlot();
-  const int16_t dos_handle = lib.File.DosHandle();
-  const int32_t block_size = lib.File.FileBlockSize();
+[[nodiscard]] int16_t UnlockAllRecords(const Session& s) {
+  HandleSlot* const selected = s.Slot();
+  if (selected == nullptr) return kZvBadHandle;
+  HandleSlot& slot = *selected;
+  const int16_t dos_handle = s.Dos();
+  const int32_t block_size = s.BlockSize();
   if (slot.LockListCount == 0 &&
       std::all_of(slot.LockList.begin(), slot.LockList.end(), [](int32_t cell) { return cell == 0; })) {
     return kZvOk;
@@ -241,10 +243,10 @@ bool HeaderLockHeldOrUnshared() {
     if (cell == 0) continue;
     const BlockPos record_pos = cell;
     cell = 0;
-    const int64_t word_pos = LockWordPosition(record_pos);
+    const int64_t word_pos = LockWordPosition(block_size, record_pos);
     rc = LockRegion(dos_handle, word_pos, block_size, kLockForever);
     if (rc != kZvOk) break;
-    rc = DecrementLockWord(dos_handle, record_pos);
+    rc = DecrementLockWord(s, record_pos);
     UnlockRegion(dos_handle, word_pos, block_size);
     if (rc != kZvOk) break;
   }

@@ -23,6 +23,8 @@
 
 namespace zolva {
 
+struct Session;
+
 // Time-outs of LockRegion, in BIOS ticks.
 inline constexpr int32_t kLockOnce = 0;
 inline constexpr int32_t kLockForever = -1;
@@ -53,21 +55,21 @@ int32_t ZvGetLockTimeout();
 // Stores ticks clamped to 18..1572480 and returns the value stored.
 int32_t ZvSetLockTimeout(int32_t ticks);
 
-// The current handle's lock list: -30 when the count already exceeds the last cell, 226 when no cell is
+// The session's handle's lock list: -30 when the count already exceeds the last cell, 226 when no cell is
 // free; 225 when no cell holds the position.
-[[nodiscard]] int16_t RememberLock(BlockPos record_pos);
-[[nodiscard]] int16_t ForgetLock(BlockPos record_pos);
+[[nodiscard]] int16_t RememberLock(const Session& s, BlockPos record_pos);
+[[nodiscard]] int16_t ForgetLock(const Session& s, BlockPos record_pos);
 
 // The invariant behind "the caller holds the header lock", for assertions of the debug and sanitizer
-// builds: this program holds the current file's header lock, or file sharing is off (no lock is kept).
-bool HeaderLockHeldOrUnshared();
+// builds: this program holds the header lock of the session's file, or file sharing is off (no lock is kept).
+bool HeaderLockHeldOrUnshared(const Session& s);
 
-// The record lock word of the current file at record_pos (the caller holds the header lock and the
-// record's block lock): Lock adds one to it and remembers the record in the current handle's list,
+// The record lock word of the session's file at record_pos (the caller holds the header lock and the
+// record's block lock): Lock adds one to it and remembers the record in the session's handle's list,
 // Unlock forgets it and takes one away. -254 for position 0.
-[[nodiscard]] int16_t LockRecord(BlockPos record_pos);
-[[nodiscard]] int16_t UnlockRecord(BlockPos record_pos);
-// Releases every record lock of the current handle, each under its record-word lock.
-[[nodiscard]] int16_t UnlockAllRecords();
+[[nodiscard]] int16_t LockRecord(const Session& s, BlockPos record_pos);
+[[nodiscard]] int16_t UnlockRecord(const Session& s, BlockPos record_pos);
+// Releases every record lock of the session's handle, each under its record-word lock.
+[[nodiscard]] int16_t UnlockAllRecords(const Session& s);
 
 }  // namespace zolva

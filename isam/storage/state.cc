@@ -58,20 +58,18 @@ void ResetHandleTable(int16_t max_handles) {
   lib.LockTimeout = kDefaultLockTimeout;
 }
 
-namespace {
-std::span<uint8_t> MappedBlock(int16_t block) {
+std::span<uint8_t> MemoryBlockBytes(int16_t block) {
   if (block == 0) return {};
   void* at = MemMap(block);
   if (at == nullptr) return {};
   return {static_cast<uint8_t*>(at), static_cast<size_t>(MemBlockSize(block))};
 }
-}  // namespace
 
 std::span<uint8_t> BlockBufferBytes() {
-  return MappedBlock(Lib().BlockBuffer);
+  return MemoryBlockBytes(Lib().BlockBuffer);
 }
 std::span<uint8_t> WorkBufferBytes() {
-  return MappedBlock(Lib().WorkBuffer);
+  return MemoryBlockBytes(Lib().WorkBuffer);
 }
 
 }  // namespace zolva

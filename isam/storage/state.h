@@ -139,24 +139,14 @@ inline LibraryState& Lib() {
   return library_state;
 }
 
-// The current file's DOS handle, block size and record length, from the current FileContext.
-[[nodiscard]] inline int16_t CurrentDos() {
-  return library_state.File.DosHandle();
-}
-inline int32_t CurrentBlockSize() {
-  return library_state.File.FileBlockSize();
-}
-inline int32_t CurrentRecordLength() {
-  return library_state.File.FileRecordLength();
-}
-
 // Builds an empty handle table of `max_handles` slots with empty lock lists, empties the current state and
 // the caches and restores the default lock time-out. Settings (SignatureText, BufferMemoryMode) and the
 // buffers are left to the caller.
 void ResetHandleTable(int16_t max_handles);
 
-// The bytes of BlockBuffer and WorkBuffer (empty spans while they are not allocated). A span is valid
-// until the next memory-block call of the DOS services layer.
+// The bytes of a memory block of the DOS services layer, of BlockBuffer and of WorkBuffer (empty spans
+// while they are not allocated). A span is valid until the next memory-block call of that layer.
+std::span<uint8_t> MemoryBlockBytes(int16_t block);
 std::span<uint8_t> BlockBufferBytes();
 std::span<uint8_t> WorkBufferBytes();
 

@@ -15,6 +15,7 @@
 #include "isam/storage/block_io.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 
 namespace zolva::testing {
@@ -126,7 +127,7 @@ std::span<const uint8_t> DiskView::Block(int32_t n) const {
 
 std::string ListProblems() {
   std::string text;
-  for (const IntegrityProblem& p : CheckBlockLists())
+  for (const IntegrityProblem& p : CheckBlockLists(SelectedSession()))
     text += "block " + std::to_string(p.block) + ": " + p.what + "\n";
   return text;
 }

@@ -5,6 +5,7 @@
 #include "dosio/dosio.h"
 #include "isam/format/status.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_select.h"
 #include "isam/tree/tree_delete.h"
@@ -73,7 +74,7 @@ void IndexTest::Create(int32_t block_size, std::vector<IndexDefinition> indexes)
   block_size_ = block_size;
   WriteIndexFile(path_, block_size, indexes);
   ASSERT_EQ(session_.Attach(1, path_), kZvOk);
-  ASSERT_EQ(SelectIndex(indexes.front().name), kZvOk);
+  ASSERT_EQ(SelectIndex(SelectedSession(), indexes.front().name), kZvOk);
 }
 
 void IndexTest::Create(int32_t block_size, std::vector<KeySegment> segments, bool unique,
@@ -83,30 +84,30 @@ void IndexTest::Create(int32_t block_size, std::vector<KeySegment> segments, boo
 
 int16_t IndexTest::Insert(const std::vector<uint8_t>& key, BlockPos record) {
   EXPECT_EQ(key.size(), static_cast<size_t>(Lib().Current.CurKeyLength));
-  if (under_header_lock_ && LockHeader() != kZvOk) return kZvLockFailed;
-  const int16_t rc = InsertKey(key.data(), record);
-  if (under_header_lock_) UnlockHeader();
+  if (under_header_lock_ && LockHeader(SelectedSession()) != kZvOk) return kZvLockFailed;
+  const int16_t rc = InsertKey(SelectedSession(), key.data(), record);
+  if (under_header_lock_) UnlockHeader(SelectedSession());
   return rc;
 }
 
 int16_t IndexTest::Delete(const std::vector<uint8_t>& key, BlockPos record) {
   EXPECT_EQ(key.size(), static_cast<size_t>(Lib().Current.CurKeyLength));
-  if (under_header_lock_ && LockHeader() != kZvOk) return kZvLockFailed;
-  const int16_t rc = DeleteKey(key.data(), record);
-  if (under_header_lock_) UnlockHeader();
+  if (under_header_lock_ && LockHeader(SelectedSession()) != kZvOk) return kZvLockFailed;
+  const int16_t rc = DeleteKey(SelectedSession(), key.data(), record);
+  if (under_header_lock_) UnlockHeader(SelectedSession());
   return rc;
 }
 
 std::vector<std::string> IndexTest::Violations() {
   std::vector<std::string> violations;
-  EXPECT_EQ(CheckIndex(violations), kZvOk);
+  EXPECT_EQ(CheckIndex(SelectedSession(), violations), kZvOk);
   return violations;
 }
 
 std::vector<IndexPair> IndexTest::Pairs() {
   std::vector<std::string> violations;
   std::vector<IndexPair> pairs;
-  EXPECT_EQ(CheckIndex(violations, &pairs), kZvOk);
+  EXPECT_EQ(CheckIndex(SelectedSession(), violations, &pairs), kZvOk);
   return pairs;
 }
 

@@ -2,13 +2,16 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "dosio/dosio.h"
 #include "isam/format/status.h"
 #include "isam/storage/block_cache.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_blocks.h"
 #include "isam/tree/index_select.h"
@@ -20,8 +23,16 @@ namespace {
 
 constexpr int32_t kPositionBytes = 4;
 
-int64_t PosInFile(BlockPos pos, size_t field) {
-  return FilePositionOf(pos, CurrentBlockSize()) + static_cast<int64_t>(field);
+// What a duplicate list walk that never ends reports: it has more elements than the file has blocks.
+constexpr const char* kListTooLong = "a duplicate list is longer than the file";
+constexpr const char* kBadUnused = "the pool block's unused byte count is impossible";
+
+std::string PositionText(BlockPos pos) {
+  return std::to_string(BlockOfPos(pos)) + ":" + std::to_string(OffsetOfPos(pos));
+}
+
+int64_t PosInFile(const Session& s, BlockPos pos, size_t field) {
+  return FilePositionOf(pos, s.BlockSize()) + static_cast<int64_t>(field);
 }
 
 int32_t ElementCrc(const uint8_t* data, int32_t bytes) {
@@ -54,16 +65,16 @@ void StoreDescriptor(std::span<uint8_t> block, int32_t offset, const DupElement&
 }
 
 // Writes ElemSeq = first_seq, first_seq + 1, ... into the elements from `from` to the end of the list.
-[[nodiscard]] int16_t RenumberFrom(BlockPos from, int16_t first_seq) {
+[[nodiscard]] int16_t RenumberFrom(const Session& s, BlockPos from, int16_t first_seq) {
   BlockPos at = from;
   int16_t seq = first_seq;
   for (int32_t n = 0; at != 0; ++n) {
-    if (n > MaxListElements()) return kZvBadBlock;
+    if (n > MaxListElements(s)) return Corrupt(kZvBadBlock, BlockOfPos(at), kListTooLong);
     DupElement e;
-    int16_t rc = ReadDupElement(at, e);
+    int16_t rc = ReadDupElement(s, at, e);
     if (rc != kZvOk) return rc;
     if (e.seq != seq) {
-      rc = WriteFileWord(CurrentDos(), PosInFile(at, element::kSeq), seq);
+      rc = WriteFileWord(s.Dos(), PosInFile(s, at, element::kSeq), seq);
       if (rc != kZvOk) return rc;
     }
     ++seq;
@@ -84,9 +95,9 @@ bool TakesNewList(std::span<const uint8_t> block, int32_t descriptors) {
 
 // Keeps the order of the index's block list (isam/tree/index_blocks.h) after positions left a pool
 // block: one that could not take a new list and now can goes to the end.
-[[nodiscard]] int16_t KeepPoolOrder(int32_t block, bool could_before, bool can_now) {
+[[nodiscard]] int16_t KeepPoolOrder(const Session& s, int32_t block, bool could_before, bool can_now) {
   if (could_before || !can_now) return kZvOk;
-  return MoveIndexBlock(block, TypeCode(BlockType::kDupPool), true);
+  return MoveIndexBlock(s, block, TypeCode(BlockType::kDupPool), true);
 }
 
 // Pool blocks at the end of the list that cannot take a new list are moved to the front when the search
@@ -95,38 +106,42 @@ constexpr int kFullBlocksMovedPerSearch = 4;
 
 }  // namespace
 
-[[nodiscard]] int16_t PoolGeometry(int32_t& descriptors, int32_t& data_start) {
-  descriptors = Lib().File.FileDescriptors();
+[[nodiscard]] int16_t PoolGeometry(const Session& s, int32_t& descriptors, int32_t& data_start) {
+  descriptors = s.File.FileDescriptors();
   data_start = 0;
-  if (descriptors < 1 || descriptors > CurrentBlockSize() / static_cast<int32_t>(element::kSize))
-    return kZvBadBlock;
+  if (descriptors < 1 || descriptors > s.BlockSize() / static_cast<int32_t>(element::kSize) ||
+      PoolDataStart(descriptors) + kPositionBytes > s.BlockSize()) {
+    return Corrupt(
+        kZvBadBlock, 0,
+        "the header's DescriptorsPerBlock " + std::to_string(descriptors) + " does not fit a block");
+  }
   data_start = PoolDataStart(descriptors);
-  if (data_start + kPositionBytes > CurrentBlockSize()) return kZvBadBlock;
   return kZvOk;
 }
 
-int32_t MaxListElements() {
-  return CurrentFileBlocks();
+int32_t MaxListElements(const Session& s) {
+  return CurrentFileBlocks(s);
 }
 
-[[nodiscard]] int16_t ReadDupElement(BlockPos pos, DupElement& e) {
+[[nodiscard]] int16_t ReadDupElement(const Session& s, BlockPos pos, DupElement& e) {
   e = DupElement{};
   int32_t descriptors = 0;
   int32_t data_start = 0;
-  int16_t rc = PoolGeometry(descriptors, data_start);
+  int16_t rc = PoolGeometry(s, descriptors, data_start);
   if (rc != kZvOk) return rc;
   const int32_t block = BlockOfPos(pos);
   const int32_t offset = OffsetOfPos(pos);
   const int32_t rel = offset - static_cast<int32_t>(pool_block::kDescriptors);
-  if (!BlockInFile(block) || rel < 0 || rel % static_cast<int32_t>(element::kSize) != 0 ||
+  if (!BlockInFile(s, block) || rel < 0 || rel % static_cast<int32_t>(element::kSize) != 0 ||
       rel / static_cast<int32_t>(element::kSize) >= descriptors) {
-    return kZvBadBlock;
+    return Corrupt(kZvBadBlock, block,
+                   "a duplicate list element " + PositionText(pos) + " is not a descriptor");
   }
   std::array<uint8_t, pool_block::kDescriptors> head{};
-  rc = ReadFileBytes(CurrentDos(), BlockFilePosition(block, CurrentBlockSize()), head);
+  rc = ReadFileBytes(s.Dos(), BlockFilePosition(block, s.BlockSize()), head);
   if (rc != kZvOk) return rc;
   std::array<uint8_t, element::kSize> d{};
-  rc = ReadFileBytes(CurrentDos(), PosInFile(pos, 0), d);
+  rc = ReadFileBytes(s.Dos(), PosInFile(s, pos, 0), d);
   if (rc != kZvOk) return rc;
   e.pos = pos;
   e.block_unused = LoadLong(head, pool_block::kUnusedBytes);
@@ -137,16 +152,16 @@ int32_t MaxListElements() {
   e.crc = LoadLong(d, element::kCrc);
   e.total = LoadLong(d, element::kTotal);
   e.seq = LoadWord(d, element::kSeq);
-  const int64_t used_end = static_cast<int64_t>(CurrentBlockSize()) - e.block_unused;
+  const int64_t used_end = static_cast<int64_t>(s.BlockSize()) - e.block_unused;
   if (LoadWord(head, block_header::kType) != TypeCode(BlockType::kDupPool) || e.prev == 0 ||
       e.block_unused < 0 || used_end < data_start || e.data < data_start || e.bytes < 0 ||
       e.bytes % kPositionBytes != 0 || e.data > used_end - e.bytes) {
-    return kZvBadBlock;
+    return Corrupt(kZvBadBlock, block, "the duplicate list element " + PositionText(pos) + " is damaged");
   }
   return kZvOk;
 }
 
-[[nodiscard]] int16_t FindInDupList(BlockPos head, BlockPos target, BlockPos& elem_pos,
+[[nodiscard]] int16_t FindInDupList(const Session& s, BlockPos head, BlockPos target, BlockPos& elem_pos,
                                     int32_t& byte_offset) {
   elem_pos = 0;
   byte_offset = 0;
@@ -154,16 +169,16 @@ int32_t MaxListElements() {
   std::vector<uint8_t> data;
   BlockPos at = head;
   for (int32_t n = 0; at != 0; ++n) {
-    if (n > MaxListElements()) return kZvBadBlock;
+    if (n > MaxListElements(s)) return Corrupt(kZvBadBlock, BlockOfPos(at), kListTooLong);
     DupElement e;
-    int16_t rc = ReadDupElement(at, e);
+    int16_t rc = ReadDupElement(s, at, e);
     if (rc != kZvOk) return rc;
     data.resize(static_cast<size_t>(e.bytes));
-    rc = ReadFileBytes(CurrentDos(), BlockFilePosition(BlockOfPos(at), CurrentBlockSize()) + e.data, data);
+    rc = ReadFileBytes(s.Dos(), BlockFilePosition(BlockOfPos(at), s.BlockSize()) + e.data, data);
     if (rc != kZvOk) return rc;
     for (int32_t i = 0; i < e.bytes; i += kPositionBytes) {
       const int32_t pos = LoadLong(data, static_cast<size_t>(i));
-      if (pos == 0) return kZvBadBlock;
+      if (pos == 0) return Corrupt(kZvBadBlock, BlockOfPos(at), "a duplicate list holds record position 0");
       if (pos == target) {
         elem_pos = at;
         byte_offset = i;
@@ -175,55 +190,59 @@ int32_t MaxListElements() {
   return kZvInvalid;
 }
 
-[[nodiscard]] int16_t FindFreeDescriptor(int32_t block, int32_t& number, int32_t& offset) {
+[[nodiscard]] int16_t FindFreeDescriptor(const Session& s, int32_t block, int32_t& number, int32_t& offset) {
   number = -1;
   offset = 0;
   int32_t descriptors = 0;
   int32_t data_start = 0;
-  int16_t rc = PoolGeometry(descriptors, data_start);
+  int16_t rc = PoolGeometry(s, descriptors, data_start);
   if (rc != kZvOk) return rc;
-  if (!BlockInFile(block)) return kZvBadBlock;
+  if (!BlockInFile(s, block))
+    return Corrupt(kZvBadBlock, block, "a pool block " + std::to_string(block) + " is outside the file");
   // The descriptors are scanned in the block's copy when there is one; the block is read into BlockBuffer
   // when one is free (its caller starts the new list there) or when there is no copy.
-  std::span<const uint8_t> b = CachedBlockView(CurrentDos(), block);
-  const bool in_copy = b.size() == static_cast<size_t>(CurrentBlockSize());
+  std::span<const uint8_t> b = CachedBlockView(s.Dos(), block);
+  const bool in_copy = b.size() == static_cast<size_t>(s.BlockSize());
   if (!in_copy) {
-    if ((rc = TransferBlock(block, 1, kNoLock)) != kZvOk) return rc;
-    b = NodeBuffer();
+    if ((rc = TransferBlock(s, block, 1, kNoLock)) != kZvOk) return rc;
+    b = NodeBuffer(s);
   }
-  if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kDupPool)) return kZvBadBlock;
+  if (LoadWord(b, block_header::kType) != TypeCode(BlockType::kDupPool))
+    return Corrupt(kZvBadBlock, block, "the block is not a duplicate pool block");
   for (int32_t k = 0; k < descriptors; ++k) {
-    if (static_cast<size_t>(DescriptorOffset(k)) + element::kPrev + 4 > b.size()) return kZvBadBlock;
+    if (static_cast<size_t>(DescriptorOffset(k)) + element::kPrev + 4 > b.size())
+      return Corrupt(kZvBadBlock, block, "the pool block's descriptors do not fit it");
     if (LoadLong(b, static_cast<size_t>(DescriptorOffset(k)) + element::kPrev) == 0) {
       number = k;
       offset = DescriptorOffset(k);
-      return in_copy ? TransferBlock(block, 1, kNoLock) : kZvOk;
+      return in_copy ? TransferBlock(s, block, 1, kNoLock) : kZvOk;
     }
   }
   return kZvOk;
 }
 
-[[nodiscard]] int16_t NewPoolBlock(int32_t& block) {
+[[nodiscard]] int16_t NewPoolBlock(const Session& s, int32_t& block) {
   block = 0;
   int32_t descriptors = 0;
   int32_t data_start = 0;
-  int16_t rc = PoolGeometry(descriptors, data_start);
+  int16_t rc = PoolGeometry(s, descriptors, data_start);
   if (rc != kZvOk) return rc;
-  rc = LockHeader();
+  rc = LockHeader(s);
   if (rc != kZvOk) return rc;
   int32_t fresh = 0;
-  rc = AllocateIndexBlock(TypeCode(BlockType::kDupPool), fresh);
-  if (rc == kZvOk) rc = TransferBlock(fresh, 1, kNoLock);
+  rc = AllocateIndexBlock(s, TypeCode(BlockType::kDupPool), fresh);
+  if (rc == kZvOk) rc = TransferBlock(s, fresh, 1, kNoLock);
   if (rc == kZvOk) {
-    StoreLong(NodeBuffer(), pool_block::kUnusedBytes, FreshPoolUnused(CurrentBlockSize(), descriptors));
-    rc = TransferBlock(fresh, 0, kNoLock);
+    StoreLong(NodeBuffer(s), pool_block::kUnusedBytes, FreshPoolUnused(s.BlockSize(), descriptors));
+    rc = TransferBlock(s, fresh, 0, kNoLock);
   }
-  UnlockHeader();
+  UnlockHeader(s);
   if (rc == kZvOk) block = fresh;
   return rc;
 }
 
-[[nodiscard]] int16_t FindPoolSpace(int32_t needed, int32_t& block, int32_t& number, int32_t& offset) {
+[[nodiscard]] int16_t FindPoolSpace(const Session& s, int32_t needed, int32_t& block, int32_t& number,
+                                    int32_t& offset) {
   block = 0;
   number = -1;
   offset = 0;
@@ -231,45 +250,47 @@ int32_t MaxListElements() {
   // (isam/tree/index_blocks.h): only the last block is looked at. One that has filled up since it came
   // there goes to the front, and the block before it is looked at next.
   for (int moved = 0;; ++moved) {
-    int16_t rc = ReadIndexListEnds();
+    int16_t rc = ReadIndexListEnds(s);
     if (rc != kZvOk) return rc;
-    const BlockPos last = Lib().Current.CurLastBlock;
+    const BlockPos last = s.Current.CurLastBlock;
     if (last == 0) break;
-    if (!BlockInFile(last)) return kZvBadBlock;
+    if (!BlockInFile(s, last))
+      return Corrupt(kZvBadBlock, BlockOfPos(s.Current.IndexEntryPos),
+                     "the index's last block " + std::to_string(last) + " is outside the file");
     std::array<uint8_t, pool_block::kDescriptors> head{};
-    rc = ReadFileBytes(CurrentDos(), BlockFilePosition(last, CurrentBlockSize()), head);
+    rc = ReadFileBytes(s.Dos(), BlockFilePosition(last, s.BlockSize()), head);
     if (rc != kZvOk) return rc;
     const int16_t type = LoadWord(head, block_header::kType);
     if (type != TypeCode(BlockType::kInnerNode) && type != TypeCode(BlockType::kLeafNode) &&
         type != TypeCode(BlockType::kDupPool)) {
-      return kZvBadBlock;
+      return Corrupt(kZvBadBlock, last, "a block on the index's list is of type " + std::to_string(type));
     }
     // A node last: a program that keeps no order of the list put it there.
     if (type != TypeCode(BlockType::kDupPool)) break;
     if (LoadLong(head, pool_block::kUnusedBytes) >= needed) {
-      rc = FindFreeDescriptor(last, number, offset);
+      rc = FindFreeDescriptor(s, last, number, offset);
       if (rc != kZvOk) return rc;
       if (number >= 0) {
         block = last;
         return kZvOk;
       }
     }
-    if (moved == kFullBlocksMovedPerSearch || last == Lib().Current.CurFirstBlock) break;
-    if ((rc = MoveIndexBlock(last, type, false)) != kZvOk) return rc;
+    if (moved == kFullBlocksMovedPerSearch || last == s.Current.CurFirstBlock) break;
+    if ((rc = MoveIndexBlock(s, last, type, false)) != kZvOk) return rc;
   }
-  int16_t rc = NewPoolBlock(block);
+  int16_t rc = NewPoolBlock(s, block);
   if (rc != kZvOk) return rc;
-  return FindFreeDescriptor(block, number, offset);
+  return FindFreeDescriptor(s, block, number, offset);
 }
 
-[[nodiscard]] int16_t AddToDupList(BlockPos& head, BlockPos target) {
-  const CurrentIndexValues& cur = Lib().Current;
+[[nodiscard]] int16_t AddToDupList(const Session& s, BlockPos& head, BlockPos target) {
+  const CurrentIndexValues& cur = s.Current;
   if (target == 0) return kZvInvalid;
   int32_t descriptors = 0;
   int32_t data_start = 0;
-  int16_t rc = PoolGeometry(descriptors, data_start);
+  int16_t rc = PoolGeometry(s, descriptors, data_start);
   if (rc != kZvOk) return rc;
-  const int32_t block_size = CurrentBlockSize();
+  const int32_t block_size = s.BlockSize();
 
   DupElement e;              // the element that receives the position (as it is before)
   BlockPos link_behind = 0;  // a new element goes behind this one
@@ -278,13 +299,15 @@ int32_t MaxListElements() {
     int32_t number = -1;
     int32_t offset = 0;
     // The pool block stays in BlockBuffer from the search for its free descriptor.
-    rc = FindPoolSpace(kPositionBytes, block, number, offset);
+    rc = FindPoolSpace(s, kPositionBytes, block, number, offset);
     if (rc != kZvOk) return rc;
-    if (number < 0) return kZvBadBlock;
+    if (number < 0)
+      return Corrupt(kZvBadBlock, block, "the pool block chosen for a new list has no free descriptor");
     e.pos = MakeBlockPos(block, offset);
     e.prev = cur.IndexEntryPos;
-    const int32_t unused = LoadLong(NodeBuffer(), pool_block::kUnusedBytes);
-    if (unused < kPositionBytes || unused > block_size - data_start) return kZvBadBlock;
+    const int32_t unused = LoadLong(NodeBuffer(s), pool_block::kUnusedBytes);
+    if (unused < kPositionBytes || unused > block_size - data_start)
+      return Corrupt(kZvBadBlock, block, kBadUnused);
     e.data = block_size - unused;
   } else {
     BlockPos at = head;
@@ -292,8 +315,8 @@ int32_t MaxListElements() {
     int16_t count = 0;
     bool found = false;
     for (int32_t n = 0; at != 0 && !found; ++n) {
-      if (n > MaxListElements()) return kZvBadBlock;
-      rc = ReadDupElement(at, e);
+      if (n > MaxListElements(s)) return Corrupt(kZvBadBlock, BlockOfPos(at), kListTooLong);
+      rc = ReadDupElement(s, at, e);
       if (rc != kZvOk) return rc;
       if (e.block_unused >= kPositionBytes) {
         found = true;
@@ -305,7 +328,7 @@ int32_t MaxListElements() {
     }
     if (!found) {
       int32_t block = 0;
-      rc = NewPoolBlock(block);
+      rc = NewPoolBlock(s, block);
       if (rc != kZvOk) return rc;
       e = DupElement{};
       e.pos = MakeBlockPos(block, DescriptorOffset(0));
@@ -314,15 +337,17 @@ int32_t MaxListElements() {
       e.seq = count;
       link_behind = last;
     }
-    rc = TransferBlock(BlockOfPos(e.pos), 1, kNoLock);
+    rc = TransferBlock(s, BlockOfPos(e.pos), 1, kNoLock);
     if (rc != kZvOk) return rc;
   }
 
-  std::span<uint8_t> b = NodeBuffer();
+  std::span<uint8_t> b = NodeBuffer(s);
   const int32_t unused = LoadLong(b, pool_block::kUnusedBytes);
-  if (unused < kPositionBytes || unused > block_size - data_start) return kZvBadBlock;
+  if (unused < kPositionBytes || unused > block_size - data_start)
+    return Corrupt(kZvBadBlock, BlockOfPos(e.pos), kBadUnused);
   const int32_t used_end = block_size - unused;
-  if (e.data < data_start || e.data > used_end - e.bytes) return kZvBadBlock;
+  if (e.data < data_start || e.data > used_end - e.bytes)
+    return Corrupt(kZvBadBlock, BlockOfPos(e.pos), "a duplicate list element's data lies outside its block");
   // Room at the front of the element: everything from its data up moves by one position.
   std::memmove(b.data() + e.data + kPositionBytes, b.data() + e.data, static_cast<size_t>(used_end - e.data));
   AdjustDataOffsets(b, descriptors, e.data, kPositionBytes);
@@ -332,40 +357,42 @@ int32_t MaxListElements() {
   e.crc = ElementCrc(b.data() + e.data, e.bytes);
   StoreDescriptor(b, OffsetOfPos(e.pos), e);
   StoreLong(b, pool_block::kUnusedBytes, unused - kPositionBytes);
-  rc = TransferBlock(BlockOfPos(e.pos), 0, kNoLock);
+  rc = TransferBlock(s, BlockOfPos(e.pos), 0, kNoLock);
   if (rc != kZvOk) return rc;
   if (link_behind != 0) {
-    rc = WriteFileLong(CurrentDos(), PosInFile(link_behind, element::kNext), e.pos);
+    rc = WriteFileLong(s.Dos(), PosInFile(s, link_behind, element::kNext), e.pos);
     if (rc != kZvOk) return rc;
   }
   if (head == 0) head = e.pos;
   return kZvOk;
 }
 
-[[nodiscard]] int16_t RemoveFromDupList(BlockPos& head, BlockPos target) {
-  const CurrentIndexValues& cur = Lib().Current;
+[[nodiscard]] int16_t RemoveFromDupList(const Session& s, BlockPos& head, BlockPos target) {
+  const CurrentIndexValues& cur = s.Current;
   BlockPos elem = 0;
   int32_t offset = 0;
-  int16_t rc = FindInDupList(head, target, elem, offset);
+  int16_t rc = FindInDupList(s, head, target, elem, offset);
   if (rc != kZvOk) return rc;
   int32_t descriptors = 0;
   int32_t data_start = 0;
-  rc = PoolGeometry(descriptors, data_start);
+  rc = PoolGeometry(s, descriptors, data_start);
   if (rc != kZvOk) return rc;
   DupElement e;
-  rc = ReadDupElement(elem, e);
+  rc = ReadDupElement(s, elem, e);
   if (rc != kZvOk) return rc;
-  rc = TransferBlock(BlockOfPos(elem), 1, kNoLock);
+  rc = TransferBlock(s, BlockOfPos(elem), 1, kNoLock);
   if (rc != kZvOk) return rc;
 
-  std::span<uint8_t> b = NodeBuffer();
-  const int32_t block_size = CurrentBlockSize();
+  std::span<uint8_t> b = NodeBuffer(s);
+  const int32_t block_size = s.BlockSize();
   const int32_t unused = LoadLong(b, pool_block::kUnusedBytes);
-  if (unused < 0 || unused > block_size - data_start) return kZvBadBlock;
+  if (unused < 0 || unused > block_size - data_start)
+    return Corrupt(kZvBadBlock, BlockOfPos(elem), kBadUnused);
   const bool could_before = TakesNewList(b, descriptors);
   const int32_t used_end = block_size - unused;
   const int32_t at = e.data + offset;
-  if (at + kPositionBytes > used_end) return kZvBadBlock;
+  if (at + kPositionBytes > used_end)
+    return Corrupt(kZvBadBlock, BlockOfPos(elem), "a duplicate list element's data lies outside its block");
   std::memmove(b.data() + at, b.data() + at + kPositionBytes,
                static_cast<size_t>(used_end - at - kPositionBytes));
   std::memset(b.data() + used_end - kPositionBytes, 0, kPositionBytes);
@@ -376,37 +403,37 @@ int32_t MaxListElements() {
     e.crc = ElementCrc(b.data() + e.data, e.bytes);
     StoreDescriptor(b, OffsetOfPos(elem), e);
     const bool can_now = TakesNewList(b, descriptors);
-    if ((rc = TransferBlock(BlockOfPos(elem), 0, kNoLock)) != kZvOk) return rc;
-    return KeepPoolOrder(BlockOfPos(elem), could_before, can_now);
+    if ((rc = TransferBlock(s, BlockOfPos(elem), 0, kNoLock)) != kZvOk) return rc;
+    return KeepPoolOrder(s, BlockOfPos(elem), could_before, can_now);
   }
 
   // The element is empty: free its descriptor and unlink it.
   std::memset(b.data() + OffsetOfPos(elem), 0, element::kSize);
   const bool can_now = TakesNewList(b, descriptors);
-  rc = TransferBlock(BlockOfPos(elem), 0, kNoLock);
+  rc = TransferBlock(s, BlockOfPos(elem), 0, kNoLock);
   if (rc != kZvOk) return rc;
-  if ((rc = KeepPoolOrder(BlockOfPos(elem), could_before, can_now)) != kZvOk) return rc;
+  if ((rc = KeepPoolOrder(s, BlockOfPos(elem), could_before, can_now)) != kZvOk) return rc;
   const bool first = elem == head;
   int16_t next_seq = 0;
   if (!first) {
     DupElement before;
-    rc = ReadDupElement(e.prev, before);
+    rc = ReadDupElement(s, e.prev, before);
     if (rc != kZvOk) return rc;
-    rc = WriteFileLong(CurrentDos(), PosInFile(e.prev, element::kNext), e.next);
+    rc = WriteFileLong(s.Dos(), PosInFile(s, e.prev, element::kNext), e.next);
     if (rc != kZvOk) return rc;
     next_seq = static_cast<int16_t>(before.seq + 1);
   }
   if (e.next != 0) {
     DupElement after;
-    rc = ReadDupElement(e.next, after);
+    rc = ReadDupElement(s, e.next, after);
     if (rc != kZvOk) return rc;
-    rc = WriteFileLong(CurrentDos(), PosInFile(e.next, element::kPrev), first ? cur.IndexEntryPos : e.prev);
+    rc = WriteFileLong(s.Dos(), PosInFile(s, e.next, element::kPrev), first ? cur.IndexEntryPos : e.prev);
     if (rc != kZvOk) return rc;
   }
   if (first) head = e.next;
   // ElemSeq stays the element's number in its list (0 for the first), which movement relies on to know
   // whether an element has a predecessor.
-  return RenumberFrom(e.next, next_seq);
+  return RenumberFrom(s, e.next, next_seq);
 }
 
 }  // namespace zolva

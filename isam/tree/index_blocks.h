@@ -1,4 +1,4 @@
-// The block list of the current index: every node and pool block of the index, doubly linked through the
+// The block list of the session's index: every node and pool block of the index, doubly linked through the
 // block offsets 2 (previous) and 6 (next), with its ends in the directory entry (LastIndexBlock at +43,
 // FirstIndexBlock at +47). The list keeps no count.
 //
@@ -15,19 +15,21 @@
 
 namespace zolva {
 
+struct Session;
+
 // Puts block at the end of the index's block list (link_flag nonzero) or takes it off, and writes the
 // type word. -11 for a type other than 6, 7, 8; -16 for a block outside 1..65535 or the file; -19 when a
 // block to take off is on no list (or its neighbours do not point back at it).
-[[nodiscard]] int16_t LinkIndexBlock(int32_t block, int16_t type, int16_t link_flag);
+[[nodiscard]] int16_t LinkIndexBlock(const Session& s, int32_t block, int16_t type, int16_t link_flag);
 
 // Under the header lock: allocates a block and links it into the index's block list with the type (a
 // node at the front, a pool block at the end); a block that cannot be linked is released again.
-[[nodiscard]] int16_t AllocateIndexBlock(int16_t type, int32_t& block);
+[[nodiscard]] int16_t AllocateIndexBlock(const Session& s, int16_t type, int32_t& block);
 
 // Under the header lock: takes block off the index's block list and releases it to the free list.
-[[nodiscard]] int16_t ReleaseIndexBlock(int32_t block, int16_t type);
+[[nodiscard]] int16_t ReleaseIndexBlock(const Session& s, int32_t block, int16_t type);
 
 // Moves a block of the index's list to its front or (to_end) its end.
-[[nodiscard]] int16_t MoveIndexBlock(int32_t block, int16_t type, bool to_end);
+[[nodiscard]] int16_t MoveIndexBlock(const Session& s, int32_t block, int16_t type, bool to_end);
 
 }  // namespace zolva

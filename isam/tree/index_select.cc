@@ -10,6 +10,7 @@
 #include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 
 namespace zolva {
@@ -30,13 +31,13 @@ bool NameFieldMatches(std::string_view field, std::string_view wanted) {
   return StripTrailing(field.substr(wanted.size())).empty();
 }
 
-int64_t DirectoryLockOffset() {
-  return BlockFilePosition(BlockOfPos(Lib().Current.IndexEntryPos), CurrentBlockSize());
+int64_t DirectoryLockOffset(const Session& s) {
+  return BlockFilePosition(BlockOfPos(s.Current.IndexEntryPos), s.BlockSize());
 }
 
 // Fills the derived values from the entry at `at` of the directory block in `dir`.
-void LoadEntry(std::span<const uint8_t> dir, int32_t dir_block, size_t at) {
-  CurrentIndexValues& cur = Lib().Current;
+void LoadEntry(const Session& s, std::span<const uint8_t> dir, int32_t dir_block, size_t at) {
+  CurrentIndexValues& cur = s.Current;
   std::vector<KeySegment> segments = std::move(cur.CurSegments);  // keeps its storage: no allocation
   segments.clear();
   cur = CurrentIndexValues{};
@@ -53,23 +54,22 @@ void LoadEntry(std::span<const uint8_t> dir, int32_t dir_block, size_t at) {
   cur.CurChangeCount = LoadLong(dir, at + index_entry::kIndexChangeCount);
   // A damaged key length must not divide by zero or overflow: capacities stay 0 and every tree operation
   // refuses the index (CheckIndexGeometry).
-  if (cur.CurKeyLength > 0 && cur.CurKeyLength <= CurrentBlockSize())
-    cur.DeriveCapacities(CurrentBlockSize());
+  if (cur.CurKeyLength > 0 && cur.CurKeyLength <= s.BlockSize()) cur.DeriveCapacities(s.BlockSize());
   // The caller has checked that the segments lie inside the block.
-  for (int16_t s = 0; s < cur.CurSegmentCount; ++s) {
+  for (int16_t seg = 0; seg < cur.CurSegmentCount; ++seg) {
     cur.CurSegments.push_back(
-        DecodeKeySegment(dir, at + index_entry::kSegments + key_segment::kSize * static_cast<size_t>(s)));
+        DecodeKeySegment(dir, at + index_entry::kSegments + key_segment::kSize * static_cast<size_t>(seg)));
   }
 }
 
 }  // namespace
 
-int32_t CurrentFileBlocks() {
-  return FileBlockCount(CurrentDos(), CurrentBlockSize());
+int32_t CurrentFileBlocks(const Session& s) {
+  return FileBlockCount(s.Dos(), s.BlockSize());
 }
 
-bool BlockInFile(int32_t block) {
-  return block >= 1 && block <= kMaxBlockNumber && block < CurrentFileBlocks();
+bool BlockInFile(const Session& s, int32_t block) {
+  return block >= 1 && block <= kMaxBlockNumber && block < CurrentFileBlocks(s);
 }
 
 namespace {
@@ -79,86 +79,90 @@ namespace {
 // of a tree. So while this program holds the header lock nobody can change the directory or a tree, and
 // the directory lock and the index-entry lock, which keep them still, would add nothing; they are
 // skipped then.
-bool HoldsHeaderLock() {
-  return HoldsCurrentHeaderLock();
+bool HeaderLockHeld(const Session& s) {
+  return HoldsHeaderLock(s.Dos(), s.BlockSize());
 }
 
 }  // namespace
 
-[[nodiscard]] int16_t LockHeader() {
-  return LockRegion(CurrentDos(), 0, CurrentBlockSize(), kLockForever);
+[[nodiscard]] int16_t LockHeader(const Session& s) {
+  return LockRegion(s.Dos(), 0, s.BlockSize(), kLockForever);
 }
-void UnlockHeader() {
-  UnlockRegion(CurrentDos(), 0, CurrentBlockSize());
+void UnlockHeader(const Session& s) {
+  UnlockRegion(s.Dos(), 0, s.BlockSize());
 }
 
-void ReleaseFindLocks() {
-  UnlockRegion(CurrentDos(), DirectoryLockOffset(), index_dir::kLockLength);
-  UnlockHeader();
+void ReleaseFindLocks(const Session& s) {
+  UnlockRegion(s.Dos(), DirectoryLockOffset(s), index_dir::kLockLength);
+  UnlockHeader(s);
 }
 
 namespace {
 
 // FindIndexByName; with keep_directory_lock false the directory is read under the header lock alone
 // (see HoldsHeaderLock) and only the header lock is left held on success.
-[[nodiscard]] int16_t FindEntry(std::string_view name, bool keep_directory_lock) {
+[[nodiscard]] int16_t FindEntry(const Session& s, std::string_view name, bool keep_directory_lock) {
   const std::string_view wanted = StripTrailing(name);
   if (wanted.empty() || wanted.size() > index_entry::kNameWidth) return kZvNoSuchIndex;
-  const int16_t dos = CurrentDos();
-  const int32_t block_size = CurrentBlockSize();
+  const int16_t dos = s.Dos();
+  const int32_t block_size = s.BlockSize();
 
-  int16_t rc = LockHeader();
+  int16_t rc = LockHeader(s);
   if (rc != kZvOk) return rc;
   int32_t dir_block = 0;
   int16_t count = 0;
-  rc = ReadDirectoryFields(dir_block, count);
+  rc = ReadDirectoryFields(s, dir_block, count);
   if (rc != kZvOk) {
-    UnlockHeader();
+    UnlockHeader(s);
     return rc;
   }
   if (count < 1 || dir_block == 0) {
-    UnlockHeader();
+    UnlockHeader(s);
     return kZvNoSuchIndex;
   }
   // A directory block beyond the end of the file is found by its short read (-16), without asking for
   // the file's size.
   if (dir_block < 1 || dir_block > kMaxBlockNumber) {
-    UnlockHeader();
-    return kZvBadBlock;
+    UnlockHeader(s);
+    return Corrupt(kZvBadBlock, 0,
+                   "the index directory's block " + std::to_string(dir_block) + " is impossible");
   }
   const int64_t dir_lock = BlockFilePosition(dir_block, block_size);
   if (keep_directory_lock &&
       (rc = LockRegion(dos, dir_lock, index_dir::kLockLength, kLockForever)) != kZvOk) {
-    UnlockHeader();
+    UnlockHeader(s);
     return rc;
   }
   auto fail = [&](int16_t status) {
     if (keep_directory_lock) UnlockRegion(dos, dir_lock, index_dir::kLockLength);
-    UnlockHeader();
+    UnlockHeader(s);
     return status;
   };
   // The directory is scanned in place in its block copy when there is one (the scan and LoadEntry make
   // no other file access while the view is in use); otherwise it is read into BlockBuffer.
   std::span<const uint8_t> dir = CachedBlockView(dos, dir_block);
   if (dir.size() != static_cast<size_t>(block_size)) {
-    rc = ReadDirectoryBlock(dir_block);
+    rc = ReadDirectoryBlock(s, dir_block);
     if (rc != kZvOk) return fail(rc);
-    dir = BlockBufferBytes().first(static_cast<size_t>(block_size));
+    dir = s.BlockBuffer().first(static_cast<size_t>(block_size));
   }
   if (LoadWord(dir, block_header::kType) != TypeCode(BlockType::kIndexDirectory))
-    return fail(kZvBadBlockType);
+    return fail(Corrupt(kZvBadBlockType, dir_block, "the index directory's block is of another type"));
 
   size_t at = index_dir::kEntries;
   for (int16_t i = 0; i < count; ++i) {
-    if (at + index_entry::kFixedSize > dir.size()) return fail(kZvListInconsistent);
+    if (at + index_entry::kFixedSize > dir.size())
+      return fail(
+          Corrupt(kZvListInconsistent, dir_block, "the index directory holds fewer entries than counted"));
     const int16_t segments = LoadWord(dir, at + index_entry::kSegmentCount);
     const int64_t size = IndexEntrySize(segments);
     if (segments < 0 || static_cast<int64_t>(at) + size > static_cast<int64_t>(dir.size()))
-      return fail(kZvListInconsistent);
+      return fail(Corrupt(kZvListInconsistent, dir_block,
+                          "an index entry's segment count does not fit the directory"));
     const std::string_view field(reinterpret_cast<const char*>(dir.data() + at + index_entry::kName),
                                  index_entry::kNameWidth);
     if (NameFieldMatches(field, wanted)) {
-      LoadEntry(dir, dir_block, at);
+      LoadEntry(s, dir, dir_block, at);
       return kZvOk;
     }
     at += static_cast<size_t>(size);
@@ -169,51 +173,51 @@ namespace {
 
 }  // namespace
 
-[[nodiscard]] int16_t FindIndexByName(std::string_view name) {
-  return FindEntry(name, true);
+[[nodiscard]] int16_t FindIndexByName(const Session& s, std::string_view name) {
+  return FindEntry(s, name, true);
 }
 
-[[nodiscard]] int16_t SelectIndex(std::string_view name) {
+[[nodiscard]] int16_t SelectIndex(const Session& s, std::string_view name) {
   // The header lock, held from the first read of the header to the end, keeps the directory still.
-  const int16_t rc = FindEntry(name, false);
+  const int16_t rc = FindEntry(s, name, false);
   if (rc < 0) return rc;
   if (rc == 1) return kZvNoSuchIndex;
-  UnlockHeader();
+  UnlockHeader(s);
   return kZvOk;
 }
 
-[[nodiscard]] int16_t ReadDirectoryFields(int32_t& dir_block, int16_t& count) {
+[[nodiscard]] int16_t ReadDirectoryFields(const Session& s, int32_t& dir_block, int16_t& count) {
   std::array<uint8_t, 6> fields{};  // IndexDirBlock (long) and IndexCount (word)
-  const int16_t rc = ReadFileBytes(CurrentDos(), header::kIndexDirBlock, fields);
+  const int16_t rc = ReadFileBytes(s.Dos(), header::kIndexDirBlock, fields);
   if (rc != kZvOk) return rc;
   dir_block = LoadLong(fields, 0);
   count = LoadWord(fields, header::kIndexCount - header::kIndexDirBlock);
   return kZvOk;
 }
 
-[[nodiscard]] int16_t ReadDirectoryBlock(int32_t dir_block) {
-  if (BlockBufferBytes().size() < static_cast<size_t>(CurrentBlockSize())) return kZvInvalid;
-  return TransferBlock(dir_block, 1, kNoLock);
+[[nodiscard]] int16_t ReadDirectoryBlock(const Session& s, int32_t dir_block) {
+  if (s.BlockBuffer().size() < static_cast<size_t>(s.BlockSize())) return kZvInvalid;
+  return TransferBlock(s, dir_block, 1, kNoLock);
 }
 
-int64_t IndexEntryFieldPosition(size_t field_offset) {
-  return FilePositionOf(Lib().Current.IndexEntryPos, CurrentBlockSize()) + static_cast<int64_t>(field_offset);
+int64_t IndexEntryFieldPosition(const Session& s, size_t field_offset) {
+  return FilePositionOf(s.Current.IndexEntryPos, s.BlockSize()) + static_cast<int64_t>(field_offset);
 }
 
 namespace {
 
 // Reads the current index's entry again: another process may have changed the tree since the selection.
 // -23 when the entry no longer describes the selected index.
-[[nodiscard]] int16_t RefreshIndexEntry() {
-  const CurrentIndexValues& cur = Lib().Current;
+[[nodiscard]] int16_t RefreshIndexEntry(const Session& s) {
+  const CurrentIndexValues& cur = s.Current;
   std::array<uint8_t, index_entry::kFixedSize> entry{};
-  int16_t rc = ReadFileBytes(CurrentDos(), IndexEntryFieldPosition(0), entry);
+  int16_t rc = ReadFileBytes(s.Dos(), IndexEntryFieldPosition(s, 0), entry);
   if (rc == kZvOk && (LoadWord(entry, index_entry::kSegmentCount) != cur.CurSegmentCount ||
                       LoadLong(entry, index_entry::kKeyLength) != cur.CurKeyLength)) {
     rc = kZvNoSuchIndex;
   }
   if (rc != kZvOk) return rc;
-  CurrentIndexValues& mut = Lib().Current;
+  CurrentIndexValues& mut = s.Current;
   mut.CurRoot = LoadLong(entry, index_entry::kRootNode);
   mut.CurLastBlock = LoadLong(entry, index_entry::kLastIndexBlock);
   mut.CurFirstBlock = LoadLong(entry, index_entry::kFirstIndexBlock);
@@ -224,34 +228,34 @@ namespace {
 
 }  // namespace
 
-[[nodiscard]] int16_t LockIndexEntry() {
+[[nodiscard]] int16_t LockIndexEntry(const Session& s) {
   // Every reader and every writer of a tree holds the header lock (the moves, seeks and key operations
   // take it before they select their index, CheckIndex takes it itself), and the header lock excludes
   // all of them in every other process: under it the entry lock would add nothing, and it is not taken.
   // The decision is made again, the same way, by UnlockIndexEntry: no caller takes or gives back the
   // header lock between the two (the block allocations nested in between take and release it in pairs).
-  if (HoldsHeaderLock()) return RefreshIndexEntry();
-  const CurrentIndexValues& cur = Lib().Current;
-  const int16_t dos = CurrentDos();
-  int16_t rc = LockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength, kLockForever);
+  if (HeaderLockHeld(s)) return RefreshIndexEntry(s);
+  const CurrentIndexValues& cur = s.Current;
+  const int16_t dos = s.Dos();
+  int16_t rc = LockRegion(dos, DirectoryLockOffset(s), index_dir::kLockLength, kLockForever);
   if (rc != kZvOk) return rc;
-  rc = LockRegion(dos, IndexEntryFieldPosition(0), IndexEntrySize(cur.CurSegmentCount), kLockForever);
-  UnlockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength);
+  rc = LockRegion(dos, IndexEntryFieldPosition(s, 0), IndexEntrySize(cur.CurSegmentCount), kLockForever);
+  UnlockRegion(dos, DirectoryLockOffset(s), index_dir::kLockLength);
   if (rc != kZvOk) return rc;
-  if ((rc = RefreshIndexEntry()) != kZvOk) UnlockIndexEntry();
+  if ((rc = RefreshIndexEntry(s)) != kZvOk) UnlockIndexEntry(s);
   return rc;
 }
 
-void UnlockIndexEntry() {
-  if (HoldsHeaderLock()) return;
-  const CurrentIndexValues& cur = Lib().Current;
-  const int16_t dos = CurrentDos();
+void UnlockIndexEntry(const Session& s) {
+  if (HeaderLockHeld(s)) return;
+  const CurrentIndexValues& cur = s.Current;
+  const int16_t dos = s.Dos();
   // The entry lock is released even when the directory lock cannot be had: a lock left behind would
   // stop every other process at this index.
   const bool directory =
-      LockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength, kLockForever) == kZvOk;
-  UnlockRegion(dos, IndexEntryFieldPosition(0), IndexEntrySize(cur.CurSegmentCount));
-  if (directory) UnlockRegion(dos, DirectoryLockOffset(), index_dir::kLockLength);
+      LockRegion(dos, DirectoryLockOffset(s), index_dir::kLockLength, kLockForever) == kZvOk;
+  UnlockRegion(dos, IndexEntryFieldPosition(s, 0), IndexEntrySize(cur.CurSegmentCount));
+  if (directory) UnlockRegion(dos, DirectoryLockOffset(s), index_dir::kLockLength);
 }
 
 std::string IndexNameOf(int16_t handle) {
@@ -260,51 +264,55 @@ std::string IndexNameOf(int16_t handle) {
   return std::string(lib.Slot(handle).SavedIndexContext.CurrentIndexName());
 }
 
-[[nodiscard]] int16_t CheckIndexGeometry() {
-  const CurrentIndexValues& cur = Lib().Current;
+[[nodiscard]] int16_t CheckIndexGeometry(const Session& s) {
+  const CurrentIndexValues& cur = s.Current;
   if (cur.CurKeyLength <= 0) return kZvNoSuchIndex;
+  const int32_t entry_block = BlockOfPos(cur.IndexEntryPos);
   if (cur.CurSegmentCount < 1 || static_cast<size_t>(cur.CurSegmentCount) != cur.CurSegments.size())
-    return kZvBadBlock;
+    return Corrupt(kZvBadBlock, entry_block, "index directory: an index without key segments");
   int64_t sum = 0;
   // Every segment lies inside the record: a key is built from the record's bytes at these offsets.
-  const int64_t record_length = Lib().File.FileRecordLength();
-  for (const KeySegment& s : cur.CurSegments) {
-    if (s.SegLength < 0) return kZvBadBlock;
-    if (s.SegOffset < 0 || int64_t{s.SegOffset} + s.SegLength > record_length) {
-      return Corrupt(kZvBadBlock, BlockOfPos(cur.IndexEntryPos),
-                     "index directory: a key segment lies outside the record");
+  const int64_t record_length = s.RecordLength();
+  for (const KeySegment& seg : cur.CurSegments) {
+    if (seg.SegLength < 0)
+      return Corrupt(kZvBadBlock, entry_block, "index directory: a key segment of negative length");
+    if (seg.SegOffset < 0 || int64_t{seg.SegOffset} + seg.SegLength > record_length) {
+      return Corrupt(kZvBadBlock, entry_block, "index directory: a key segment lies outside the record");
     }
-    sum += s.SegLength;
+    sum += seg.SegLength;
   }
-  if (sum != cur.CurKeyLength) return kZvBadBlock;
-  if (cur.LeafCapacity < 4 || cur.InnerCapacity < 2) return kZvBadBlock;
-  if (cur.CurInnerSplit < 1 || cur.CurInnerSplit >= cur.InnerCapacity) return kZvBadBlock;
+  if (sum != cur.CurKeyLength)
+    return Corrupt(kZvBadBlock, entry_block, "index directory: the key length is not the segments' sum");
+  if (cur.LeafCapacity < 4 || cur.InnerCapacity < 2)
+    return Corrupt(kZvBadBlock, entry_block, "index directory: the key is too long for a node");
+  if (cur.CurInnerSplit < 1 || cur.CurInnerSplit >= cur.InnerCapacity)
+    return Corrupt(kZvBadBlock, entry_block, "index directory: the inner split point is outside the node");
   return kZvOk;
 }
 
-[[nodiscard]] int16_t WriteRootNode(int32_t root) {
-  int16_t rc = WriteFileLong(CurrentDos(), IndexEntryFieldPosition(index_entry::kRootNode), root);
-  if (rc == kZvOk) Lib().Current.CurRoot = root;
+[[nodiscard]] int16_t WriteRootNode(const Session& s, int32_t root) {
+  int16_t rc = WriteFileLong(s.Dos(), IndexEntryFieldPosition(s, index_entry::kRootNode), root);
+  if (rc == kZvOk) s.Current.CurRoot = root;
   return rc;
 }
 
-[[nodiscard]] int16_t ReadIndexListEnds() {
+[[nodiscard]] int16_t ReadIndexListEnds(const Session& s) {
   std::array<uint8_t, 8> ends{};
-  int16_t rc = ReadFileBytes(CurrentDos(), IndexEntryFieldPosition(index_entry::kLastIndexBlock), ends);
+  int16_t rc = ReadFileBytes(s.Dos(), IndexEntryFieldPosition(s, index_entry::kLastIndexBlock), ends);
   if (rc != kZvOk) return rc;
-  Lib().Current.CurLastBlock = LoadLong(ends, 0);
-  Lib().Current.CurFirstBlock = LoadLong(ends, 4);
+  s.Current.CurLastBlock = LoadLong(ends, 0);
+  s.Current.CurFirstBlock = LoadLong(ends, 4);
   return kZvOk;
 }
 
-[[nodiscard]] int16_t CountIndexChange() {
+[[nodiscard]] int16_t CountIndexChange(const Session& s) {
   // Every writer of an existing entry's IndexChangeCount holds the entry lock (this function; index
   // creation writes the count of an entry no one can lock yet), and the caller has held it since
   // LockIndexEntry read the count into CurChangeCount: the count is in hand and needs no read.
-  const int64_t at = IndexEntryFieldPosition(index_entry::kIndexChangeCount);
-  const int32_t count = NextChangeCount(Lib().Current.CurChangeCount);
-  const int16_t rc = WriteFileLong(CurrentDos(), at, count);
-  if (rc == kZvOk) Lib().Current.CurChangeCount = count;
+  const int64_t at = IndexEntryFieldPosition(s, index_entry::kIndexChangeCount);
+  const int32_t count = NextChangeCount(s.Current.CurChangeCount);
+  const int16_t rc = WriteFileLong(s.Dos(), at, count);
+  if (rc == kZvOk) s.Current.CurChangeCount = count;
   return rc;
 }
 

@@ -1,11 +1,11 @@
 // Finding an index by name and making it current, the index-entry lock that serialises all work on one
-// index between processes, and the small reads and writes of the current index's directory entry that
+// index between processes, and the small reads and writes of the index's directory entry that
 // the tree operations make straight to the file.
 //
-// The current index is described by Lib().Current (CurrentIndexValues): the directory entry's position,
-// root, key geometry and segments, recomputed by every selection. Everything that walks a tree checks
-// that geometry first (CheckIndexGeometry), because it comes from the file and a damaged entry must not
-// make a node operation read or write outside a block.
+// The index being worked on is described by the session's Current (CurrentIndexValues): the directory entry's
+// position, root, key geometry and segments, recomputed by every selection. Everything that walks a tree
+// checks that geometry first (CheckIndexGeometry), because it comes from the file and a damaged entry must
+// not make a node operation read or write outside a block.
 #pragma once
 
 #include <cstdint>
@@ -16,62 +16,64 @@
 
 namespace zolva {
 
-// Looks the index up in the directory of the current file. 0 = found: the derived values (segments
+struct Session;
+
+// Looks the index up in the directory of the session's file. 0 = found: the derived values (segments
 // included) are set and the header lock and the directory lock are left held for the caller. 1 = not found
 // (both locks released). Negative: -23 for an empty or too long name or a file without indexes, -16 for a
 // directory block outside the file, -11 for a directory block of another type, -19 for an entry that does not
 // fit in the block; lock and DOS statuses pass through. No lock is held after a negative status.
-[[nodiscard]] int16_t FindIndexByName(std::string_view name);
+[[nodiscard]] int16_t FindIndexByName(const Session& s, std::string_view name);
 
 // FindIndexByName, then releases both locks. Not found is -23.
-[[nodiscard]] int16_t SelectIndex(std::string_view name);
+[[nodiscard]] int16_t SelectIndex(const Session& s, std::string_view name);
 
 // Releases the header and directory locks that a successful FindIndexByName left held.
-void ReleaseFindLocks();
+void ReleaseFindLocks(const Session& s);
 
-// The index-entry lock of the current index (taken under the directory lock, which is released again).
+// The index-entry lock of the session's index (taken under the directory lock, which is released again).
 // After the lock is granted the entry's root, block-list ends, user count and change count are read again
 // from the file, so that a change another process made since the selection is seen; -23 when the entry at
 // IndexEntryPos no longer describes the selected index (its key length or segment count differ). While
 // this program holds the header lock, which every reader and writer of a tree holds, no entry lock is
 // taken (the entry is still read again), and UnlockIndexEntry then gives none back.
-[[nodiscard]] int16_t LockIndexEntry();
+[[nodiscard]] int16_t LockIndexEntry(const Session& s);
 // Releases the index-entry lock (under the directory lock when that can be had; the entry lock goes in
 // any case).
-void UnlockIndexEntry();
+void UnlockIndexEntry(const Session& s);
 
 // The stripped CurrentIndexName saved for the handle; empty for a handle outside 1..MaxHandles.
 std::string IndexNameOf(int16_t handle);
 
-// -23 when there is no current index (key length not positive); -16 when the entry's key geometry is
+// -23 when no index is selected (key length not positive); -16 when the entry's key geometry is
 // impossible (segment lengths that do not add up to the key length, a leaf that holds fewer than 4 keys,
 // an inner split value outside 1..InnerCapacity-1).
-[[nodiscard]] int16_t CheckIndexGeometry();
+[[nodiscard]] int16_t CheckIndexGeometry(const Session& s);
 
 // The header lock (0, BlockSize), waiting without limit; equal regions nest.
-[[nodiscard]] int16_t LockHeader();
-void UnlockHeader();
+[[nodiscard]] int16_t LockHeader(const Session& s);
+void UnlockHeader(const Session& s);
 
-// Straight writes and reads of the current index's directory entry.
-[[nodiscard]] int16_t WriteRootNode(int32_t root);  // also sets CurRoot
-[[nodiscard]] int16_t
-ReadIndexListEnds();  // LastIndexBlock / FirstIndexBlock into CurLastBlock / CurFirstBlock
+// Straight writes and reads of the index's directory entry.
+[[nodiscard]] int16_t WriteRootNode(const Session& s, int32_t root);  // also sets CurRoot
+[[nodiscard]] int16_t ReadIndexListEnds(
+    const Session& s);  // LastIndexBlock / FirstIndexBlock into CurLastBlock / CurFirstBlock
 // IndexChangeCount + 1 (after 2147483647 it continues at -2147483647); also sets CurChangeCount.
 // The caller holds the entry lock taken by LockIndexEntry, which read the count into CurChangeCount.
-[[nodiscard]] int16_t CountIndexChange();
+[[nodiscard]] int16_t CountIndexChange(const Session& s);
 
-// IndexDirBlock and IndexCount of the current file (header offsets 100..105).
-[[nodiscard]] int16_t ReadDirectoryFields(int32_t& dir_block, int16_t& count);
-// The directory block dir_block of the current file into BlockBuffer.
-[[nodiscard]] int16_t ReadDirectoryBlock(int32_t dir_block);
+// IndexDirBlock and IndexCount of the session's file (header offsets 100..105).
+[[nodiscard]] int16_t ReadDirectoryFields(const Session& s, int32_t& dir_block, int16_t& count);
+// The directory block dir_block of the session's file into BlockBuffer.
+[[nodiscard]] int16_t ReadDirectoryBlock(const Session& s, int32_t dir_block);
 
-// File position of a field of the current index's directory entry.
-int64_t IndexEntryFieldPosition(size_t field_offset);
+// File position of a field of the index's directory entry.
+int64_t IndexEntryFieldPosition(const Session& s, size_t field_offset);
 
-// Number of whole blocks of the current file: every block number read from the file is checked against
+// Number of whole blocks of the session's file: every block number read from the file is checked against
 // it, and every walk over links is bounded by it.
-int32_t CurrentFileBlocks();
+int32_t CurrentFileBlocks(const Session& s);
 // True when block is 1 .. CurrentFileBlocks() - 1.
-bool BlockInFile(int32_t block);
+bool BlockInFile(const Session& s, int32_t block);
 
 }  // namespace zolva

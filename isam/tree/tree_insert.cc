@@ -5,7 +5,9 @@
 
 #include "isam/format/status.h"
 #include "isam/storage/block_io.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/dup_list.h"
 #include "isam/tree/index_blocks.h"
@@ -17,32 +19,35 @@ namespace zolva {
 
 namespace {
 
-int64_t At(int32_t block, size_t offset) {
-  return BlockFilePosition(block, Lib().File.FileBlockSize()) + static_cast<int64_t>(offset);
+int64_t At(const Session& s, int32_t block, size_t offset) {
+  return BlockFilePosition(block, s.BlockSize()) + static_cast<int64_t>(offset);
 }
 // Cells [from, to) of the buffer, written straight to the same kind of cells of another block.
-[[nodiscard]] int16_t WriteCells(std::span<const uint8_t> b, size_t from, size_t to, int32_t block,
-                                 size_t dest) {
+[[nodiscard]] int16_t WriteCells(const Session& s, std::span<const uint8_t> b, size_t from, size_t to,
+                                 int32_t block, size_t dest) {
   if (to <= from) return kZvOk;
-  return WriteFileBytes(CurrentDos(), At(block, dest), b.subspan(from, to - from));
+  return WriteFileBytes(s.Dos(), At(s, block, dest), b.subspan(from, to - from));
 }
 
-[[nodiscard]] int16_t CheckHasParentUnlessRoot(int32_t node) {
+[[nodiscard]] int16_t CheckHasParentUnlessRoot(const Session& s, int32_t node) {
   int16_t inner = 0;
   int32_t parent = 0;
   int16_t keys = 0;
   int16_t ptrs = 0;
   int32_t prev = 0;
   int32_t next = 0;
-  const int16_t rc = ReadNodeHeader(node, inner, parent, keys, ptrs, prev, next);
+  const int16_t rc = ReadNodeHeader(s, node, inner, parent, keys, ptrs, prev, next);
   if (rc != kZvOk) return rc;
-  const bool is_root = node == Lib().Current.CurRoot;
-  return (parent == 0) == is_root ? kZvOk : kZvBadBlock;
+  const bool is_root = node == s.Current.CurRoot;
+  if ((parent == 0) != is_root)
+    return Corrupt(kZvBadBlock, node,
+                   is_root ? "the index's root has a parent" : "a tree node below the root has no parent");
+  return kZvOk;
 }
 
 // Splits full nodes from the leaf upwards along the search path of the last descent.
-[[nodiscard]] int16_t SplitUpwards(int32_t leaf) {
-  CurrentIndexValues& cur = Lib().Current;
+[[nodiscard]] int16_t SplitUpwards(const Session& s, int32_t leaf) {
+  CurrentIndexValues& cur = s.Current;
   int32_t node = leaf;
   int level = cur.SearchDepth;
   bool root_split = level == 0;
@@ -57,95 +62,97 @@ int64_t At(int32_t block, size_t offset) {
     int16_t keys = 0;
     int16_t ptrs = 0;
     // Only the root may be without a parent: a split would otherwise hang a new root above a subtree.
-    int16_t rc = CheckHasParentUnlessRoot(node);
-    if (rc == kZvOk) rc = SplitNode(node, point, parent, keys, ptrs);
+    int16_t rc = CheckHasParentUnlessRoot(s, node);
+    if (rc == kZvOk) rc = SplitNode(s, node, point, parent, keys, ptrs);
     if (rc != kZvOk || parent == 0) return rc;
-    if (root_split) return WriteRootNode(parent);
+    if (root_split) return WriteRootNode(s, parent);
     if (parent == cur.CurRoot) root_split = true;
     if (keys < cur.InnerCapacity) return kZvOk;
     node = parent;
   }
-  return kZvBadBlock;
+  return Corrupt(kZvBadBlock, node, "the tree's parent links form a cycle");
 }
 
 // `changed` is set as soon as the tree or a list may have been written.
-[[nodiscard]] int16_t InsertLocked(const uint8_t* key, BlockPos target, bool& changed) {
-  CurrentIndexValues& cur = Lib().Current;
+[[nodiscard]] int16_t InsertLocked(const Session& s, const uint8_t* key, BlockPos target, bool& changed) {
+  CurrentIndexValues& cur = s.Current;
   int16_t rc = kZvOk;
   if (cur.CurRoot == 0) {
     int32_t root = 0;
     changed = true;
-    rc = AllocateIndexBlock(TypeCode(BlockType::kLeafNode), root);
-    if (rc == kZvOk) rc = TransferBlock(root, 1, kNoLock);
+    rc = AllocateIndexBlock(s, TypeCode(BlockType::kLeafNode), root);
+    if (rc == kZvOk) rc = TransferBlock(s, root, 1, kNoLock);
     if (rc != kZvOk) return rc;
-    NodeCells node(NodeBuffer());
+    NodeCells node(NodeBuffer(s), s.Current);
     std::memcpy(node.Key(0), key, static_cast<size_t>(cur.CurKeyLength));
     node.SetPtr(0, target);
     node.SetCounts(1, 1);
-    rc = TransferBlock(root, 0, kNoLock);
+    rc = TransferBlock(s, root, 0, kNoLock);
     if (rc != kZvOk) return rc;
-    return WriteRootNode(root);
+    return WriteRootNode(s, root);
   }
 
   int32_t leaf = cur.CurRoot;
   int cmp = 0;
-  rc = DescendToLeaf(leaf, key, kSearchFirstNotSmaller, cmp);
+  rc = DescendToLeaf(s, leaf, key, kSearchFirstNotSmaller, cmp);
   if (rc != kZvOk) return rc;
   const int16_t key_no = cur.SearchPath[static_cast<size_t>(cur.SearchDepth)];
   if (cmp == 0) {
     if (cur.CurUnique != 0) return kZvDuplicateKey;
-    BlockPos head = NodeCells(NodeBuffer()).Dup(key_no - 1);
+    BlockPos head = NodeCells(NodeBuffer(s), s.Current).Dup(key_no - 1);
     changed = true;
-    rc = AddToDupList(head, target);
-    if (rc == kZvOk) rc = TransferBlock(leaf, 1, kNoLock);
+    rc = AddToDupList(s, head, target);
+    if (rc == kZvOk) rc = TransferBlock(s, leaf, 1, kNoLock);
     if (rc != kZvOk) return rc;
-    NodeCells node(NodeBuffer());
+    NodeCells node(NodeBuffer(s), s.Current);
     rc = node.Validate();
-    if (rc != kZvOk) return rc;
-    if (key_no > node.KeyCount()) return kZvBadBlock;
+    if (rc != kZvOk) return Corrupt(rc, leaf, "the tree node's type or counts are damaged");
+    if (key_no > node.KeyCount())
+      return Corrupt(kZvBadBlock, leaf, "the leaf lost the key while its list changed");
     node.SetDup(key_no - 1, head);
-    return TransferBlock(leaf, 0, kNoLock);
+    return TransferBlock(s, leaf, 0, kNoLock);
   }
-  if (NodeCells(NodeBuffer()).KeyCount() >= cur.LeafCapacity) {
+  if (NodeCells(NodeBuffer(s), s.Current).KeyCount() >= cur.LeafCapacity) {
     // A split that could not get a block earlier left the leaf full: split it now, then find the place
     // for the key again.
     changed = true;
-    if ((rc = SplitUpwards(leaf)) != kZvOk) return rc;
+    if ((rc = SplitUpwards(s, leaf)) != kZvOk) return rc;
     leaf = cur.CurRoot;
-    if ((rc = DescendToLeaf(leaf, key, kSearchFirstNotSmaller, cmp)) != kZvOk) return rc;
-    if (cmp == 0 || NodeCells(NodeBuffer()).KeyCount() >= cur.LeafCapacity) return kZvBadBlock;
+    if ((rc = DescendToLeaf(s, leaf, key, kSearchFirstNotSmaller, cmp)) != kZvOk) return rc;
+    if (cmp == 0 || NodeCells(NodeBuffer(s), s.Current).KeyCount() >= cur.LeafCapacity)
+      return Corrupt(kZvBadBlock, leaf, "the leaf is still full after its split");
   }
   const int16_t found = cur.SearchPath[static_cast<size_t>(cur.SearchDepth)];
   const int32_t point = cmp > 0 ? found + 1 : found;
   int16_t keys = 0;
   int16_t ptrs = 0;
   changed = true;
-  rc = NodeInsertAt(key, target, point, keys, ptrs);
-  if (rc == kZvOk) rc = TransferBlock(leaf, 0, kNoLock);
+  rc = NodeInsertAt(s, key, target, point, keys, ptrs);
+  if (rc == kZvOk) rc = TransferBlock(s, leaf, 0, kNoLock);
   if (rc != kZvOk) return rc;
-  if (keys >= cur.LeafCapacity) return SplitUpwards(leaf);
+  if (keys >= cur.LeafCapacity) return SplitUpwards(s, leaf);
   return kZvOk;
 }
 
 }  // namespace
 
-[[nodiscard]] int16_t ReparentChildren(int32_t node) {
-  const NodeCells cells(NodeBuffer());
+[[nodiscard]] int16_t ReparentChildren(const Session& s, int32_t node) {
+  const NodeCells cells(NodeBuffer(s), s.Current);
   if (!cells.Inner()) return kZvInvalid;
   const int16_t rc = cells.Validate();
-  if (rc != kZvOk) return rc;
+  if (rc != kZvOk) return Corrupt(rc, node, "the tree node's type or counts are damaged");
   for (int32_t i = 0; i < cells.PtrCount(); ++i) {
     const int32_t child = cells.Ptr(i);
-    int16_t wrc = ExpectNodeBlock(child, 0);
-    if (wrc == kZvOk) wrc = WriteFileLong(CurrentDos(), At(child, node::kParentNode), node);
+    int16_t wrc = ExpectNodeBlock(s, child, 0);
+    if (wrc == kZvOk) wrc = WriteFileLong(s.Dos(), At(s, child, node::kParentNode), node);
     if (wrc != kZvOk) return wrc;
   }
   return kZvOk;
 }
 
-[[nodiscard]] int16_t SplitNode(int32_t node, int16_t& key_no, int32_t& parent, int16_t& key_count,
-                                int16_t& ptr_count) {
-  const CurrentIndexValues& cur = Lib().Current;
+[[nodiscard]] int16_t SplitNode(const Session& s, int32_t node, int16_t& key_no, int32_t& parent,
+                                int16_t& key_count, int16_t& ptr_count) {
+  const CurrentIndexValues& cur = s.Current;
   parent = 0;
   key_count = 0;
   ptr_count = 0;
@@ -157,11 +164,12 @@ int64_t At(int32_t block, size_t offset) {
   int16_t ptrs = 0;
   int32_t prev_leaf = 0;
   int32_t next_leaf = 0;
-  int16_t rc = ReadNodeHeader(node, is_inner, node_parent, keys, ptrs, prev_leaf, next_leaf);
+  int16_t rc = ReadNodeHeader(s, node, is_inner, node_parent, keys, ptrs, prev_leaf, next_leaf);
   if (rc != kZvOk) return rc;
   const bool inner = is_inner != 0;
   const int32_t capacity = inner ? cur.InnerCapacity : cur.LeafCapacity;
-  if (keys < 0 || keys > capacity) return kZvBadBlock;
+  if (keys < 0 || keys > capacity)
+    return Corrupt(kZvBadBlock, node, "the tree node's type or counts are damaged");
   if (keys < capacity) return kZvOk;
   if (ptrs != (inner ? keys + 1 : keys)) return kZvInvalid;
   const int32_t keep = inner ? cur.CurInnerSplit : cur.LeafCapacity / 2;
@@ -176,43 +184,47 @@ int64_t At(int32_t block, size_t offset) {
     int16_t parent_ptrs = 0;
     int32_t unused_prev = 0;
     int32_t unused_next = 0;
-    rc = ReadNodeHeader(node_parent, parent_inner, grand, parent_keys, parent_ptrs, unused_prev, unused_next);
+    rc = ReadNodeHeader(s, node_parent, parent_inner, grand, parent_keys, parent_ptrs, unused_prev,
+                        unused_next);
     if (rc != kZvOk) return rc;
-    if (parent_inner == 0 || parent_keys < 0 || parent_keys >= cur.InnerCapacity) return kZvBadBlock;
+    if (parent_inner == 0 || parent_keys < 0 || parent_keys >= cur.InnerCapacity)
+      return Corrupt(kZvBadBlock, node_parent, "a node's parent is not an inner node with room");
   }
 
   int32_t fresh = 0;
-  rc = AllocateIndexBlock(type, fresh);
+  rc = AllocateIndexBlock(s, type, fresh);
   if (rc != kZvOk) return rc;
   // A root split needs a second block for the new root: both are had before anything moves, so that a
   // file that cannot grow leaves the tree as it was.
   int32_t into = node_parent;
   if (into == 0) {
-    rc = AllocateIndexBlock(TypeCode(BlockType::kInnerNode), into);
+    rc = AllocateIndexBlock(s, TypeCode(BlockType::kInnerNode), into);
     if (rc != kZvOk) {
       // The allocation's status is the one reported; the first block is given back as best it can.
-      static_cast<void>(ReleaseIndexBlock(fresh, type));
+      static_cast<void>(ReleaseIndexBlock(s, fresh, type));
       return rc;
     }
   }
   if (!inner) {
-    rc = WriteFileLong(CurrentDos(), At(fresh, node::kPrevLeaf), fresh);
-    if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(fresh, node::kNextLeaf), fresh);
+    rc = WriteFileLong(s.Dos(), At(s, fresh, node::kPrevLeaf), fresh);
+    if (rc == kZvOk) rc = WriteFileLong(s.Dos(), At(s, fresh, node::kNextLeaf), fresh);
     if (rc != kZvOk) return rc;
   }
 
-  rc = TransferBlock(node, 1, kNoLock);
+  rc = TransferBlock(s, node, 1, kNoLock);
   if (rc != kZvOk) return rc;
-  std::span<uint8_t> b = NodeBuffer();
-  NodeCells cells(b);
-  if ((rc = cells.Validate()) != kZvOk) return rc;
+  std::span<uint8_t> b = NodeBuffer(s);
+  NodeCells cells(b, s.Current);
+  if ((rc = cells.Validate()) != kZvOk)
+    return Corrupt(rc, node, "the tree node's type or counts are damaged");
   // The upper cells go to the new node, and are cleared here.
   const int32_t moved_ptrs = inner ? moved + 1 : moved;
-  rc = WriteCells(b, cells.KeyOffset(keep), cells.KeyOffset(keys), fresh, cells.KeyOffset(0));
+  rc = WriteCells(s, b, cells.KeyOffset(keep), cells.KeyOffset(keys), fresh, cells.KeyOffset(0));
   if (rc == kZvOk)
-    rc = WriteCells(b, cells.PtrOffset(keep), cells.PtrOffset(keep + moved_ptrs), fresh, cells.PtrOffset(0));
+    rc = WriteCells(s, b, cells.PtrOffset(keep), cells.PtrOffset(keep + moved_ptrs), fresh,
+                    cells.PtrOffset(0));
   if (rc == kZvOk && !inner)
-    rc = WriteCells(b, cells.DupOffset(keep), cells.DupOffset(keys), fresh, cells.DupOffset(0));
+    rc = WriteCells(s, b, cells.DupOffset(keep), cells.DupOffset(keys), fresh, cells.DupOffset(0));
   if (rc != kZvOk) return rc;
   std::memset(b.data() + cells.KeyOffset(keep), 0, static_cast<size_t>(moved) * kl);
   std::memset(b.data() + cells.PtrOffset(keep), 0, static_cast<size_t>(moved_ptrs) * 4);
@@ -220,71 +232,72 @@ int64_t At(int32_t block, size_t offset) {
   std::memcpy(separator.data(), cells.Key(keep - 1), kl);
   if (inner) std::memset(cells.Key(keep - 1), 0, kl);  // an inner separator moves up
   cells.SetCounts(inner ? keep - 1 : keep, keep);
-  rc = WriteFileWord(CurrentDos(), At(fresh, node::kKeyCount), static_cast<int16_t>(moved));
+  rc = WriteFileWord(s.Dos(), At(s, fresh, node::kKeyCount), static_cast<int16_t>(moved));
   if (rc == kZvOk)
-    rc = WriteFileWord(CurrentDos(), At(fresh, node::kPtrCount), static_cast<int16_t>(moved_ptrs));
+    rc = WriteFileWord(s.Dos(), At(s, fresh, node::kPtrCount), static_cast<int16_t>(moved_ptrs));
   if (rc != kZvOk) return rc;
 
   if (inner) {
-    rc = ReparentChildren(node);
-    if (rc == kZvOk) rc = TransferBlock(node, 0, kNoLock);
-    if (rc == kZvOk) rc = TransferBlock(fresh, 1, kNoLock);
-    if (rc == kZvOk) rc = ReparentChildren(fresh);
-    if (rc == kZvOk) rc = TransferBlock(fresh, 0, kNoLock);
+    rc = ReparentChildren(s, node);
+    if (rc == kZvOk) rc = TransferBlock(s, node, 0, kNoLock);
+    if (rc == kZvOk) rc = TransferBlock(s, fresh, 1, kNoLock);
+    if (rc == kZvOk) rc = ReparentChildren(s, fresh);
+    if (rc == kZvOk) rc = TransferBlock(s, fresh, 0, kNoLock);
   } else if (next_leaf == 0) {
     cells.SetNextLeaf(fresh);
-    rc = TransferBlock(node, 0, kNoLock);
-    if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(fresh, node::kPrevLeaf), node);
-    if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(fresh, node::kNextLeaf), 0);
+    rc = TransferBlock(s, node, 0, kNoLock);
+    if (rc == kZvOk) rc = WriteFileLong(s.Dos(), At(s, fresh, node::kPrevLeaf), node);
+    if (rc == kZvOk) rc = WriteFileLong(s.Dos(), At(s, fresh, node::kNextLeaf), 0);
   } else {
-    rc = TransferBlock(node, 0, kNoLock);
-    if (rc == kZvOk) rc = ExpectNodeBlock(next_leaf, TypeCode(BlockType::kLeafNode));
+    rc = TransferBlock(s, node, 0, kNoLock);
+    if (rc == kZvOk) rc = ExpectNodeBlock(s, next_leaf, TypeCode(BlockType::kLeafNode));
     // With the new node's two leaf links holding its own number, the pair swap makes the old next leaf's
     // PrevLeaf the new node, the new node's PrevLeaf the node, the node's NextLeaf the new node and the
     // new node's NextLeaf the old next leaf.
     if (rc == kZvOk)
-      rc = SwapRegionPairs(CurrentDos(), At(next_leaf, node::kPrevLeaf), At(fresh, node::kPrevLeaf),
-                           At(node, node::kPrevLeaf), 4);
+      rc = SwapRegionPairs(s.Dos(), At(s, next_leaf, node::kPrevLeaf), At(s, fresh, node::kPrevLeaf),
+                           At(s, node, node::kPrevLeaf), 4);
   }
   if (rc != kZvOk) return rc;
 
   if (node_parent == 0) {
     // The root splits: the new inner node above it becomes the parent (the caller makes it the root).
-    rc = WriteFileWord(CurrentDos(), At(into, node::kPtrCount), 1);
-    if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(into, static_cast<size_t>(cur.InnerPtrStart)), node);
-    if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(node, node::kParentNode), into);
+    rc = WriteFileWord(s.Dos(), At(s, into, node::kPtrCount), 1);
+    if (rc == kZvOk) rc = WriteFileLong(s.Dos(), At(s, into, static_cast<size_t>(cur.InnerPtrStart)), node);
+    if (rc == kZvOk) rc = WriteFileLong(s.Dos(), At(s, node, node::kParentNode), into);
     if (rc != kZvOk) return rc;
     key_no = 1;
   }
-  if (!BlockInFile(into)) return kZvBadBlock;
-  rc = TransferBlock(into, 1, kNoLock);
+  if (!BlockInFile(s, into))
+    return Corrupt(kZvBadBlock, node, "the node's parent " + std::to_string(into) + " is outside the file");
+  rc = TransferBlock(s, into, 1, kNoLock);
   if (rc != kZvOk) return rc;
-  NodeCells up(NodeBuffer());
-  if (!up.Inner()) return kZvBadBlock;
-  if ((rc = up.Validate()) != kZvOk) return rc;
+  NodeCells up(NodeBuffer(s), s.Current);
+  if (!up.Inner()) return Corrupt(kZvBadBlock, into, "a node's parent is a leaf");
+  if ((rc = up.Validate()) != kZvOk) return Corrupt(rc, into, "the tree node's type or counts are damaged");
   // The node must be the child left of the insertion point, or the path does not describe this tree.
   if (key_no < 1 || key_no > up.KeyCount() + 1 || up.Ptr(key_no - 1) != node) return kZvInvalid;
-  rc = NodeInsertAt(separator.data(), fresh, key_no, key_count, ptr_count);
-  if (rc == kZvOk) rc = TransferBlock(into, 0, kNoLock);
-  if (rc == kZvOk) rc = WriteFileLong(CurrentDos(), At(fresh, node::kParentNode), into);
+  rc = NodeInsertAt(s, separator.data(), fresh, key_no, key_count, ptr_count);
+  if (rc == kZvOk) rc = TransferBlock(s, into, 0, kNoLock);
+  if (rc == kZvOk) rc = WriteFileLong(s.Dos(), At(s, fresh, node::kParentNode), into);
   if (rc == kZvOk) parent = into;
   return rc;
 }
 
-[[nodiscard]] int16_t InsertKey(const uint8_t* key, BlockPos record) {
-  int16_t rc = CheckIndexGeometry();
+[[nodiscard]] int16_t InsertKey(const Session& s, const uint8_t* key, BlockPos record) {
+  int16_t rc = CheckIndexGeometry(s);
   if (rc != kZvOk) return rc;
   if (record == 0) return kZvInvalid;
-  rc = LockIndexEntry();
+  rc = LockIndexEntry(s);
   if (rc != kZvOk) return rc;
   bool changed = false;
-  rc = InsertLocked(key, record, changed);
+  rc = InsertLocked(s, key, record, changed);
   // A change that failed half-way still changed the index: cursors must not trust it any more.
   if (changed) {
-    const int16_t counted = CountIndexChange();
+    const int16_t counted = CountIndexChange(s);
     if (rc == kZvOk) rc = counted;
   }
-  UnlockIndexEntry();
+  UnlockIndexEntry(s);
   return rc;
 }
 

@@ -7,21 +7,23 @@
 
 #include "isam/format/status.h"
 #include "isam/keys/key_compare.h"
+#include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_select.h"
 
 namespace zolva {
 
-std::span<uint8_t> NodeBuffer() {
-  const auto size = static_cast<size_t>(std::max(Lib().File.FileBlockSize(), 0));
-  std::span<uint8_t> buffer = BlockBufferBytes();
+std::span<uint8_t> NodeBuffer(const Session& s) {
+  const auto size = static_cast<size_t>(std::max(s.BlockSize(), 0));
+  std::span<uint8_t> buffer = s.BlockBuffer();
   if (size == 0 || buffer.size() < size) return {};
   return buffer.first(size);
 }
 
 int32_t NodeCells::Capacity() const {
-  const CurrentIndexValues& cur = Lib().Current;
+  const CurrentIndexValues& cur = *index_;
   return Inner() ? cur.InnerCapacity : cur.LeafCapacity;
 }
 
@@ -30,16 +32,16 @@ int32_t NodeCells::PtrCells() const {
 }
 
 size_t NodeCells::KeyOffset(int32_t i) const {
-  return static_cast<size_t>(KeyOffsetInNode(i, Lib().Current.CurKeyLength));
+  return static_cast<size_t>(KeyOffsetInNode(i, index_->CurKeyLength));
 }
 
 size_t NodeCells::PtrOffset(int32_t i) const {
-  const CurrentIndexValues& cur = Lib().Current;
+  const CurrentIndexValues& cur = *index_;
   return static_cast<size_t>((Inner() ? cur.InnerPtrStart : cur.LeafPtrStart) + 4 * i);
 }
 
 size_t NodeCells::DupOffset(int32_t i) const {
-  return static_cast<size_t>(Lib().Current.LeafDupStart + 4 * i);
+  return static_cast<size_t>(index_->LeafDupStart + 4 * i);
 }
 
 int16_t NodeCells::Validate() const {
@@ -54,18 +56,20 @@ void NodeCells::ClearCells() {
   std::fill(b_.begin() + static_cast<std::ptrdiff_t>(node::kKeys), b_.end(), uint8_t{0});
 }
 
-[[nodiscard]] int16_t ReadNodeHeader(int32_t block, int16_t& is_inner, int32_t& parent, int16_t& key_count,
-                                     int16_t& ptr_count, int32_t& prev_leaf, int32_t& next_leaf) {
+[[nodiscard]] int16_t ReadNodeHeader(const Session& s, int32_t block, int16_t& is_inner, int32_t& parent,
+                                     int16_t& key_count, int16_t& ptr_count, int32_t& prev_leaf,
+                                     int32_t& next_leaf) {
   is_inner = 0;
   parent = 0;
   key_count = 0;
   ptr_count = 0;
   prev_leaf = 0;
   next_leaf = 0;
-  if (!BlockInFile(block)) return kZvBadBlock;
+  if (!BlockInFile(s, block))
+    return Corrupt(kZvBadBlock, block,
+                   "a tree node's block " + std::to_string(block) + " is outside the file");
   std::array<uint8_t, node::kNextLeaf + 4> head{};
-  const int16_t rc =
-      ReadFileBytes(Lib().File.DosHandle(), BlockFilePosition(block, Lib().File.FileBlockSize()), head);
+  const int16_t rc = ReadFileBytes(s.Dos(), BlockFilePosition(block, s.BlockSize()), head);
   if (rc != kZvOk) return rc;
   const int16_t type = LoadWord(head, block_header::kType);
   if (type != TypeCode(BlockType::kInnerNode) && type != TypeCode(BlockType::kLeafNode)) {
@@ -83,14 +87,16 @@ void NodeCells::ClearCells() {
   return kZvOk;
 }
 
-[[nodiscard]] int16_t ExpectNodeBlock(int32_t block, int16_t type) {
-  if (!BlockInFile(block)) return kZvBadBlock;
+[[nodiscard]] int16_t ExpectNodeBlock(const Session& s, int32_t block, int16_t type) {
+  if (!BlockInFile(s, block))
+    return Corrupt(kZvBadBlock, block,
+                   "a tree node's block " + std::to_string(block) + " is outside the file");
   int16_t found = 0;
-  const int16_t rc =
-      ReadFileWord(Lib().File.DosHandle(), BlockFilePosition(block, Lib().File.FileBlockSize()), found);
+  const int16_t rc = ReadFileWord(s.Dos(), BlockFilePosition(block, s.BlockSize()), found);
   if (rc != kZvOk) return rc;
   const bool node = found == TypeCode(BlockType::kInnerNode) || found == TypeCode(BlockType::kLeafNode);
-  return (type == 0 ? node : found == type) ? kZvOk : kZvBadBlock;
+  if (type == 0 ? node : found == type) return kZvOk;
+  return Corrupt(kZvBadBlock, block, "a block in the tree is of type " + std::to_string(found));
 }
 
 namespace {
@@ -105,23 +111,23 @@ void ShiftCells(std::span<uint8_t> b, size_t base, int32_t width, int32_t from, 
 
 }  // namespace
 
-bool KeysAscend(const NodeCells& node) {
+bool KeysAscend(const Session& s, const NodeCells& node) {
   for (int32_t i = 1; i < node.KeyCount(); ++i) {
-    if (CompareIndexKeys(node.Key(i - 1), node.Key(i)) > 0) return false;
+    if (CompareIndexKeys(s, node.Key(i - 1), node.Key(i)) > 0) return false;
   }
   return true;
 }
 
-[[nodiscard]] int16_t NodeInsertAt(const uint8_t* key, int32_t pointer, int32_t key_no, int16_t& key_count,
-                                   int16_t& ptr_count) {
-  std::span<uint8_t> buffer = NodeBuffer();
+[[nodiscard]] int16_t NodeInsertAt(const Session& s, const uint8_t* key, int32_t pointer, int32_t key_no,
+                                   int16_t& key_count, int16_t& ptr_count) {
+  std::span<uint8_t> buffer = NodeBuffer(s);
   if (buffer.empty()) return kZvInvalid;
-  NodeCells node(buffer);
+  NodeCells node(buffer, s.Current);
   int16_t rc = node.Validate();
   if (rc != kZvOk) return rc;
   const int32_t keys = node.KeyCount();
   if (key_no < 1 || key_no > keys + 1 || keys >= node.Capacity()) return kZvInvalid;
-  const int32_t kl = Lib().Current.CurKeyLength;
+  const int32_t kl = s.Current.CurKeyLength;
 
   ShiftCells(buffer, node.KeyOffset(0), kl, key_no - 1, keys, 1);
   std::memcpy(node.Key(key_no - 1), key, static_cast<size_t>(kl));
@@ -137,21 +143,21 @@ bool KeysAscend(const NodeCells& node) {
   node.SetCounts(keys + 1, node.PtrCount() + 1);
   key_count = node.KeyCount();
   ptr_count = node.PtrCount();
-  assert(KeysAscend(node) && "the keys of a node ascend");
+  assert(KeysAscend(s, node) && "the keys of a node ascend");
   return kZvOk;
 }
 
-[[nodiscard]] int16_t NodeRemoveAt(int32_t key_no, uint8_t* key_out, int32_t& pointer, int16_t& key_count,
-                                   int16_t& ptr_count) {
+[[nodiscard]] int16_t NodeRemoveAt(const Session& s, int32_t key_no, uint8_t* key_out, int32_t& pointer,
+                                   int16_t& key_count, int16_t& ptr_count) {
   pointer = 0;
-  std::span<uint8_t> buffer = NodeBuffer();
+  std::span<uint8_t> buffer = NodeBuffer(s);
   if (buffer.empty()) return kZvInvalid;
-  NodeCells node(buffer);
+  NodeCells node(buffer, s.Current);
   int16_t rc = node.Validate();
   if (rc != kZvOk) return rc;
   const int32_t keys = node.KeyCount();
   if (key_no < 1 || key_no > keys) return kZvInvalid;
-  const int32_t kl = Lib().Current.CurKeyLength;
+  const int32_t kl = s.Current.CurKeyLength;
 
   if (key_out != nullptr) std::memcpy(key_out, node.Key(key_no - 1), static_cast<size_t>(kl));
   ShiftCells(buffer, node.KeyOffset(0), kl, key_no, keys, -1);
@@ -173,8 +179,8 @@ bool KeysAscend(const NodeCells& node) {
   return kZvOk;
 }
 
-int CompareIndexKeys(const uint8_t* a, const uint8_t* b) {
-  const CurrentIndexValues& cur = Lib().Current;
+int CompareIndexKeys(const Session& s, const uint8_t* a, const uint8_t* b) {
+  const CurrentIndexValues& cur = s.Current;
   return CompareKeys(a, b, cur.CurSegments.data(), static_cast<int>(cur.CurSegments.size()));
 }
 

@@ -1,4 +1,4 @@
-// One node of the current index's B+-tree, as an image of its block (in BlockBuffer or a copy), and the
+// One node of an index's B+-tree, as an image of its block (in BlockBuffer or a copy), and the
 // cell operations on the node in BlockBuffer.
 //
 // With KL = KeyLength (cells are 0-based; "key number" in the interfaces is 1-based):
@@ -17,12 +17,17 @@
 
 namespace zolva {
 
-// The current file's block buffer, cut to the block size (empty when it is too small).
-std::span<uint8_t> NodeBuffer();
+struct Session;
+
+struct CurrentIndexValues;
+
+// The session's BlockBuffer, cut to the block size (empty when it is too small).
+std::span<uint8_t> NodeBuffer(const Session& s);
 
 class NodeCells {
  public:
-  explicit NodeCells(std::span<uint8_t> block) : b_(block) {}
+  // `index`: the values of the index the node belongs to (its capacities and cell offsets).
+  NodeCells(std::span<uint8_t> block, const CurrentIndexValues& index) : b_(block), index_(&index) {}
 
   [[nodiscard]] int16_t Type() const { return LoadWord(b_, block_header::kType); }
   bool Inner() const { return Type() == TypeCode(BlockType::kInnerNode); }
@@ -40,7 +45,7 @@ class NodeCells {
   void SetPrevLeaf(int32_t v) { StoreLong(b_, node::kPrevLeaf, v); }
   void SetNextLeaf(int32_t v) { StoreLong(b_, node::kNextLeaf, v); }
 
-  // Key cells of this node's type for the current index.
+  // Key cells of this node's type for its index.
   int32_t Capacity() const;
   // Pointer cells: InnerCapacity + 1 for an inner node, LeafCapacity for a leaf.
   int32_t PtrCells() const;
@@ -67,35 +72,37 @@ class NodeCells {
 
  private:
   std::span<uint8_t> b_;
+  const CurrentIndexValues* index_;
 };
 
 // Reads a node header straight from the file. isInner is -1 for an inner node and 0 for a leaf; for any
 // other type it receives the type and the status is -11. A block outside the file is -16. PrevLeaf and
 // NextLeaf are 0 for an inner node.
-[[nodiscard]] int16_t ReadNodeHeader(int32_t block, int16_t& is_inner, int32_t& parent, int16_t& key_count,
-                                     int16_t& ptr_count, int32_t& prev_leaf, int32_t& next_leaf);
+[[nodiscard]] int16_t ReadNodeHeader(const Session& s, int32_t block, int16_t& is_inner, int32_t& parent,
+                                     int16_t& key_count, int16_t& ptr_count, int32_t& prev_leaf,
+                                     int32_t& next_leaf);
 
 // -16 unless block is a block of the file holding a node: of the given type (6 or 7), or either when type
 // is 0. Checked before a link is written into a block that was named by another block.
-[[nodiscard]] int16_t ExpectNodeBlock(int32_t block, int16_t type);
+[[nodiscard]] int16_t ExpectNodeBlock(const Session& s, int32_t block, int16_t type);
 
 // Inserts key (KeyLength bytes) as key number keyNo (1-based) into the node in BlockBuffer with its
 // pointer: child cell keyNo of an inner node (the child right of the new key), record cell keyNo - 1 of a
 // leaf (whose new duplicate head is 0). -254 for a key number outside 1..KeyCount + 1 or a full node.
 // True when no key of the node is greater than the key after it (the searches rely on it); for the
 // assertions of the debug and sanitizer builds.
-bool KeysAscend(const NodeCells& node);
+bool KeysAscend(const Session& s, const NodeCells& node);
 
-[[nodiscard]] int16_t NodeInsertAt(const uint8_t* key, int32_t pointer, int32_t key_no, int16_t& key_count,
-                                   int16_t& ptr_count);
+[[nodiscard]] int16_t NodeInsertAt(const Session& s, const uint8_t* key, int32_t pointer, int32_t key_no,
+                                   int16_t& key_count, int16_t& ptr_count);
 
 // Removes key number keyNo from the node in BlockBuffer (copying it to key_out when not null) with its
 // pointer (child cell keyNo of an inner node, record cell keyNo - 1 of a leaf), returned in pointer; the
 // cells above move down and the freed cells become zero. -254 for a key number outside 1..KeyCount.
-[[nodiscard]] int16_t NodeRemoveAt(int32_t key_no, uint8_t* key_out, int32_t& pointer, int16_t& key_count,
-                                   int16_t& ptr_count);
+[[nodiscard]] int16_t NodeRemoveAt(const Session& s, int32_t key_no, uint8_t* key_out, int32_t& pointer,
+                                   int16_t& key_count, int16_t& ptr_count);
 
-// Compares two keys of the current index.
-int CompareIndexKeys(const uint8_t* a, const uint8_t* b);
+// Compares two keys of the session's index.
+int CompareIndexKeys(const Session& s, const uint8_t* a, const uint8_t* b);
 
 }  // namespace zolva

@@ -7,6 +7,7 @@
 #include "isam/storage/block_io.h"
 #include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/dup_list.h"
 #include "isam/tree/index_select.h"
@@ -17,8 +18,8 @@ namespace zolva {
 namespace {
 
 // SearchNode over the node held in `node`.
-[[nodiscard]] int16_t SearchIn(const NodeCells& node, const uint8_t* key, int16_t mode, int16_t& key_no,
-                               int& cmp) {
+[[nodiscard]] int16_t SearchIn(const Session& s, const NodeCells& node, const uint8_t* key, int16_t mode,
+                               int16_t& key_no, int& cmp) {
   key_no = 1;
   cmp = -1;
   const int16_t rc = node.Validate();
@@ -31,7 +32,7 @@ namespace {
   int32_t low = 0, high = count;
   while (low < high) {
     const int32_t mid = low + (high - low) / 2;
-    if (goes_before(CompareIndexKeys(key, node.Key(mid)))) {
+    if (goes_before(CompareIndexKeys(s, key, node.Key(mid)))) {
       high = mid;
     } else {
       low = mid + 1;
@@ -39,7 +40,7 @@ namespace {
   }
   // Every key smaller (mode 2: not greater): the last key, with cmp > 0 (mode 2: >= 0).
   const int32_t found = low < count ? low : count - 1;
-  cmp = CompareIndexKeys(key, node.Key(found));
+  cmp = CompareIndexKeys(s, key, node.Key(found));
   key_no = static_cast<int16_t>(found + 1);
   return kZvOk;
 }
@@ -47,50 +48,52 @@ namespace {
 // The node of `block` for a descent: an inner node is searched in place in its block copy (the view is
 // only read, and only until the next access to the file); a leaf, or any block without a copy, is read
 // into BlockBuffer.
-[[nodiscard]] int16_t NodeForDescent(int32_t block, std::span<uint8_t>& bytes) {
-  const int32_t block_size = Lib().File.FileBlockSize();
-  std::span<const uint8_t> view = CachedBlockView(Lib().File.DosHandle(), block);
+[[nodiscard]] int16_t NodeForDescent(const Session& s, int32_t block, std::span<uint8_t>& bytes) {
+  const int32_t block_size = s.BlockSize();
+  std::span<const uint8_t> view = CachedBlockView(s.Dos(), block);
   if (view.size() == static_cast<size_t>(block_size) &&
       LoadWord(view, block_header::kType) == TypeCode(BlockType::kInnerNode)) {
     bytes = std::span<uint8_t>(const_cast<uint8_t*>(view.data()), view.size());
     return kZvOk;
   }
-  const int16_t rc = TransferBlock(block, 1, kNoLock);
-  bytes = NodeBuffer();
+  const int16_t rc = TransferBlock(s, block, 1, kNoLock);
+  bytes = NodeBuffer(s);
   return rc;
 }
 
 }  // namespace
 
-[[nodiscard]] int16_t SearchNode(const uint8_t* key, int16_t mode, int16_t& key_no, int& cmp) {
+[[nodiscard]] int16_t SearchNode(const Session& s, const uint8_t* key, int16_t mode, int16_t& key_no,
+                                 int& cmp) {
   key_no = 1;
   cmp = -1;
-  std::span<uint8_t> buffer = NodeBuffer();
+  std::span<uint8_t> buffer = NodeBuffer(s);
   if (buffer.empty()) return kZvInvalid;
-  return SearchIn(NodeCells(buffer), key, mode, key_no, cmp);
+  return SearchIn(s, NodeCells(buffer, s.Current), key, mode, key_no, cmp);
 }
 
-[[nodiscard]] int16_t DescendToLeaf(int32_t& block, const uint8_t* key, int16_t mode, int& cmp) {
-  CurrentIndexValues& cur = Lib().Current;
+[[nodiscard]] int16_t DescendToLeaf(const Session& s, int32_t& block, const uint8_t* key, int16_t mode,
+                                    int& cmp) {
+  CurrentIndexValues& cur = s.Current;
   cmp = 0;
-  int16_t rc = CheckIndexGeometry();
+  int16_t rc = CheckIndexGeometry(s);
   if (rc != kZvOk) return rc;
   cur.SearchDepth = 0;
   // The block whose pointer leads on: the index's directory entry for the root, then each inner node.
   int32_t from = BlockOfPos(cur.IndexEntryPos);
   for (int level = 0; level < kMaxTreeLevels; ++level) {
-    if (!BlockInFile(block)) {
+    if (!BlockInFile(s, block)) {
       return Corrupt(kZvBadBlock, from,
                      (level == 0 ? std::string("the index's root is block ")
                                  : std::string("a child pointer leads to block ")) +
                          std::to_string(block) + ", outside the file");
     }
     std::span<uint8_t> bytes;
-    if ((rc = NodeForDescent(block, bytes)) != kZvOk) return rc;
+    if ((rc = NodeForDescent(s, block, bytes)) != kZvOk) return rc;
     if (bytes.empty()) return kZvInvalid;
-    const NodeCells node(bytes);
+    const NodeCells node(bytes, s.Current);
     int16_t key_no = 0;
-    rc = SearchIn(node, key, mode, key_no, cmp);
+    rc = SearchIn(s, node, key, mode, key_no, cmp);
     if (rc != kZvOk) return NoteDamage(rc, block, "the tree node's type or counts are damaged");
     cur.SearchPath[static_cast<size_t>(level)] = key_no;
     cur.SearchDepth = static_cast<int16_t>(level);
@@ -110,8 +113,8 @@ namespace {
 namespace {
 
 // Loads the element into the cursor of the current index state.
-void LoadCursorElement(const DupElement& e, int32_t offset) {
-  IndexContext& ix = Lib().Index;
+void LoadCursorElement(const Session& s, const DupElement& e, int32_t offset) {
+  IndexContext& ix = s.Index;
   ix.SetCurElem(e.pos);
   ix.SetCurElemPrev(e.prev);
   ix.SetCurElemNext(e.next);
@@ -122,15 +125,15 @@ void LoadCursorElement(const DupElement& e, int32_t offset) {
 }
 
 // The descent of GoToEnd, under the index-entry lock.
-[[nodiscard]] int16_t WalkToEnd(bool last, int32_t& record_pos) {
-  const CurrentIndexValues& cur = Lib().Current;
-  IndexContext& ix = Lib().Index;
-  const int16_t dos = Lib().File.DosHandle();
-  const int32_t block_size = Lib().File.FileBlockSize();
+[[nodiscard]] int16_t WalkToEnd(const Session& s, bool last, int32_t& record_pos) {
+  const CurrentIndexValues& cur = s.Current;
+  IndexContext& ix = s.Index;
+  const int16_t dos = s.Dos();
+  const int32_t block_size = s.BlockSize();
   int32_t block = cur.CurRoot;
   int32_t from = BlockOfPos(cur.IndexEntryPos);  // the block whose pointer leads on
   for (int level = 0; level < kMaxTreeLevels; ++level) {
-    if (!BlockInFile(block)) {
+    if (!BlockInFile(s, block)) {
       return Corrupt(kZvBadBlock, from,
                      (level == 0 ? std::string("the index's root is block ")
                                  : std::string("a child pointer leads to block ")) +
@@ -143,7 +146,7 @@ void LoadCursorElement(const DupElement& e, int32_t offset) {
     int32_t prev = 0;
     int32_t next = 0;
     ix.SetCurLeaf(block);
-    int16_t rc = ReadNodeHeader(block, inner, parent, keys, ptrs, prev, next);
+    int16_t rc = ReadNodeHeader(s, block, inner, parent, keys, ptrs, prev, next);
     if (rc == kZvBadBlockType) {
       return Corrupt(
           kZvBadBlock, block,
@@ -190,47 +193,49 @@ void LoadCursorElement(const DupElement& e, int32_t offset) {
     DupElement e;
     BlockPos at = head;
     for (int32_t n = 0;; ++n) {
-      if (n > MaxListElements()) return kZvBadBlock;
-      rc = ReadDupElement(at, e);
+      if (n > MaxListElements(s))
+        return Corrupt(kZvBadBlock, BlockOfPos(at), "a duplicate list is longer than the file");
+      rc = ReadDupElement(s, at, e);
       if (rc != kZvOk) return rc;
       if (e.next == 0) break;
       at = e.next;
     }
-    if (e.bytes < 4) return kZvBadBlock;
-    LoadCursorElement(e, e.bytes - 4);
+    if (e.bytes < 4)
+      return Corrupt(kZvBadBlock, BlockOfPos(e.pos), "a duplicate list's last element is empty");
+    LoadCursorElement(s, e, e.bytes - 4);
     return ReadFileLong(dos, BlockFilePosition(BlockOfPos(e.pos), block_size) + e.data + e.bytes - 4,
                         record_pos);
   }
-  return kZvBadBlock;
+  // Deeper than any tree of this file can be: a cycle of child pointers.
+  return Corrupt(kZvBadBlock, from, "the tree's child pointers form a cycle");
 }
 
 }  // namespace
 
-[[nodiscard]] int16_t GoToEnd(int16_t last_flag, int32_t& record_pos) {
-  LibraryState& lib = Lib();
+[[nodiscard]] int16_t GoToEnd(const Session& s, int16_t last_flag, int32_t& record_pos) {
   record_pos = 0;
-  lib.Index.ClearCursor();
-  if (lib.Current.CurRoot == 0) {
+  s.Index.ClearCursor();
+  if (s.Current.CurRoot == 0) {
     if (last_flag != 0)
-      lib.File.SetAtEof(-1);
+      s.File.SetAtEof(-1);
     else
-      lib.File.SetAtBof(-1);
+      s.File.SetAtBof(-1);
     return kZvOk;
   }
-  int16_t rc = CheckIndexGeometry();
+  int16_t rc = CheckIndexGeometry(s);
   if (rc != kZvOk) return rc;
-  rc = LockIndexEntry();
+  rc = LockIndexEntry(s);
   if (rc != kZvOk) return rc;
   // The root is read again under the lock: the index may have become empty meanwhile.
-  if (lib.Current.CurRoot != 0) {
-    rc = WalkToEnd(last_flag != 0, record_pos);
+  if (s.Current.CurRoot != 0) {
+    rc = WalkToEnd(s, last_flag != 0, record_pos);
   } else if (last_flag != 0) {
-    lib.File.SetAtEof(-1);
+    s.File.SetAtEof(-1);
   } else {
-    lib.File.SetAtBof(-1);
+    s.File.SetAtBof(-1);
   }
   if (rc != kZvOk) record_pos = 0;
-  UnlockIndexEntry();
+  UnlockIndexEntry(s);
   return rc;
 }
 

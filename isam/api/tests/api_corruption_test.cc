@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "isam/format/format.h"
 #include "isam/testing/api_fixture.h"
 #include "zolva/check.h"
 
@@ -35,6 +36,30 @@ class CorruptionTest : public ApiTest {
   }
   std::string PathOf(const std::string& name) const { return dir_.Path(name); }
   int64_t BlockAt(int32_t block) const { return static_cast<int64_t>(block) * block_size_; }
+  // Opens the file again and inserts `count` more records of `key` (a duplicate list in ByKey).
+  void AddDuplicates(const std::string& name, int32_t key, int count) {
+    int16_t h = 0, status = 0;
+    ZvOpen(dir_.Path(name), h, status);
+    ASSERT_EQ(status, zv::kOk);
+    for (int i = 0; i < count; ++i)
+      InsertPerson(h, key);
+    ZvCloseAll();
+  }
+  // The first block of the file of the given type, read from disk (0: none).
+  int32_t FirstBlockOfType(const std::string& name, BlockType type) const {
+    const std::vector<uint8_t> bytes = DbImage::ReadFile(PathOf(name));
+    for (int32_t b = 1; BlockAt(b + 1) <= static_cast<int64_t>(bytes.size()); ++b) {
+      if (LoadWord(bytes, static_cast<size_t>(BlockAt(b))) == TypeCode(type)) return b;
+    }
+    return 0;
+  }
+  // The root of the first index in the directory (ByKey).
+  int32_t FirstRoot(const std::string& name) const {
+    const std::vector<uint8_t> bytes = DbImage::ReadFile(PathOf(name));
+    const int32_t dir_block = LoadLong(bytes, header::kIndexDirBlock);
+    return LoadLong(bytes,
+                    static_cast<size_t>(BlockAt(dir_block)) + index_dir::kEntries + index_entry::kRootNode);
+  }
 
   std::string name_;  // the file of the current case
   int32_t block_size_ = 0;
@@ -62,6 +87,13 @@ TEST_F(CorruptionTest, DamageEndsTheOperationWithAStatus) {
   };
   auto insert = [](int16_t h) {
     PeopleRecord r = Person(1000);
+    int16_t status = 0;
+    ZvInsert(h, r, 0, status);
+    return status;
+  };
+  // A duplicate of key 3 needs the file's first pool block, which comes from the free list.
+  auto insert_duplicate = [](int16_t h) {
+    PeopleRecord r = Person(3);
     int16_t status = 0;
     ZvInsert(h, r, 0, status);
     return status;
@@ -115,6 +147,39 @@ TEST_F(CorruptionTest, DamageEndsTheOperationWithAStatus) {
          return status;
        },
        zv::kBadCrc, [](const CorruptionTest& t) { return t.positions_[2] >> 16; }},
+      {"a leaf whose key count exceeds what it can hold",
+       [](CorruptionTest& t, const std::string& n) {
+         t.PokeLong(n, t.BlockAt(t.FirstRoot(n)) + node::kKeyCount, 0x7000);
+       },
+       seek, zv::kBadBlock, [](const CorruptionTest& t) { return t.FirstRoot(t.name_); }},
+      {"a duplicate list element whose byte count is not a whole number of positions",
+       [](CorruptionTest& t, const std::string& n) {
+         t.AddDuplicates(n, 3, 2);
+         const int32_t pool = t.FirstBlockOfType(n, BlockType::kDupPool);
+         ASSERT_NE(pool, 0);
+         t.PokeLong(n, t.BlockAt(pool) + DescriptorOffset(0) + element::kBytes, 6);
+       },
+       [](int16_t h) {
+         int16_t status = 0;
+         ZvSetIndex(h, "ByKey", status);
+         if (status == zv::kOk) ZvSeekEqual(h, KeyBytes(3), status);
+         if (status == zv::kOk) ZvMoveNext(h, status);
+         return status;
+       },
+       zv::kBadBlock,
+       [](const CorruptionTest& t) { return t.FirstBlockOfType(t.name_, BlockType::kDupPool); }},
+      {"a free list whose head is a data block in use",
+       [](CorruptionTest& t, const std::string& n) {
+         t.PokeLong(n, header::kFreeListHead, t.positions_[0] >> 16);
+         t.PokeLong(n, header::kFreeListCount, 1);
+       },
+       insert_duplicate, zv::kBadBlockType, [](const CorruptionTest& t) { return t.positions_[0] >> 16; }},
+      {"a free list whose head is outside the file",
+       [](CorruptionTest& t, const std::string& n) {
+         t.PokeLong(n, header::kFreeListHead, 4000);
+         t.PokeLong(n, header::kFreeListCount, 1);
+       },
+       insert_duplicate, zv::kBadBlock, [](const CorruptionTest&) { return 0; }},
       {"no damage: a position outside the file is a bad argument", [](CorruptionTest&, const std::string&) {},
        [](int16_t h) {
          PeopleRecord r{};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "isam/check/index_check.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/testing/api_fixture.h"
 #include "isam/tree/index_select.h"
@@ -85,7 +86,7 @@ TEST_F(CreateTest, FieldLengthsAndOffsetsAreWrittenBack) {
   const std::vector<std::string> key{"a"};
   ZvCreateIndex(handle, "ByA", 0, key, status);
   ASSERT_EQ(status, zv::kOk);
-  ASSERT_EQ(SelectIndex("ByA"), zv::kOk);
+  ASSERT_EQ(SelectIndex(SelectedSession(), "ByA"), zv::kOk);
   EXPECT_EQ(Lib().Current.CurKeyLength, 2);
 }
 
@@ -254,10 +255,10 @@ TEST_F(CreateTest, AnIndexIsBuiltOverTheStoredRecords) {
   ZvRetrieve(h, r, 0, status);
   EXPECT_EQ(KeyOf(r), 50);
 
-  ASSERT_EQ(SelectIndex("ByName"), zv::kOk);
+  ASSERT_EQ(SelectIndex(SelectedSession(), "ByName"), zv::kOk);
   std::vector<std::string> violations;
   std::vector<IndexPair> pairs;
-  EXPECT_EQ(CheckIndex(violations, &pairs), zv::kOk);
+  EXPECT_EQ(CheckIndex(SelectedSession(), violations, &pairs), zv::kOk);
   EXPECT_TRUE(violations.empty()) << violations.front();
   EXPECT_EQ(pairs.size(), 1000u);
 
@@ -281,9 +282,9 @@ TEST_F(CreateTest, DeletingAnIndexKeepsTheDuplicateListsOfTheIndexesBehindItSoun
   for (int32_t i = 0; i < 300; ++i)
     InsertPerson(h, i, "name" + std::to_string(i % 7));
   const auto expect_sound = [&](const char* when) {
-    ASSERT_EQ(SelectIndex("ByName"), zv::kOk) << when;
+    ASSERT_EQ(SelectIndex(SelectedSession(), "ByName"), zv::kOk) << when;
     std::vector<std::string> violations;
-    EXPECT_EQ(CheckIndex(violations), zv::kOk) << when;
+    EXPECT_EQ(CheckIndex(SelectedSession(), violations), zv::kOk) << when;
     EXPECT_TRUE(violations.empty()) << when << ": " << violations.front();
   };
   expect_sound("before");

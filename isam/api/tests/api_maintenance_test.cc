@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/testing/api_fixture.h"
 #include "isam/testing/peer_process.h"
@@ -139,7 +140,7 @@ TEST_F(MaintenanceTest, GoToRecord) {
 
 TEST_F(MaintenanceTest, InnerSplitOfAnEmptyIndex) {
   const int16_t h = CreatePeople("split.dat");
-  ASSERT_EQ(SelectIndex("ByKey"), zv::kOk);
+  ASSERT_EQ(SelectIndex(SelectedSession(), "ByKey"), zv::kOk);
   const int32_t capacity = Lib().Current.InnerCapacity;
   struct Case {
     int32_t keep;
@@ -151,7 +152,7 @@ TEST_F(MaintenanceTest, InnerSplitOfAnEmptyIndex) {
                                          {capacity - 1, zv::kOk}}) {
     EXPECT_EQ(ZvSetInnerSplit("ByKey", static_cast<int16_t>(c.keep)), c.status) << c.keep;
   }
-  ASSERT_EQ(SelectIndex("ByKey"), zv::kOk);
+  ASSERT_EQ(SelectIndex(SelectedSession(), "ByKey"), zv::kOk);
   EXPECT_EQ(Lib().Current.CurInnerSplit, capacity - 1);
   EXPECT_EQ(ZvSetInnerSplit("Nothing", static_cast<int16_t>(capacity / 2)), zv::kNoSuchIndex);
   InsertPerson(h, 1);

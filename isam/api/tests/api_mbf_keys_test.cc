@@ -12,10 +12,11 @@
 
 #include "dosio/dosio.h"
 #include "isam/check/file_check.h"
-#include "isam/format/format.h"
 #include "isam/check/index_check.h"
-#include "isam/tree/index_select.h"
+#include "isam/format/format.h"
+#include "isam/storage/session.h"
 #include "isam/testing/api_fixture.h"
+#include "isam/tree/index_select.h"
 
 namespace zolva::testing {
 namespace {
@@ -145,9 +146,9 @@ class MbfKeyTest : public ApiTest {
   // The checker of the file's structures and of the index, as zvtool check runs them.
   std::vector<std::string> CheckerViolations(int16_t handle, const std::string& name) {
     std::vector<std::string> violations;
-    EXPECT_EQ(SelectIndex("ByValue"), zv::kOk);
+    EXPECT_EQ(SelectIndex(SelectedSession(), "ByValue"), zv::kOk);
     std::vector<IndexPair> pairs;
-    EXPECT_EQ(CheckIndex(violations, &pairs), zv::kOk);
+    EXPECT_EQ(CheckIndex(SelectedSession(), violations, &pairs), zv::kOk);
     ZvClose(handle);
     DosInit();
     int16_t dos = 0;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/testing/api_fixture.h"
 #include "isam/tree/index_select.h"
@@ -137,7 +138,7 @@ TEST_F(RecordsTest, UpdateToAKeyAUniqueIndexHoldsChangesNothing) {
 
 // IndexChangeCount of an index, read from the directory entry.
 int32_t ChangeCount(const char* index) {
-  EXPECT_EQ(SelectIndex(index), zv::kOk);
+  EXPECT_EQ(SelectIndex(SelectedSession(), index), zv::kOk);
   return Lib().Current.CurChangeCount;
 }
 

@@ -16,6 +16,7 @@
 
 #include "isam/check/index_check.h"
 #include "isam/check/integrity.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/testing/api_fixture.h"
 #include "isam/testing/peer_process.h"
@@ -42,10 +43,10 @@ void ExpectConsistent(int16_t h, size_t records) {
   EXPECT_EQ(ZvRecordCount(h), static_cast<int32_t>(records));
   std::sort(physical.begin(), physical.end());
   for (const char* index : {"ByKey", "ById"}) {
-    ASSERT_EQ(SelectIndex(index), zv::kOk);
+    ASSERT_EQ(SelectIndex(SelectedSession(), index), zv::kOk);
     std::vector<std::string> violations;
     std::vector<IndexPair> pairs;
-    EXPECT_EQ(CheckIndex(violations, &pairs), zv::kOk) << index;
+    EXPECT_EQ(CheckIndex(SelectedSession(), violations, &pairs), zv::kOk) << index;
     EXPECT_TRUE(violations.empty()) << index << ": " << violations.front();
     std::vector<int32_t> in_index;
     for (const IndexPair& p : pairs)
@@ -53,7 +54,7 @@ void ExpectConsistent(int16_t h, size_t records) {
     std::sort(in_index.begin(), in_index.end());
     EXPECT_EQ(in_index, physical) << index;
   }
-  const std::vector<IntegrityProblem> problems = CheckBlockLists();
+  const std::vector<IntegrityProblem> problems = CheckBlockLists(SelectedSession());
   EXPECT_TRUE(problems.empty()) << problems.front().block << ": " << problems.front().what;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "isam/format/status.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/testing/db_fixture.h"
 
@@ -115,7 +116,7 @@ TEST_F(HandlesTest, FieldDictionaryLoadsFromBlockZeroOrContinuationBlocks) {
     SCOPED_TRACE(std::to_string(count) + " fields");
     Restart();
     Open(DictionaryImage(count));
-    ASSERT_EQ(LoadFieldDictionary(), kZvOk);
+    ASSERT_EQ(LoadFieldDictionary(SelectedSession()), kZvOk);
     const std::vector<FieldInfo>& fields = Lib().Fields;
     ASSERT_EQ(fields.size(), static_cast<size_t>(count));
     int32_t offset = 0;
@@ -154,7 +155,7 @@ TEST_F(HandlesTest, DamagedDictionaryChainsEndTheLoad) {
     StoreLong(image.Block(1), block_header::kLink, c.link_of_first);
     StoreWord(image.Block(2), block_header::kType, c.type_of_second);
     Open(image);
-    EXPECT_EQ(LoadFieldDictionary(), c.status);
+    EXPECT_EQ(LoadFieldDictionary(SelectedSession()), c.status);
     EXPECT_EQ(Lib().Fields.size(), c.fields);
   }
 }
@@ -179,7 +180,7 @@ DbImage DirectoryImage() {
 
 TEST_F(HandlesTest, IndexNamesComeFromTheDirectoryInOrder) {
   Open(DirectoryImage());
-  ASSERT_EQ(LoadIndexNames(), kZvOk);
+  ASSERT_EQ(LoadIndexNames(SelectedSession()), kZvOk);
   EXPECT_EQ(Lib().IndexNames, (std::vector<std::string>{"ByName", "ByCity And Zip", "Empty"}));
 }
 
@@ -204,7 +205,7 @@ TEST_F(HandlesTest, DamagedDirectoriesAreReported) {
     StoreWord(image.Block(2), index_dir::kEntries + index_entry::kSegmentCount, c.first_segments);
     image.SetHeaderLong(header::kIndexDirBlock, c.dir_block);
     Open(image);
-    EXPECT_EQ(LoadIndexNames(), c.status);
+    EXPECT_EQ(LoadIndexNames(SelectedSession()), c.status);
   }
 }
 

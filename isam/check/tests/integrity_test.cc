@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "isam/format/status.h"
+#include "isam/storage/session.h"
 #include "isam/testing/db_fixture.h"
 
 namespace zolva {
@@ -68,7 +69,7 @@ TEST(Integrity, FindsEachDamageAtItsBlock) {
     CoreSession session;
     SoundImage().WriteTo(path);
     ASSERT_EQ(session.Attach(1, path), kZvOk);
-    EXPECT_EQ(Describe(CheckBlockLists()), "");
+    EXPECT_EQ(Describe(CheckBlockLists(SelectedSession())), "");
   }
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -77,7 +78,7 @@ TEST(Integrity, FindsEachDamageAtItsBlock) {
     c.damage(image);
     image.WriteTo(path);
     ASSERT_EQ(session.Attach(1, path), kZvOk);
-    const std::vector<IntegrityProblem> problems = CheckBlockLists();
+    const std::vector<IntegrityProblem> problems = CheckBlockLists(SelectedSession());
     ASSERT_FALSE(problems.empty());
     bool at_block = false;
     for (const IntegrityProblem& p : problems)

@@ -14,6 +14,7 @@
 #include "isam/storage/block_io.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 
 using namespace zolva;
@@ -50,11 +51,11 @@ int main(int argc, char** argv) {
     rc = LockRegion(h, 0, block_size, kLockForever);
     if (rc != kZvOk) break;
     int32_t block = 0;
-    rc = AllocateBlock(block);
-    if (rc == kZvOk) rc = TransferBlock(block, 1, kNoLock);
+    rc = AllocateBlock(SelectedSession(), block);
+    if (rc == kZvOk) rc = TransferBlock(SelectedSession(), block, 1, kNoLock);
     if (rc == kZvOk) {
       StoreLong(BlockBufferBytes(), 8, static_cast<int32_t>(getpid()));
-      rc = TransferBlock(block, 0, kNoLock);
+      rc = TransferBlock(SelectedSession(), block, 0, kNoLock);
     }
     UnlockRegion(h, 0, block_size);
     if (rc == kZvOk) std::cout << block << std::endl;

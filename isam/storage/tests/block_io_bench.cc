@@ -7,6 +7,7 @@
 
 #include "isam/storage/block_io.h"
 #include "isam/storage/locking.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/testing/db_fixture.h"
 
@@ -32,7 +33,7 @@ void BM_ReadBlock(benchmark::State& state) {
   BenchFile file;
   const auto mode = static_cast<int16_t>(state.range(0));
   for (auto _ : state)
-    benchmark::DoNotOptimize(TransferBlock(7, 1, mode));
+    benchmark::DoNotOptimize(TransferBlock(SelectedSession(), 7, 1, mode));
 }
 BENCHMARK(BM_ReadBlock)->Arg(kNoLock)->Arg(kLockWaitUnlock);
 
@@ -40,7 +41,7 @@ void BM_ReadBlockUnderHeldLock(benchmark::State& state) {
   BenchFile file;
   benchmark::DoNotOptimize(LockRegion(Lib().File.DosHandle(), 7 * kBlock, kBlock, kLockForever));
   for (auto _ : state)
-    benchmark::DoNotOptimize(TransferBlock(7, 1, kLockWaitUnlock));
+    benchmark::DoNotOptimize(TransferBlock(SelectedSession(), 7, 1, kLockWaitUnlock));
   UnlockRegion(Lib().File.DosHandle(), 7 * kBlock, kBlock);
 }
 BENCHMARK(BM_ReadBlockUnderHeldLock);
@@ -48,10 +49,10 @@ BENCHMARK(BM_ReadBlockUnderHeldLock);
 void BM_DataListAppendAndUnlink(benchmark::State& state) {
   BenchFile file;
   for (int32_t b = 1; b < 31; ++b)
-    benchmark::DoNotOptimize(LinkBlock(b, 3, 1, kNoLock));
+    benchmark::DoNotOptimize(LinkBlock(SelectedSession(), b, 3, 1, kNoLock));
   for (auto _ : state) {
-    benchmark::DoNotOptimize(LinkBlock(31, 3, 1, kLockWaitUnlock));
-    benchmark::DoNotOptimize(LinkBlock(31, 3, 0, kLockWaitUnlock));
+    benchmark::DoNotOptimize(LinkBlock(SelectedSession(), 31, 3, 1, kLockWaitUnlock));
+    benchmark::DoNotOptimize(LinkBlock(SelectedSession(), 31, 3, 0, kLockWaitUnlock));
   }
 }
 BENCHMARK(BM_DataListAppendAndUnlink);
@@ -59,11 +60,11 @@ BENCHMARK(BM_DataListAppendAndUnlink);
 void BM_AllocateAndRelease(benchmark::State& state) {
   BenchFile file;
   for (int32_t b = 40; b < 64; ++b)
-    benchmark::DoNotOptimize(ReleaseBlock(b));
+    benchmark::DoNotOptimize(ReleaseBlock(SelectedSession(), b));
   for (auto _ : state) {
     int32_t block = 0;
-    benchmark::DoNotOptimize(AllocateBlock(block));
-    benchmark::DoNotOptimize(ReleaseBlock(block));
+    benchmark::DoNotOptimize(AllocateBlock(SelectedSession(), block));
+    benchmark::DoNotOptimize(ReleaseBlock(SelectedSession(), block));
   }
 }
 BENCHMARK(BM_AllocateAndRelease);

@@ -8,6 +8,7 @@
 
 #include "dosio/dosio.h"
 #include "isam/format/status.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/testing/db_fixture.h"
 
@@ -43,7 +44,7 @@ class BlockIoTest : public ::testing::Test {
 TEST_F(BlockIoTest, AllocationWithAnEmptyFreeListExtendsTheFile) {
   Open(DbImage(kBlock, kRecord, 10));
   int32_t block = 0;
-  ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(block); }), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(SelectedSession(), block); }), kZvOk);
   EXPECT_EQ(block, 10);
   DiskView disk = Disk();
   ASSERT_EQ(disk.BlockCount(), 11);
@@ -61,7 +62,7 @@ TEST_F(BlockIoTest, AllocationTakesTheFreeListHead) {
   Open(image);
 
   int32_t block = 0;
-  ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(block); }), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(SelectedSession(), block); }), kZvOk);
   EXPECT_EQ(block, 3);
   DiskView disk = Disk();
   EXPECT_EQ(disk.BlockCount(), 8);  // no growth
@@ -73,7 +74,7 @@ TEST_F(BlockIoTest, AllocationTakesTheFreeListHead) {
   // The list walks on: 5, 7, then the end of the file.
   std::vector<int32_t> taken;
   for (int i = 0; i < 3; ++i) {
-    ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(block); }), kZvOk);
+    ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(SelectedSession(), block); }), kZvOk);
     taken.push_back(block);
   }
   EXPECT_EQ(taken, (std::vector<int32_t>{5, 7, 8}));
@@ -84,8 +85,8 @@ TEST_F(BlockIoTest, AllocationTakesTheFreeListHead) {
 
 TEST_F(BlockIoTest, ReleasedBlocksComeBackFirstInLastOut) {
   Open(DbImage(kBlock, kRecord, 6));
-  ASSERT_EQ(UnderHeaderLock([&] { return ReleaseBlock(2); }), kZvOk);
-  ASSERT_EQ(UnderHeaderLock([&] { return ReleaseBlock(4); }), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return ReleaseBlock(SelectedSession(), 2); }), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return ReleaseBlock(SelectedSession(), 4); }), kZvOk);
   DiskView disk = Disk();
   EXPECT_EQ(disk.HeaderLong(header::kFreeListHead), 4);
   EXPECT_EQ(disk.HeaderLong(header::kFreeListCount), 2);
@@ -95,13 +96,13 @@ TEST_F(BlockIoTest, ReleasedBlocksComeBackFirstInLastOut) {
   EXPECT_EQ(ListProblems(), "");
   // Releasing the head again would link it to itself.
   std::vector<uint8_t> before = Disk().bytes();
-  EXPECT_EQ(UnderHeaderLock([&] { return ReleaseBlock(4); }), kZvListInconsistent);
+  EXPECT_EQ(UnderHeaderLock([&] { return ReleaseBlock(SelectedSession(), 4); }), kZvListInconsistent);
   EXPECT_EQ(Disk().bytes(), before);
 
   int32_t block = 0;
-  ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(block); }), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(SelectedSession(), block); }), kZvOk);
   EXPECT_EQ(block, 4);
-  ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(block); }), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(SelectedSession(), block); }), kZvOk);
   EXPECT_EQ(block, 2);
 }
 
@@ -112,15 +113,16 @@ TEST_F(BlockIoTest, ReleaseChecksTheBlockNumberAndGap) {
     int16_t status;
   } refused[] = {{0, kZvBadBlock}, {-1, kZvBadBlock}, {65536, kZvBadBlock}, {6, kZvBadBlock}};
   for (const Case& c : refused)
-    EXPECT_EQ(UnderHeaderLock([&] { return ReleaseBlock(c.block); }), c.status) << "block " << c.block;
+    EXPECT_EQ(UnderHeaderLock([&] { return ReleaseBlock(SelectedSession(), c.block); }), c.status)
+        << "block " << c.block;
   EXPECT_EQ(Disk().BlockCount(), 4);
 
-  ASSERT_EQ(UnderHeaderLock([&] { return ReleaseBlock(4); }),
+  ASSERT_EQ(UnderHeaderLock([&] { return ReleaseBlock(SelectedSession(), 4); }),
             kZvOk);  // the block just past the end extends the file
   EXPECT_EQ(Disk().BlockCount(), 5);
   EXPECT_EQ(Disk().HeaderLong(header::kFreeListHead), 4);
   // One block beyond that is allowed when the disk has room; the block between stays unused.
-  ASSERT_EQ(UnderHeaderLock([&] { return ReleaseBlock(6); }), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return ReleaseBlock(SelectedSession(), 6); }), kZvOk);
   EXPECT_EQ(Disk().BlockCount(), 7);
   EXPECT_EQ(Disk().Link(6), 4);
   EXPECT_EQ(ListProblems(), "");
@@ -134,9 +136,9 @@ TEST_F(BlockIoTest, DosFailuresReachTheCallerUnchanged) {
   int32_t count = kBlock;
   const int16_t dos_status = DosReadAt(h, kBlock, bytes.data(), count);
   ASSERT_NE(dos_status, kDosOk);
-  EXPECT_EQ(TransferBlock(1, 1, kNoLock), dos_status);
+  EXPECT_EQ(TransferBlock(SelectedSession(), 1, 1, kNoLock), dos_status);
   count = kBlock;
-  EXPECT_EQ(TransferBlock(1, 0, kNoLock), DosWriteAt(h, kBlock, bytes.data(), count));
+  EXPECT_EQ(TransferBlock(SelectedSession(), 1, 0, kNoLock), DosWriteAt(h, kBlock, bytes.data(), count));
   // The session must not close it a second time.
   Lib().Slot(1).Free();
 }
@@ -145,14 +147,15 @@ TEST_F(BlockIoTest, TakingOffTheFreeListFindsThePredecessor) {
   DbImage image(kBlock, kRecord, 8);
   image.ChainFree({3, 5, 7});
   Open(image);
-  ASSERT_EQ(LinkBlock(5, -1, 0, kNoLock), kZvOk);
+  ASSERT_EQ(LinkBlock(SelectedSession(), 5, -1, 0, kNoLock), kZvOk);
   DiskView disk = Disk();
   EXPECT_EQ(disk.HeaderLong(header::kFreeListHead), 3);
   EXPECT_EQ(disk.Link(3), 7);
   EXPECT_EQ(disk.HeaderLong(header::kFreeListCount), 2);
 
   std::vector<uint8_t> before = Disk().bytes();
-  EXPECT_EQ(LinkBlock(4, -1, 0, kNoLock), kZvBadBlockType);  // a zero block is not a free block
+  EXPECT_EQ(LinkBlock(SelectedSession(), 4, -1, 0, kNoLock),
+            kZvBadBlockType);  // a zero block is not a free block
   EXPECT_EQ(Disk().bytes(), before);
 }
 
@@ -162,7 +165,7 @@ TEST_F(BlockIoTest, ABlockNotOnTheFreeListIsReported) {
   FormatFreshBlock(image.Block(6), 6);  // free-looking, but on no list
   Open(image);
   std::vector<uint8_t> before = Disk().bytes();
-  EXPECT_EQ(LinkBlock(6, -1, 0, kNoLock), kZvListInconsistent);
+  EXPECT_EQ(LinkBlock(SelectedSession(), 6, -1, 0, kNoLock), kZvListInconsistent);
   EXPECT_EQ(Disk().bytes(), before);
 }
 
@@ -178,7 +181,7 @@ TEST_F(BlockIoTest, DataListAppendsAndUnlinks) {
   image.SetHeaderLong(header::kSpaceChainCount, 3);
   Open(image);
 
-  ASSERT_EQ(LinkBlock(2, 3, 1, kNoLock), kZvOk);  // onto the empty list
+  ASSERT_EQ(LinkBlock(SelectedSession(), 2, 3, 1, kNoLock), kZvOk);  // onto the empty list
   DiskView one = Disk();
   EXPECT_EQ(one.HeaderLong(header::kFirstDataBlock), 2);
   EXPECT_EQ(one.HeaderLong(header::kLastDataBlock), 2);
@@ -186,8 +189,8 @@ TEST_F(BlockIoTest, DataListAppendsAndUnlinks) {
   EXPECT_EQ(one.Link(2), 0);
   EXPECT_EQ(one.NextLink(2), 0);
 
-  ASSERT_EQ(LinkBlock(1, 3, 1, kNoLock), kZvOk);
-  ASSERT_EQ(LinkBlock(3, 3, 1, kNoLock), kZvOk);
+  ASSERT_EQ(LinkBlock(SelectedSession(), 1, 3, 1, kNoLock), kZvOk);
+  ASSERT_EQ(LinkBlock(SelectedSession(), 3, 3, 1, kNoLock), kZvOk);
   DiskView three = Disk();
   EXPECT_EQ(three.HeaderLong(header::kFirstDataBlock), 2);
   EXPECT_EQ(three.HeaderLong(header::kLastDataBlock), 3);
@@ -198,13 +201,13 @@ TEST_F(BlockIoTest, DataListAppendsAndUnlinks) {
   EXPECT_EQ(three.HeaderLong(header::kDataBlockCount), 3);
   EXPECT_EQ(ListProblems(), "");
 
-  ASSERT_EQ(LinkBlock(1, 3, 0, kNoLock), kZvOk);  // the middle
+  ASSERT_EQ(LinkBlock(SelectedSession(), 1, 3, 0, kNoLock), kZvOk);  // the middle
   DiskView two = Disk();
   EXPECT_EQ(two.NextLink(2), 3);
   EXPECT_EQ(two.Link(3), 2);
   EXPECT_EQ(ListProblems(), "");
-  ASSERT_EQ(LinkBlock(2, 3, 0, kNoLock), kZvOk);  // the first
-  ASSERT_EQ(LinkBlock(3, 3, 0, kNoLock), kZvOk);  // the last and only
+  ASSERT_EQ(LinkBlock(SelectedSession(), 2, 3, 0, kNoLock), kZvOk);  // the first
+  ASSERT_EQ(LinkBlock(SelectedSession(), 3, 3, 0, kNoLock), kZvOk);  // the last and only
   DiskView none = Disk();
   EXPECT_EQ(none.HeaderLong(header::kFirstDataBlock), 0);
   EXPECT_EQ(none.HeaderLong(header::kLastDataBlock), 0);
@@ -219,8 +222,12 @@ TEST_F(BlockIoTest, AnIndexBlockListKeepsItsEndsInTheDirectoryEntry) {
   Open(image);
   const int64_t entry = BlockFilePosition(1, kBlock) + static_cast<int64_t>(index_dir::kEntries);
   const DoubleList index_blocks{entry + static_cast<int64_t>(index_entry::kLastIndexBlock)};
-  ASSERT_EQ(LinkDoubleListBlock(2, TypeCode(BlockType::kLeafNode), 1, kNoLock, index_blocks), kZvOk);
-  ASSERT_EQ(LinkDoubleListBlock(3, TypeCode(BlockType::kDupPool), 1, kNoLock, index_blocks), kZvOk);
+  ASSERT_EQ(
+      LinkDoubleListBlock(SelectedSession(), 2, TypeCode(BlockType::kLeafNode), 1, kNoLock, index_blocks),
+      kZvOk);
+  ASSERT_EQ(
+      LinkDoubleListBlock(SelectedSession(), 3, TypeCode(BlockType::kDupPool), 1, kNoLock, index_blocks),
+      kZvOk);
   DiskView disk = Disk();
   const auto at = static_cast<size_t>(index_dir::kEntries);
   EXPECT_EQ(LoadLong(disk.Block(1), at + index_entry::kLastIndexBlock), 3);
@@ -232,9 +239,12 @@ TEST_F(BlockIoTest, AnIndexBlockListKeepsItsEndsInTheDirectoryEntry) {
   EXPECT_EQ(disk.HeaderLong(header::kDataBlockCount), 0);  // the data list is another list
 
   // Taking a block off needs its own type.
-  EXPECT_EQ(LinkDoubleListBlock(2, TypeCode(BlockType::kInnerNode), 0, kNoLock, index_blocks),
-            kZvBadBlockType);
-  ASSERT_EQ(LinkDoubleListBlock(2, TypeCode(BlockType::kLeafNode), 0, kNoLock, index_blocks), kZvOk);
+  EXPECT_EQ(
+      LinkDoubleListBlock(SelectedSession(), 2, TypeCode(BlockType::kInnerNode), 0, kNoLock, index_blocks),
+      kZvBadBlockType);
+  ASSERT_EQ(
+      LinkDoubleListBlock(SelectedSession(), 2, TypeCode(BlockType::kLeafNode), 0, kNoLock, index_blocks),
+      kZvOk);
   EXPECT_EQ(LoadLong(Disk().Block(1), at + index_entry::kFirstIndexBlock), 3);
   EXPECT_EQ(Disk().Link(3), 0);
 }
@@ -246,31 +256,31 @@ TEST_F(BlockIoTest, AFreshDataBlockIsNotOnTheList) {
   image.ChainData({2});
   Open(image);
   std::vector<uint8_t> before = Disk().bytes();
-  EXPECT_EQ(LinkBlock(1, 3, 0, kNoLock), kZvListInconsistent);
+  EXPECT_EQ(LinkBlock(SelectedSession(), 1, 3, 0, kNoLock), kZvListInconsistent);
   EXPECT_EQ(Disk().bytes(), before);
 }
 
 TEST_F(BlockIoTest, LinkRefusesUnknownListsAndBlockNumbers) {
   Open(DbImage(kBlock, kRecord, 3));
-  EXPECT_EQ(LinkBlock(1, 2, 1, kNoLock), kZvBadBlockType);
-  EXPECT_EQ(LinkBlock(1, 7, 0, kNoLock), kZvBadBlockType);
-  EXPECT_EQ(LinkBlock(0, -1, 1, kNoLock), kZvBadBlock);
-  EXPECT_EQ(LinkBlock(70000, 3, 1, kNoLock), kZvBadBlock);
-  EXPECT_EQ(LinkBlock(3, -1, 1, kNoLock), kZvBadBlock);  // past the end of the file
+  EXPECT_EQ(LinkBlock(SelectedSession(), 1, 2, 1, kNoLock), kZvBadBlockType);
+  EXPECT_EQ(LinkBlock(SelectedSession(), 1, 7, 0, kNoLock), kZvBadBlockType);
+  EXPECT_EQ(LinkBlock(SelectedSession(), 0, -1, 1, kNoLock), kZvBadBlock);
+  EXPECT_EQ(LinkBlock(SelectedSession(), 70000, 3, 1, kNoLock), kZvBadBlock);
+  EXPECT_EQ(LinkBlock(SelectedSession(), 3, -1, 1, kNoLock), kZvBadBlock);  // past the end of the file
 }
 
 TEST_F(BlockIoTest, DictionaryListKeepsItsOwnHeadAndCount) {
   DbImage image(kBlock, kRecord, 4);
   Open(image);
-  ASSERT_EQ(LinkBlock(3, 1, 1, kNoLock), kZvOk);
-  ASSERT_EQ(LinkBlock(2, 1, 1, kNoLock), kZvOk);
+  ASSERT_EQ(LinkBlock(SelectedSession(), 3, 1, 1, kNoLock), kZvOk);
+  ASSERT_EQ(LinkBlock(SelectedSession(), 2, 1, 1, kNoLock), kZvOk);
   DiskView disk = Disk();
   EXPECT_EQ(disk.HeaderLong(header::kDictBlockHead), 2);
   EXPECT_EQ(disk.HeaderLong(header::kDictBlockCount), 2);
   EXPECT_EQ(disk.Link(2), 3);
   EXPECT_EQ(disk.Type(2), 1);
   EXPECT_EQ(disk.HeaderLong(header::kFreeListHead), 0);
-  ASSERT_EQ(LinkBlock(3, 1, 0, kNoLock), kZvOk);
+  ASSERT_EQ(LinkBlock(SelectedSession(), 3, 1, 0, kNoLock), kZvOk);
   EXPECT_EQ(Disk().Link(2), 0);
   EXPECT_EQ(Disk().HeaderLong(header::kDictBlockCount), 1);
   EXPECT_EQ(ListProblems(), "");
@@ -305,7 +315,7 @@ TEST_F(BlockIoTest, DamagedFreeListsGiveAStatusNotAHang) {
     image.SetHeaderLong(header::kFreeListCount, 3);
     image.WriteTo(path_);
     std::vector<uint8_t> before = DbImage::ReadFile(path_);
-    EXPECT_EQ(LinkBlock(c.unlink, -1, 0, kNoLock), c.status);
+    EXPECT_EQ(LinkBlock(SelectedSession(), c.unlink, -1, 0, kNoLock), c.status);
     EXPECT_EQ(Disk().bytes(), before);
   }
 }
@@ -332,7 +342,7 @@ TEST_F(BlockIoTest, AllocationNeverHandsOutABlockInUse) {
     image.WriteTo(path_);
     std::vector<uint8_t> before = DbImage::ReadFile(path_);
     int32_t block = -5;
-    EXPECT_EQ(UnderHeaderLock([&] { return AllocateBlock(block); }), c.status);
+    EXPECT_EQ(UnderHeaderLock([&] { return AllocateBlock(SelectedSession(), block); }), c.status);
     EXPECT_EQ(block, -5);
     EXPECT_EQ(Disk().bytes(), before);
   }
@@ -363,7 +373,7 @@ TEST_F(BlockIoTest, DamagedDataListsGiveAStatus) {
     StoreLong(image.Block(2), data_block::kNextDataBlock, c.next);
     image.WriteTo(path_);
     std::vector<uint8_t> before = DbImage::ReadFile(path_);
-    EXPECT_EQ(LinkBlock(2, 3, 0, kNoLock), c.status);
+    EXPECT_EQ(LinkBlock(SelectedSession(), 2, 3, 0, kNoLock), c.status);
     EXPECT_EQ(Disk().bytes(), before);
   }
 }
@@ -372,18 +382,18 @@ TEST_F(BlockIoTest, TransferMovesWholeBlocksThroughTheBuffer) {
   DbImage image(kBlock, kRecord, 3);
   std::fill(image.Block(2).begin(), image.Block(2).end(), uint8_t{0x42});
   Open(image);
-  ASSERT_EQ(TransferBlock(2, 1, kUnlockOnly), kZvOk);  // mode 5 without a lock held
+  ASSERT_EQ(TransferBlock(SelectedSession(), 2, 1, kUnlockOnly), kZvOk);  // mode 5 without a lock held
   std::span<uint8_t> buffer = BlockBufferBytes();
   EXPECT_EQ(buffer[0], 0x42);
   EXPECT_EQ(buffer[kBlock - 1], 0x42);
   buffer[7] = 0x99;
-  ASSERT_EQ(TransferBlock(1, 0, kLockWaitUnlock), kZvOk);
+  ASSERT_EQ(TransferBlock(SelectedSession(), 1, 0, kLockWaitUnlock), kZvOk);
   EXPECT_EQ(Disk().Block(1)[7], 0x99);
   EXPECT_EQ(Disk().Block(1)[0], 0x42);
 
-  EXPECT_EQ(TransferBlock(3, 1, kNoLock), kZvBadBlock);  // past the end: a short read
-  EXPECT_EQ(TransferBlock(-1, 1, kNoLock), kZvBadBlock);
-  EXPECT_EQ(TransferBlock(65536, 0, kNoLock), kZvBadBlock);
+  EXPECT_EQ(TransferBlock(SelectedSession(), 3, 1, kNoLock), kZvBadBlock);  // past the end: a short read
+  EXPECT_EQ(TransferBlock(SelectedSession(), -1, 1, kNoLock), kZvBadBlock);
+  EXPECT_EQ(TransferBlock(SelectedSession(), 65536, 0, kNoLock), kZvBadBlock);
   EXPECT_EQ(Disk().BlockCount(), 3);
 }
 
@@ -414,25 +424,25 @@ TEST_F(BlockIoTest, FreeSlotScanMarksTheChain) {
   image.StoreRecord(1, 0, std::vector<uint8_t>(kRecord, 'a'));
   image.StoreRecord(1, 1, std::vector<uint8_t>(kRecord, 'b'));
   Open(image);
-  ASSERT_EQ(TransferBlock(1, 1, kNoLock), kZvOk);
+  ASSERT_EQ(TransferBlock(SelectedSession(), 1, 1, kNoLock), kZvOk);
   int32_t slots = 0, free_count = 0, remainder = 0;
-  ASSERT_EQ(ScanFreeSlots(slots, free_count, remainder), kZvOk);
+  ASSERT_EQ(ScanFreeSlots(SelectedSession(), slots, free_count, remainder), kZvOk);
   EXPECT_EQ(slots, 7);
   EXPECT_EQ(free_count, 5);
   EXPECT_EQ(remainder, (512 - 20) % 64);
-  EXPECT_EQ(IsSlotFree(SlotOffset(0, kRecord)), 0);
-  EXPECT_EQ(IsSlotFree(SlotOffset(1, kRecord)), 0);
+  EXPECT_EQ(IsSlotFree(SelectedSession(), SlotOffset(0, kRecord)), 0);
+  EXPECT_EQ(IsSlotFree(SelectedSession(), SlotOffset(1, kRecord)), 0);
   for (int32_t k = 2; k < 7; ++k)
-    EXPECT_EQ(IsSlotFree(SlotOffset(k, kRecord)), -1) << k;
+    EXPECT_EQ(IsSlotFree(SelectedSession(), SlotOffset(k, kRecord)), -1) << k;
 
   // A chain that loops back, or leaves the slots, is reported.
   std::span<uint8_t> block = BlockBufferBytes();
   StoreLong(block, static_cast<size_t>(SlotOffset(6, kRecord)) + slot::kLink, SlotOffset(3, kRecord));
-  EXPECT_EQ(ScanFreeSlots(slots, free_count, remainder), kZvListLoop);
+  EXPECT_EQ(ScanFreeSlots(SelectedSession(), slots, free_count, remainder), kZvListLoop);
   StoreLong(block, static_cast<size_t>(SlotOffset(6, kRecord)) + slot::kLink, SlotOffset(7, kRecord));
-  EXPECT_EQ(ScanFreeSlots(slots, free_count, remainder), kZvListInconsistent);
+  EXPECT_EQ(ScanFreeSlots(SelectedSession(), slots, free_count, remainder), kZvListInconsistent);
   StoreLong(block, static_cast<size_t>(SlotOffset(6, kRecord)) + slot::kLink, 21);
-  EXPECT_EQ(ScanFreeSlots(slots, free_count, remainder), kZvListInconsistent);
+  EXPECT_EQ(ScanFreeSlots(SelectedSession(), slots, free_count, remainder), kZvListInconsistent);
 }
 
 TEST_F(BlockIoTest, BuffersOnlyGrow) {

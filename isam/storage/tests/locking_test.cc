@@ -14,6 +14,7 @@
 #include "isam/format/status.h"
 #include "isam/storage/block_io.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/testing/db_fixture.h"
 #include "isam/testing/peer_process.h"
@@ -107,8 +108,8 @@ TEST_F(LockingTest, ARegionHeldByAnotherProcessIsRefusedUntilReleased) {
 
   // Inside a block transfer the refusal is -8; other regions stay free.
   ZvSetLockTimeout(18);
-  EXPECT_EQ(TransferBlock(1, 1, kLockTimedUnlock), kZvLockFailed);
-  EXPECT_EQ(TransferBlock(2, 1, kLockTimedUnlock), kZvOk);
+  EXPECT_EQ(TransferBlock(SelectedSession(), 1, 1, kLockTimedUnlock), kZvLockFailed);
+  EXPECT_EQ(TransferBlock(SelectedSession(), 2, 1, kLockTimedUnlock), kZvOk);
 
   ASSERT_EQ(peer->CallStatus("unlock " + Region(kBlock, kBlock)), 0);
   EXPECT_EQ(LockRegion(Dos(), kBlock, kBlock, 18), kZvOk);
@@ -135,10 +136,10 @@ TEST_F(LockingTest, BlockTransfersKeepOrReleaseTheirLock) {
   } cases[] = {{kNoLock, false},          {kLockWaitUnlock, false}, {kLockWaitKeep, true},
                {kLockTimedUnlock, false}, {kLockTimedKeep, true},   {kUnlockOnly, false}};
   for (const Case& c : cases) {
-    ASSERT_EQ(TransferBlock(2, 1, c.mode), kZvOk) << "mode " << c.mode;
+    ASSERT_EQ(TransferBlock(SelectedSession(), 2, 1, c.mode), kZvOk) << "mode " << c.mode;
     EXPECT_EQ(peer->CallStatus("try " + Region(2 * kBlock, kBlock)) != 0, c.held_after) << "mode " << c.mode;
     if (c.held_after) {
-      ASSERT_EQ(TransferBlock(2, 1, kUnlockOnly), kZvOk);
+      ASSERT_EQ(TransferBlock(SelectedSession(), 2, 1, kUnlockOnly), kZvOk);
     }
   }
   EXPECT_EQ(peer->CallStatus("try " + Region(2 * kBlock, kBlock)), 0);
@@ -149,10 +150,10 @@ TEST_F(LockingTest, AllocationWaitsForTheBlockPastTheEnd) {
   ZvSetLockTimeout(18);
   ASSERT_EQ(peer->CallStatus("lock " + Region(8 * kBlock, kBlock)), 0);
   int32_t block = 0;
-  EXPECT_EQ(UnderHeaderLock([&] { return AllocateBlock(block); }), kZvLockTimeout);
+  EXPECT_EQ(UnderHeaderLock([&] { return AllocateBlock(SelectedSession(), block); }), kZvLockTimeout);
   EXPECT_EQ(DiskView(path_, kBlock).BlockCount(), 8);  // nothing written
   ASSERT_EQ(peer->CallStatus("unlock " + Region(8 * kBlock, kBlock)), 0);
-  ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(block); }), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return AllocateBlock(SelectedSession(), block); }), kZvOk);
   EXPECT_EQ(block, 8);
   EXPECT_EQ(peer->CallStatus("try " + Region(8 * kBlock, kBlock)), 0);  // released after the write
 }
@@ -233,22 +234,22 @@ TEST_F(LockingTest, RecordLockWordsCountTheLocksOfEveryHandle) {
   const std::vector<uint8_t> crc_before(before.Block(1).begin(), before.Block(1).end());
 
   session_.MakeCurrent(1);
-  ASSERT_EQ(UnderHeaderLock([&] { return LockRecord(record); }), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return LockRecord(SelectedSession(), record); }), kZvOk);
   session_.MakeCurrent(2);
-  ASSERT_EQ(UnderHeaderLock([&] { return LockRecord(record); }), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return LockRecord(SelectedSession(), record); }), kZvOk);
   EXPECT_EQ(LockWordOnDisk(0), 2);
   EXPECT_EQ(Lib().Slot(2).LockListCount, 1);
 
   session_.MakeCurrent(1);
-  ASSERT_EQ(UnlockAllRecords(), kZvOk);
+  ASSERT_EQ(UnlockAllRecords(SelectedSession()), kZvOk);
   EXPECT_EQ(LockWordOnDisk(0), 1);
   EXPECT_EQ(Lib().Slot(1).LockListCount, 0);
   // Handle 1 holds no lock any more, so it cannot take away handle 2's.
-  EXPECT_EQ(UnderHeaderLock([&] { return UnlockRecord(record); }), kZvNotInLockList);
+  EXPECT_EQ(UnderHeaderLock([&] { return UnlockRecord(SelectedSession(), record); }), kZvNotInLockList);
   EXPECT_EQ(LockWordOnDisk(0), 1);
 
   session_.MakeCurrent(2);
-  ASSERT_EQ(UnderHeaderLock([&] { return UnlockRecord(record); }), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return UnlockRecord(SelectedSession(), record); }), kZvOk);
   EXPECT_EQ(LockWordOnDisk(0), 0);
   EXPECT_EQ(Lib().Slot(2).LockListCount, 0);
 
@@ -256,14 +257,14 @@ TEST_F(LockingTest, RecordLockWordsCountTheLocksOfEveryHandle) {
   const DiskView after(path_, kBlock);
   const auto crc_at = static_cast<size_t>(SlotOffset(0, kRecord)) + slot::kCrc;
   EXPECT_EQ(LoadLong(after.Block(1), crc_at), LoadLong(crc_before, crc_at));
-  EXPECT_EQ(UnderHeaderLock([&] { return LockRecord(0); }), kZvInvalid);
-  EXPECT_EQ(UnderHeaderLock([&] { return UnlockRecord(0); }), kZvInvalid);
+  EXPECT_EQ(UnderHeaderLock([&] { return LockRecord(SelectedSession(), 0); }), kZvInvalid);
+  EXPECT_EQ(UnderHeaderLock([&] { return UnlockRecord(SelectedSession(), 0); }), kZvInvalid);
 }
 
 TEST_F(LockingTest, AFreeSlotsLockWordCountsAsUnlocked) {
   const BlockPos free_slot = RecordPosOfSlot(1, 5, kRecord);
   ASSERT_EQ(LockWordOnDisk(5), -1);
-  ASSERT_EQ(UnderHeaderLock([&] { return LockRecord(free_slot); }), kZvOk);
+  ASSERT_EQ(UnderHeaderLock([&] { return LockRecord(SelectedSession(), free_slot); }), kZvOk);
   EXPECT_EQ(LockWordOnDisk(5), 1);
 }
 
@@ -277,18 +278,19 @@ TEST_F(LockingTest, TheLockListHoldsOneHundredAndOneRecords) {
   }
   ASSERT_EQ(records.size(), 102u);
   for (size_t i = 0; i < 101; ++i)
-    ASSERT_EQ(UnderHeaderLock([&] { return LockRecord(records[i]); }), kZvOk) << i;
+    ASSERT_EQ(UnderHeaderLock([&] { return LockRecord(SelectedSession(), records[i]); }), kZvOk) << i;
   EXPECT_EQ(Lib().Slot(1).LockListCount, 101);
 
   const std::vector<uint8_t> before = DbImage::ReadFile(path_);
-  EXPECT_EQ(UnderHeaderLock([&] { return LockRecord(records[101]); }), kZvLockListOverflow);
+  EXPECT_EQ(UnderHeaderLock([&] { return LockRecord(SelectedSession(), records[101]); }),
+            kZvLockListOverflow);
   EXPECT_EQ(DbImage::ReadFile(path_), before);  // the 102nd lock wrote nothing
 
-  EXPECT_EQ(ForgetLock(records[101]), kZvNotInLockList);
-  ASSERT_EQ(UnderHeaderLock([&] { return UnlockRecord(records[50]); }), kZvOk);
-  EXPECT_EQ(UnderHeaderLock([&] { return LockRecord(records[101]); }),
+  EXPECT_EQ(ForgetLock(SelectedSession(), records[101]), kZvNotInLockList);
+  ASSERT_EQ(UnderHeaderLock([&] { return UnlockRecord(SelectedSession(), records[50]); }), kZvOk);
+  EXPECT_EQ(UnderHeaderLock([&] { return LockRecord(SelectedSession(), records[101]); }),
             kZvOk);  // the freed cell is used again
-  ASSERT_EQ(UnlockAllRecords(), kZvOk);
+  ASSERT_EQ(UnlockAllRecords(SelectedSession()), kZvOk);
   EXPECT_EQ(LockWordOnDisk(0), 0);
   EXPECT_EQ(LockWordOnDisk(1), 0);
   EXPECT_EQ(Lib().Slot(1).LockListCount, 0);

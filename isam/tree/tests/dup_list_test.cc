@@ -1,4 +1,5 @@
 #include "isam/tree/dup_list.h"
+#include "isam/storage/session.h"
 
 #include <gtest/gtest.h>
 
@@ -142,11 +143,12 @@ TEST_F(DupListTest, FindInDupListLocatesAPositionOrReportsItMissing) {
   const BlockPos head = HeadOf(0);  // data: 8, 7, 6
   BlockPos elem = 0;
   int32_t offset = -1;
-  ASSERT_EQ(FindInDupList(head, 6, elem, offset), kZvOk);
+  ASSERT_EQ(FindInDupList(SelectedSession(), head, 6, elem, offset), kZvOk);
   EXPECT_EQ(elem, head);
   EXPECT_EQ(offset, 8);
-  EXPECT_EQ(FindInDupList(head, 5, elem, offset), kZvInvalid);  // in the leaf, not in the list
-  EXPECT_EQ(FindInDupList(0, 6, elem, offset), kZvInvalid);
+  EXPECT_EQ(FindInDupList(SelectedSession(), head, 5, elem, offset),
+            kZvInvalid);  // in the leaf, not in the list
+  EXPECT_EQ(FindInDupList(SelectedSession(), 0, 6, elem, offset), kZvInvalid);
 }
 
 }  // namespace

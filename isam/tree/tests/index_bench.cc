@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "isam/format/status.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/testing/db_fixture.h"
 #include "isam/testing/index_fixture.h"
@@ -39,7 +40,7 @@ class Bench {
     std::vector<IndexDefinition> indexes{{"ByName", {testing::Segment(15, 30)}, false}};
     testing::WriteIndexFile(path_, 2048, indexes);
     benchmark::DoNotOptimize(session_.Attach(1, path_));
-    benchmark::DoNotOptimize(SelectIndex("ByName"));
+    benchmark::DoNotOptimize(SelectIndex(SelectedSession(), "ByName"));
   }
   // Distinct keys in random order.
   static std::vector<uint32_t> Shuffled(int count, uint32_t seed) {
@@ -49,7 +50,9 @@ class Bench {
     std::shuffle(values.begin(), values.end(), std::mt19937(seed));
     return values;
   }
-  int16_t Insert(uint32_t n, BlockPos record) { return InsertKey(NameKey(n).data(), record); }
+  int16_t Insert(uint32_t n, BlockPos record) {
+    return InsertKey(SelectedSession(), NameKey(n).data(), record);
+  }
 
  private:
   TempDir dir_;
@@ -78,8 +81,8 @@ void BM_FindKeyByDescent(benchmark::State& state) {
   for (auto _ : state) {
     int32_t block = Lib().Current.CurRoot;
     int cmp = 0;
-    benchmark::DoNotOptimize(
-        DescendToLeaf(block, NameKey(values[i % values.size()]).data(), kSearchFirstNotSmaller, cmp));
+    benchmark::DoNotOptimize(DescendToLeaf(
+        SelectedSession(), block, NameKey(values[i % values.size()]).data(), kSearchFirstNotSmaller, cmp));
     if (cmp != 0) state.SkipWithError("key not found");
     ++i;
   }
@@ -99,7 +102,7 @@ void BM_DeleteKeysInRandomOrder(benchmark::State& state) {
   size_t i = 0;
   for (auto _ : state) {
     const size_t k = order[i++];
-    if (DeleteKey(NameKey(values[k]).data(), static_cast<BlockPos>(k + 1)) != kZvOk)
+    if (DeleteKey(SelectedSession(), NameKey(values[k]).data(), static_cast<BlockPos>(k + 1)) != kZvOk)
       state.SkipWithError("delete failed");
   }
   state.SetItemsProcessed(static_cast<int64_t>(i));

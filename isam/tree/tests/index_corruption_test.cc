@@ -8,6 +8,7 @@
 
 #include "isam/check/index_check.h"
 #include "isam/format/status.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/testing/index_fixture.h"
 #include "isam/tree/dup_list.h"
@@ -41,7 +42,7 @@ class IndexCorruptionTest : public IndexTest {
   }
   void Restore() {
     Poke(0, 0, good_);
-    ASSERT_EQ(SelectIndex("ByKey"), kZvOk);
+    ASSERT_EQ(SelectIndex(SelectedSession(), "ByKey"), kZvOk);
   }
   int32_t Child(int32_t i) {
     return LoadLong(Disk().Block(root_), static_cast<size_t>(Lib().Current.InnerPtrStart + 4 * i));
@@ -73,7 +74,7 @@ TEST_F(IndexCorruptionTest, ImpossibleNodesAndLinksGiveAStatusAndAReport) {
   };
   const auto last = [] {
     int32_t pos = 0;
-    return GoToEnd(1, pos);
+    return GoToEnd(SelectedSession(), 1, pos);
   };
   const Case cases[] = {
       {"root of a data block's type", [&] { PokeWord(root_, block_header::kType, 3); }, insert(50),
@@ -154,7 +155,7 @@ TEST_F(IndexCorruptionTest, ImpossibleNodesAndLinksGiveAStatusAndAReport) {
     EXPECT_TRUE(
         std::equal(directory.begin() + entry_end, directory.end(), after.Block(1).begin() + entry_end));
     std::vector<std::string> violations;
-    EXPECT_EQ(CheckIndex(violations), kZvOk);
+    EXPECT_EQ(CheckIndex(SelectedSession(), violations), kZvOk);
     EXPECT_FALSE(violations.empty());
     for (const std::string& v : violations)
       EXPECT_TRUE(v.rfind("block ", 0) == 0 || v.rfind("index entry ", 0) == 0) << v;
@@ -186,16 +187,16 @@ TEST_F(IndexCorruptionTest, AnImpossibleKeyGeometryIsRefusedBeforeAnyNodeIsTouch
       PokeWord(BlockOfPos(entry), at, static_cast<int16_t>(c.value));
     else
       PokeLong(BlockOfPos(entry), at, c.value);
-    ASSERT_EQ(SelectIndex("ByKey"), kZvOk);
+    ASSERT_EQ(SelectIndex(SelectedSession(), "ByKey"), kZvOk);
     const std::vector<uint8_t> before = Disk().bytes();
     std::vector<uint8_t> key(256, 0);
-    EXPECT_EQ(InsertKey(key.data(), 77), c.status);
-    EXPECT_EQ(DeleteKey(key.data(), 77), c.status);
+    EXPECT_EQ(InsertKey(SelectedSession(), key.data(), 77), c.status);
+    EXPECT_EQ(DeleteKey(SelectedSession(), key.data(), 77), c.status);
     int32_t pos = 0;
-    EXPECT_EQ(GoToEnd(0, pos), c.status);
+    EXPECT_EQ(GoToEnd(SelectedSession(), 0, pos), c.status);
     EXPECT_EQ(Disk().bytes(), before);
     std::vector<std::string> violations;
-    const int16_t checked = CheckIndex(violations);
+    const int16_t checked = CheckIndex(SelectedSession(), violations);
     EXPECT_TRUE(checked == kZvNoSuchIndex || !violations.empty());
   }
 }
@@ -204,8 +205,8 @@ TEST_F(IndexCorruptionTest, NoCurrentIndexIsReported) {
   Lib().Current = CurrentIndexValues{};
   int32_t block = root_;
   int cmp = 0;
-  EXPECT_EQ(DescendToLeaf(block, IntKey(1).data(), 0, cmp), kZvNoSuchIndex);
-  EXPECT_EQ(InsertKey(IntKey(1).data(), 1), kZvNoSuchIndex);
+  EXPECT_EQ(DescendToLeaf(SelectedSession(), block, IntKey(1).data(), 0, cmp), kZvNoSuchIndex);
+  EXPECT_EQ(InsertKey(SelectedSession(), IntKey(1).data(), 1), kZvNoSuchIndex);
 }
 
 }  // namespace

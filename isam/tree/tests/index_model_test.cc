@@ -16,6 +16,7 @@
 #include "isam/check/integrity.h"
 #include "isam/format/status.h"
 #include "isam/storage/block_cache.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/testing/index_fixture.h"
 #include "isam/tree/tree_search.h"
@@ -71,7 +72,7 @@ int Depth() {
   if (block == 0) return 0;
   std::vector<uint8_t> probe(static_cast<size_t>(Lib().Current.CurKeyLength), 0);
   int cmp = 0;
-  EXPECT_EQ(DescendToLeaf(block, probe.data(), 0, cmp), kZvOk);
+  EXPECT_EQ(DescendToLeaf(SelectedSession(), block, probe.data(), 0, cmp), kZvOk);
   return Lib().Current.SearchDepth + 1;
 }
 
@@ -152,7 +153,7 @@ TEST_P(IndexModelTest, MatchesTheModelAfterInterleavedInsertsAndDeletes) {
   EXPECT_EQ(Lib().Current.CurRoot, 0);
   EXPECT_EQ(Violations(), std::vector<std::string>{});
   // The released nodes make a sound free list.
-  for (const IntegrityProblem& problem : CheckBlockLists())
+  for (const IntegrityProblem& problem : CheckBlockLists(SelectedSession()))
     ADD_FAILURE() << "block " << problem.block << ": " << problem.what;
 }
 

@@ -20,6 +20,7 @@
 #include "isam/format/status.h"
 #include "isam/storage/block_io.h"
 #include "isam/storage/file_io.h"
+#include "isam/storage/session.h"
 #include "isam/storage/state.h"
 #include "isam/tree/index_select.h"
 #include "isam/tree/tree_delete.h"
@@ -43,7 +44,7 @@ int16_t Open(const char* path, const char* index) {
   lib.Slot(1).FileNameOf = path;
   rc = SelectHandleContext(1);
   if (rc == kZvOk) rc = EnsureBuffer(lib.BlockBuffer, file.FileBlockSize(), lib.BufferMemoryMode);
-  if (rc == kZvOk) rc = SelectIndex(index);
+  if (rc == kZvOk) rc = SelectIndex(SelectedSession(), index);
   return rc;
 }
 
@@ -55,10 +56,11 @@ std::vector<uint8_t> Key(int32_t value) {
 
 int16_t Change(bool insert, int32_t record) {
   const std::vector<uint8_t> key = Key((record * 7) % 40);
-  int16_t rc = LockHeader();
+  int16_t rc = LockHeader(SelectedSession());
   if (rc != kZvOk) return rc;
-  rc = insert ? InsertKey(key.data(), record) : DeleteKey(key.data(), record);
-  UnlockHeader();
+  rc = insert ? InsertKey(SelectedSession(), key.data(), record)
+              : DeleteKey(SelectedSession(), key.data(), record);
+  UnlockHeader(SelectedSession());
   return rc;
 }
 

@@ -1,4 +1,5 @@
 #include "isam/tree/index_select.h"
+#include "isam/storage/session.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ class IndexSelectTest : public IndexTest {
 };
 
 TEST_F(IndexSelectTest, NamesMatchWithoutCaseOrTrailingBlanksAndFillTheDerivedValues) {
-  ASSERT_EQ(SelectIndex("customernumber  "), kZvOk);
+  ASSERT_EQ(SelectIndex(SelectedSession(), "customernumber  "), kZvOk);
   const CurrentIndexValues& cur = Lib().Current;
   // The second entry follows the first one's 64 + 16 bytes.
   EXPECT_EQ(cur.IndexEntryPos, MakeBlockPos(1, 10 + 80));
@@ -70,7 +71,7 @@ TEST_F(IndexSelectTest, NamesMatchWithoutCaseOrTrailingBlanksAndFillTheDerivedVa
   EXPECT_EQ(cur.LeafDupStart, cur.LeafPtrStart + 4 * cur.LeafCapacity);
   EXPECT_EQ(cur.InnerPtrStart, 32 + cur.InnerCapacity * 14);
 
-  ASSERT_EQ(SelectIndex("NAME"), kZvOk);
+  ASSERT_EQ(SelectIndex(SelectedSession(), "NAME"), kZvOk);
   EXPECT_EQ(Lib().Current.IndexEntryPos, MakeBlockPos(1, 10));
   EXPECT_EQ(Lib().Current.CurUnique, 0);
   // The 2048-byte block with a 30-byte key: 59 keys an inner node, 53 a leaf.
@@ -91,48 +92,48 @@ TEST_F(IndexSelectTest, BadNamesAreRefused) {
       {"Address", 1, kZvNoSuchIndex},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(FindIndexByName(c.name), c.find) << "'" << c.name << "'";
-    EXPECT_EQ(SelectIndex(c.name), c.select) << "'" << c.name << "'";
+    EXPECT_EQ(FindIndexByName(SelectedSession(), c.name), c.find) << "'" << c.name << "'";
+    EXPECT_EQ(SelectIndex(SelectedSession(), c.name), c.select) << "'" << c.name << "'";
     EXPECT_FALSE(HeaderLockedByLibrary()) << "'" << c.name << "'";
   }
 }
 
 TEST_F(IndexSelectTest, FindKeepsTheHeaderAndDirectoryLocksAndSelectReleasesThem) {
-  ASSERT_EQ(FindIndexByName("Name"), kZvOk);
+  ASSERT_EQ(FindIndexByName(SelectedSession(), "Name"), kZvOk);
   EXPECT_EQ(Lib().Current.CurSegments.size(), 1u);
   EXPECT_TRUE(HeaderLockedByLibrary());
-  ReleaseFindLocks();
+  ReleaseFindLocks(SelectedSession());
   EXPECT_FALSE(HeaderLockedByLibrary());
-  ASSERT_EQ(SelectIndex("Name"), kZvOk);
+  ASSERT_EQ(SelectIndex(SelectedSession(), "Name"), kZvOk);
   EXPECT_FALSE(HeaderLockedByLibrary());
 }
 
 TEST_F(IndexSelectTest, TheEntryLockCoversTheEntryAndReadsItAgain) {
-  ASSERT_EQ(SelectIndex("CustomerNumber"), kZvOk);
+  ASSERT_EQ(SelectIndex(SelectedSession(), "CustomerNumber"), kZvOk);
   const int32_t entry = 1 * 2048 + 10 + 80;
   const int32_t size = 64 + 2 * 16;
   // Another process changes the root after the selection.
   PokeLong(1, 10 + 80 + index_entry::kRootNode, 1234);
-  ASSERT_EQ(LockIndexEntry(), kZvOk);
+  ASSERT_EQ(LockIndexEntry(SelectedSession()), kZvOk);
   EXPECT_EQ(Lib().Current.CurRoot, 1234);
   EXPECT_TRUE(LockedByLibrary(entry, size));
   EXPECT_FALSE(LockedByLibrary(2048, 10));  // the directory lock is held only while the entry lock is taken
   EXPECT_FALSE(HeaderLockedByLibrary());
-  UnlockIndexEntry();
+  UnlockIndexEntry(SelectedSession());
   EXPECT_FALSE(LockedByLibrary(entry, size));
 }
 
 TEST_F(IndexSelectTest, AFileWithoutIndexesOrWithADamagedDirectoryIsReported) {
   PokeWord(0, header::kIndexCount, 0);
-  EXPECT_EQ(SelectIndex("Name"), kZvNoSuchIndex);
+  EXPECT_EQ(SelectIndex(SelectedSession(), "Name"), kZvNoSuchIndex);
   PokeWord(0, header::kIndexCount, 2);
   PokeWord(1, block_header::kType, TypeCode(BlockType::kData));
-  EXPECT_EQ(SelectIndex("Name"), kZvBadBlockType);
+  EXPECT_EQ(SelectIndex(SelectedSession(), "Name"), kZvBadBlockType);
   PokeWord(1, block_header::kType, TypeCode(BlockType::kIndexDirectory));
   PokeWord(1, 10 + index_entry::kSegmentCount, 5000);  // the entry would run past the block
-  EXPECT_EQ(SelectIndex("CustomerNumber"), kZvListInconsistent);
+  EXPECT_EQ(SelectIndex(SelectedSession(), "CustomerNumber"), kZvListInconsistent);
   PokeLong(0, header::kIndexDirBlock, 77);
-  EXPECT_EQ(SelectIndex("Name"), kZvBadBlock);
+  EXPECT_EQ(SelectIndex(SelectedSession(), "Name"), kZvBadBlock);
   EXPECT_FALSE(HeaderLockedByLibrary());
 }
 
@@ -141,18 +142,18 @@ TEST_F(IndexSelectTest, AFileWithoutIndexesOrWithADamagedDirectoryIsReported) {
 // of the lock is seen by the second.
 TEST_F(IndexSelectTest, BlockCopiesFollowOwnWritesAndSeeAnotherProgramsChanges) {
   const size_t name_root = 10 + index_entry::kRootNode;
-  const int32_t blocks = CurrentFileBlocks();
-  ASSERT_EQ(LockHeader(), kZvOk);
-  ASSERT_EQ(SelectIndex("Name"), kZvOk);
+  const int32_t blocks = CurrentFileBlocks(SelectedSession());
+  ASSERT_EQ(LockHeader(SelectedSession()), kZvOk);
+  ASSERT_EQ(SelectIndex(SelectedSession(), "Name"), kZvOk);
   EXPECT_TRUE(HeaderLockedByLibrary());  // the caller's lock stays
-  ASSERT_EQ(WriteRootNode(77), kZvOk);
-  ASSERT_EQ(SelectIndex("CustomerNumber"), kZvOk);
-  ASSERT_EQ(SelectIndex("Name"), kZvOk);
+  ASSERT_EQ(WriteRootNode(SelectedSession(), 77), kZvOk);
+  ASSERT_EQ(SelectIndex(SelectedSession(), "CustomerNumber"), kZvOk);
+  ASSERT_EQ(SelectIndex(SelectedSession(), "Name"), kZvOk);
   EXPECT_EQ(Lib().Current.CurRoot, 77);
   // A block written past the end, as an allocation does, is counted at once.
-  ASSERT_EQ(TransferBlock(blocks, 0, kNoLock), kZvOk);
-  EXPECT_EQ(CurrentFileBlocks(), blocks + 1);
-  UnlockHeader();
+  ASSERT_EQ(TransferBlock(SelectedSession(), blocks, 0, kNoLock), kZvOk);
+  EXPECT_EQ(CurrentFileBlocks(SelectedSession()), blocks + 1);
+  UnlockHeader(SelectedSession());
   EXPECT_FALSE(HeaderLockedByLibrary());
 
   // Another process, holding the header lock in its turn, changes the directory and grows the file.
@@ -162,12 +163,12 @@ TEST_F(IndexSelectTest, BlockCopiesFollowOwnWritesAndSeeAnotherProgramsChanges) 
   ForeignWrite(int64_t{block_size_} * (blocks + 2), std::vector<uint8_t>(static_cast<size_t>(block_size_)));
   for (const bool held : {false, true}) {
     if (held) {
-      ASSERT_EQ(LockHeader(), kZvOk);
+      ASSERT_EQ(LockHeader(SelectedSession()), kZvOk);
     }
-    ASSERT_EQ(SelectIndex("Name"), kZvOk);
+    ASSERT_EQ(SelectIndex(SelectedSession(), "Name"), kZvOk);
     EXPECT_EQ(Lib().Current.CurRoot, 99) << "header lock held: " << held;
-    EXPECT_EQ(CurrentFileBlocks(), blocks + 3) << "header lock held: " << held;
-    if (held) UnlockHeader();
+    EXPECT_EQ(CurrentFileBlocks(SelectedSession()), blocks + 3) << "header lock held: " << held;
+    if (held) UnlockHeader(SelectedSession());
   }
 }
 

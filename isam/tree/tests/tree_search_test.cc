@@ -1,4 +1,5 @@
 #include "isam/tree/tree_search.h"
+#include "isam/storage/session.h"
 
 #include <gtest/gtest.h>
 
@@ -24,17 +25,17 @@ class TreeSearchTest : public IndexTest {
   // Writes a node of 32-bit integer keys straight into block `block` (extending the file as needed).
   void WriteNode(int32_t block, BlockType type, int32_t parent, const std::vector<int32_t>& keys,
                  const std::vector<int32_t>& ptrs) {
-    std::span<uint8_t> b = NodeBuffer();
+    std::span<uint8_t> b = NodeBuffer(SelectedSession());
     std::fill(b.begin(), b.end(), uint8_t{0});
     StoreWord(b, block_header::kType, TypeCode(type));
-    NodeCells node(b);
+    NodeCells node(b, Lib().Current);
     node.SetParent(parent);
     node.SetCounts(static_cast<int32_t>(keys.size()), static_cast<int32_t>(ptrs.size()));
     for (size_t i = 0; i < keys.size(); ++i)
       StoreLong(b, node.KeyOffset(static_cast<int32_t>(i)), keys[i]);
     for (size_t i = 0; i < ptrs.size(); ++i)
       node.SetPtr(static_cast<int32_t>(i), ptrs[i]);
-    ASSERT_EQ(TransferBlock(block, 0, kNoLock), kZvOk);
+    ASSERT_EQ(TransferBlock(SelectedSession(), block, 0, kNoLock), kZvOk);
   }
 };
 
@@ -55,7 +56,7 @@ TEST_F(TreeSearchTest, SearchNodeFindsTheFirstKeyNotSmallerOrGreater) {
   for (const Case& c : cases) {
     int16_t key_no = 0;
     int cmp = 99;
-    ASSERT_EQ(SearchNode(IntKey(c.key).data(), c.mode, key_no, cmp), kZvOk);
+    ASSERT_EQ(SearchNode(SelectedSession(), IntKey(c.key).data(), c.mode, key_no, cmp), kZvOk);
     EXPECT_EQ(key_no, c.key_no) << c.key << " mode " << c.mode;
     EXPECT_EQ((cmp > 0) - (cmp < 0), c.cmp_sign) << c.key << " mode " << c.mode;
   }
@@ -77,12 +78,13 @@ TEST_F(TreeSearchTest, DescentTakesTheChildOfTheSeparatorsAndRecordsThePath) {
   for (const Case& c : cases) {
     int32_t block = 2;
     int cmp = 0;
-    ASSERT_EQ(DescendToLeaf(block, IntKey(c.key).data(), kSearchFirstNotSmaller, cmp), kZvOk);
+    ASSERT_EQ(DescendToLeaf(SelectedSession(), block, IntKey(c.key).data(), kSearchFirstNotSmaller, cmp),
+              kZvOk);
     EXPECT_EQ(block, c.leaf) << c.key;
     EXPECT_EQ(Lib().Current.SearchDepth, 1) << c.key;
     EXPECT_EQ(Lib().Current.SearchPath[0], c.path0) << c.key;
     EXPECT_EQ(Lib().Current.SearchPath[1], c.leaf_key_no) << c.key;
-    EXPECT_EQ(LoadWord(NodeBuffer(), block_header::kType),
+    EXPECT_EQ(LoadWord(NodeBuffer(SelectedSession()), block_header::kType),
               TypeCode(BlockType::kLeafNode));  // the leaf is loaded
   }
 }
@@ -92,7 +94,7 @@ TEST_F(TreeSearchTest, GoToEndOnAnEmptyIndexSetsOnlyTheFlagAskedFor) {
     Lib().File.SetAtBof(0);
     Lib().File.SetAtEof(0);
     int32_t pos = 77;
-    ASSERT_EQ(GoToEnd(last, pos), kZvOk);
+    ASSERT_EQ(GoToEnd(SelectedSession(), last, pos), kZvOk);
     EXPECT_EQ(pos, 0);
     EXPECT_EQ(Lib().File.AtEof(), last ? -1 : 0);
     EXPECT_EQ(Lib().File.AtBof(), last ? 0 : -1);
@@ -106,7 +108,7 @@ TEST_F(TreeSearchTest, GoToEndReachesTheFirstRecordAndTheLastPositionOfTheLastLi
     ASSERT_EQ(Insert(IntKey(20), dup), kZvOk);
 
   int32_t pos = 0;
-  ASSERT_EQ(GoToEnd(0, pos), kZvOk);
+  ASSERT_EQ(GoToEnd(SelectedSession(), 0, pos), kZvOk);
   EXPECT_EQ(pos, 0x10001);
   EXPECT_EQ(Lib().Index.CurKeyNo(), 1);
   EXPECT_EQ(Lib().Index.InDupList(), 0);
@@ -114,7 +116,7 @@ TEST_F(TreeSearchTest, GoToEndReachesTheFirstRecordAndTheLastPositionOfTheLastLi
 
   // The list holds 4, 3, 2 (new positions go to the front): its last position is the first added.
   const IndexContext saved = Lib().Slot(1).SavedIndexContext;
-  ASSERT_EQ(GoToEnd(1, pos), kZvOk);
+  ASSERT_EQ(GoToEnd(SelectedSession(), 1, pos), kZvOk);
   EXPECT_EQ(pos, 0x20002);
   const IndexContext& ix = Lib().Index;
   EXPECT_EQ(ix.InDupList(), 1);
@@ -132,15 +134,15 @@ TEST_F(TreeSearchTest, GoToEndWalksDownAThreeLevelTree) {
   for (int32_t k = 1; k <= 1500; ++k)
     ASSERT_EQ(Insert(IntKey(k * 3), k), kZvOk);
   int32_t pos = 0;
-  ASSERT_EQ(GoToEnd(0, pos), kZvOk);
+  ASSERT_EQ(GoToEnd(SelectedSession(), 0, pos), kZvOk);
   EXPECT_EQ(pos, 1);
   EXPECT_EQ(Lib().Index.CurPrevLeaf(), 0);
-  ASSERT_EQ(GoToEnd(1, pos), kZvOk);
+  ASSERT_EQ(GoToEnd(SelectedSession(), 1, pos), kZvOk);
   EXPECT_EQ(pos, 1500);
   EXPECT_EQ(Lib().Index.CurNextLeaf(), 0);
   int32_t leaf = Lib().Current.CurRoot;
   int cmp = 0;
-  ASSERT_EQ(DescendToLeaf(leaf, IntKey(1).data(), kSearchFirstNotSmaller, cmp), kZvOk);
+  ASSERT_EQ(DescendToLeaf(SelectedSession(), leaf, IntKey(1).data(), kSearchFirstNotSmaller, cmp), kZvOk);
   EXPECT_GE(Lib().Current.SearchDepth, 2);
 }
 
