@@ -406,6 +406,25 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
   const auto is = [&](int32_t at) { return now.data() + (at - from); };
   // The changed steps, one bit each, found first; what they mean for the journal is worked out word by
   // word afterwards.
+  if (from / kSavedStep == (to - 1) / kSavedStep) {
+    // A write inside one step (a count, a link, a slot's lock word): most writes are.
+    if (std::memcmp(was + from, now.data(), now.size()) == 0) {
+      lo = hi = from;
+      return;
+    }
+    const int32_t step = from / kSavedStep * kSavedStep;
+    uint64_t& word = copy.Saved[static_cast<size_t>(step / kSavedStep / 64)];
+    const uint64_t bit = uint64_t{1} << (step / kSavedStep % 64);
+    if (copy.SavesSteps && (word & bit) == 0) {
+      word |= bit;
+      JournalOldBytes(c, {block_start + step, std::span<const uint8_t>(was + step, kSavedStep)});
+    }
+    for (lo = from; was[lo] == *is(lo);)
+      ++lo;
+    for (hi = to; was[hi - 1] == *is(hi - 1);)
+      --hi;
+    return;
+  }
   std::array<uint64_t, kSavedStepWords> changed{};
   // A part of a step at either end is compared by itself, the whole steps between by the fastest means
   // the processor has.
