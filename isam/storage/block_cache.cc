@@ -643,20 +643,35 @@ FileCache::Copy* DirectoryRider(FileCache& c) {
   StoreLong(count_bytes, header::kChangeCountWidth, static_cast<int32_t>(tag));
   size_t width = tag != 0 ? count_bytes.size() : header::kChangeCountWidth;
   const uint8_t* bytes = count_bytes.data();
-  const FileCache::Copy* header_copy = CopyOf(c, 0);
+  size_t start = header::kChangeCount;
+  FileCache::Copy* header_copy = CopyOf(c, 0);
   if (!serving || header_copy == nullptr) rider = nullptr;
-  if (rider != nullptr) {
-    const auto header_part = static_cast<size_t>(c.BlockSize) - header::kChangeCount;
+  // An operation's first write also carries the header block's changed bytes (the record count just
+  // before the count, the dictionary's counters after the tag), so that the header block needs no write
+  // of its own before the closing one: their old bytes are in the journal record already, readers
+  // without a lock trust nothing while the count is odd, and the bytes before the count share its first
+  // page, which a write fills whole before its process can be stopped (later pages follow in order).
+  FileCache::Copy* header_part_of = nullptr;
+  if (serving && tag != 0 && header_copy != nullptr && header_copy->DirtyFrom >= 0)
+    header_part_of = header_copy;
+  if (rider != nullptr || header_part_of != nullptr) {
+    if (header_part_of != nullptr) start = std::min(start, static_cast<size_t>(header_part_of->DirtyFrom));
+    size_t header_end = header::kChangeCount + width;
+    if (header_part_of != nullptr)
+      header_end = std::max(header_end, static_cast<size_t>(header_part_of->DirtyTo));
+    if (rider != nullptr) header_end = static_cast<size_t>(c.BlockSize);
+    const size_t header_part = header_end - start;
     std::vector<uint8_t>& joined = c.RiderBytes;
-    joined.resize(header_part + static_cast<size_t>(rider->DirtyTo));
-    std::memcpy(joined.data(), header_copy->Bytes.data() + header::kChangeCount, header_part);
-    std::memcpy(joined.data(), count_bytes.data(), width);
-    std::memcpy(joined.data() + header_part, rider->Bytes.data(), static_cast<size_t>(rider->DirtyTo));
+    joined.resize(header_part + (rider != nullptr ? static_cast<size_t>(rider->DirtyTo) : 0));
+    std::memcpy(joined.data(), header_copy->Bytes.data() + start, header_part);
+    std::memcpy(joined.data() + (header::kChangeCount - start), count_bytes.data(), width);
+    if (rider != nullptr)
+      std::memcpy(joined.data() + header_part, rider->Bytes.data(), static_cast<size_t>(rider->DirtyTo));
     width = joined.size();
     bytes = joined.data();
   }
   auto written = static_cast<int32_t>(width);
-  const int16_t rc = DosWriteAt(dos_handle, DosPosition(header::kChangeCount), bytes, written);
+  const int16_t rc = DosWriteAt(dos_handle, DosPosition(static_cast<int64_t>(start)), bytes, written);
   if (rc != kDosOk || written != static_cast<int32_t>(width)) {
     Forget(c);
     return rc != kDosOk && rc != kDosShortTransfer ? rc : kZvShortWrite;
@@ -667,6 +682,10 @@ FileCache::Copy* DirectoryRider(FileCache& c) {
   if (rider != nullptr) {
     rider->DirtyFrom = rider->DirtyTo = -1;
     rider->Saved = {};
+  }
+  if (header_part_of != nullptr) {
+    header_part_of->DirtyFrom = header_part_of->DirtyTo = -1;
+    header_part_of->Saved = {};
   }
   if (serving) {
     c.ChangeCount = raised;
