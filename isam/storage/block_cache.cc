@@ -868,6 +868,11 @@ namespace {
          got == static_cast<int32_t>(field.size());
 }
 
+// An odd count is a writer at work (or one that died at work); a tag, an operation to roll back.
+bool WriterAtWork(const std::array<uint8_t, 12>& field) {
+  return (LoadCount(field, 0) & 1) != 0 || LoadLong(field, header::kChangeCountWidth) != 0;
+}
+
 // Ends the read without a lock as a lock release ends a holding.
 void LeaveUnlocked(FileCache& c) {
   c.Unlocked = false;
@@ -918,11 +923,10 @@ UnlockedStart BeginUnlockedRead(int16_t dos_handle, int32_t block_size) {
     LeaveUnlocked(c);
     return UnlockedStart::kUnavailable;
   }
-  // An odd count is a writer at work (or one that died at work); a tag, an operation to roll back.
-  const uint64_t count = LoadCount(c.SeenCount, 0);
-  if ((count & 1) != 0 || LoadLong(c.SeenCount, header::kChangeCountWidth) != 0) {
+  if (WriterAtWork(c.SeenCount)) {
     LeaveUnlocked(c);
-    return count == c.StuckCount ? UnlockedStart::kUnavailable : UnlockedStart::kWriterAtWork;
+    return LoadCount(c.SeenCount, 0) == c.StuckCount ? UnlockedStart::kUnavailable
+                                                     : UnlockedStart::kWriterAtWork;
   }
   return UnlockedStart::kStarted;
 }
@@ -944,8 +948,7 @@ bool EndUnlockedRead(int16_t dos_handle) {
 
 bool CountLooksEven(int16_t dos_handle) {
   std::array<uint8_t, 12> now{};
-  return ReadCountField(dos_handle, now) && (LoadCount(now, 0) & 1) == 0 &&
-         LoadLong(now, header::kChangeCountWidth) == 0;
+  return ReadCountField(dos_handle, now) && !WriterAtWork(now);
 }
 
 void NoteCountStuck(int16_t dos_handle) {
