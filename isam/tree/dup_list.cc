@@ -1,5 +1,6 @@
 #include "isam/tree/dup_list.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <string>
@@ -83,20 +84,35 @@ void StoreDescriptor(std::span<uint8_t> block, int32_t offset, const DupElement&
   return kZvOk;
 }
 
-// True when the pool block can take a new list: a free descriptor and room for one position.
-bool TakesNewList(std::span<const uint8_t> block, int32_t descriptors) {
-  if (LoadLong(block, pool_block::kUnusedBytes) < kPositionBytes) return false;
-  for (int32_t k = 0; k < descriptors; ++k) {
+// How many new lists the pool block could take: its free descriptors, bounded by its room for one
+// position each.
+int32_t NewListRoom(std::span<const uint8_t> block, int32_t descriptors) {
+  const int32_t by_bytes = std::max(LoadLong(block, pool_block::kUnusedBytes), 0) / kPositionBytes;
+  int32_t free = 0;
+  for (int32_t k = 0; k < descriptors && free < by_bytes; ++k) {
     const auto at = static_cast<size_t>(DescriptorOffset(k)) + element::kPrev;
-    if (at + 4 <= block.size() && LoadLong(block, at) == 0) return true;
+    if (at + 4 <= block.size() && LoadLong(block, at) == 0) ++free;
   }
-  return false;
+  return free;
 }
 
+// A pool block that has filled up sits among the other blocks of the index's list until it can take this
+// many new lists again (all its descriptors, when it has fewer). Taking it back to the end for every
+// descriptor freed would cost a relink of it and its neighbours (the blocks around it, at a random place
+// in the list, are seldom among the copies: two reads and three writes of blocks the operation has no
+// other business with) for one list; so it waits for a few, and up to three descriptors of a block wait
+// unused meanwhile.
+constexpr int32_t kListsToReturn = 4;
+
 // Keeps the order of the index's block list (isam/tree/index_blocks.h) after positions left a pool
-// block: one that could not take a new list and now can goes to the end.
-[[nodiscard]] int16_t KeepPoolOrder(const Session& s, int32_t block, bool could_before, bool can_now) {
-  if (could_before || !can_now) return kZvOk;
+// block: one whose room for new lists has just reached kListsToReturn goes to the end (unless it is
+// last already).
+[[nodiscard]] int16_t KeepPoolOrder(const Session& s, int32_t block, int32_t descriptors, int32_t room_before,
+                                    int32_t room_now) {
+  const int32_t wanted = std::min(kListsToReturn, descriptors);
+  if (room_before >= wanted || room_now < wanted) return kZvOk;
+  if (const int16_t rc = ReadIndexListEnds(s); rc != kZvOk) return rc;
+  if (s.Current.CurLastBlock == block) return kZvOk;
   return MoveIndexBlock(s, block, TypeCode(BlockType::kDupPool), true);
 }
 
@@ -388,7 +404,7 @@ int32_t MaxListElements(const Session& s) {
   const int32_t unused = LoadLong(b, pool_block::kUnusedBytes);
   if (unused < 0 || unused > block_size - data_start)
     return Corrupt(kZvBadBlock, BlockOfPos(elem), kBadUnused);
-  const bool could_before = TakesNewList(b, descriptors);
+  const int32_t room_before = NewListRoom(b, descriptors);
   const int32_t used_end = block_size - unused;
   const int32_t at = e.data + offset;
   if (at + kPositionBytes > used_end)
@@ -402,17 +418,17 @@ int32_t MaxListElements(const Session& s) {
   if (e.bytes > 0) {
     e.crc = ElementCrc(b.data() + e.data, e.bytes);
     StoreDescriptor(b, OffsetOfPos(elem), e);
-    const bool can_now = TakesNewList(b, descriptors);
+    const int32_t room_now = NewListRoom(b, descriptors);
     if ((rc = TransferBlock(s, BlockOfPos(elem), 0, kNoLock)) != kZvOk) return rc;
-    return KeepPoolOrder(s, BlockOfPos(elem), could_before, can_now);
+    return KeepPoolOrder(s, BlockOfPos(elem), descriptors, room_before, room_now);
   }
 
   // The element is empty: free its descriptor and unlink it.
   std::memset(b.data() + OffsetOfPos(elem), 0, element::kSize);
-  const bool can_now = TakesNewList(b, descriptors);
+  const int32_t room_now = NewListRoom(b, descriptors);
   rc = TransferBlock(s, BlockOfPos(elem), 0, kNoLock);
   if (rc != kZvOk) return rc;
-  if ((rc = KeepPoolOrder(s, BlockOfPos(elem), could_before, can_now)) != kZvOk) return rc;
+  if ((rc = KeepPoolOrder(s, BlockOfPos(elem), descriptors, room_before, room_now)) != kZvOk) return rc;
   const bool first = elem == head;
   int16_t next_seq = 0;
   if (!first) {

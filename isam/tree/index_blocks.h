@@ -5,7 +5,9 @@
 // The order of the list means nothing to the tree, and this library keeps one of its own: the pool blocks
 // that can take a new duplicate list (a free descriptor and room for a position) stay at the end, every
 // other block goes to the front. New nodes are put at the front, new pool blocks at the end; a pool block
-// that can no longer take a list moves to the front, and one that can again moves to the end. So the
+// that can no longer take a list moves to the front, and one that can take four again (all its
+// descriptors, when it has fewer) moves to the end: a block waits for a few freed descriptors, so that
+// its relink serves several lists (up to three descriptors of a block wait unused meanwhile). So the
 // search for room for a new list looks at the last block only, at any size of the file. A program that
 // keeps no such order may leave another block last; the search then makes a new pool block, which costs
 // room but nothing else.

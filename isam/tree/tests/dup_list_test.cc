@@ -107,6 +107,29 @@ TEST_F(DupListTest, RemovingTheOnlyPositionFreesTheDescriptorButKeepsThePoolBloc
   EXPECT_EQ(HeadOf(0), head);
 }
 
+TEST_F(DupListTest, AFilledPoolBlockTakesNewListsAgainOnceFourOfItsDescriptorsAreFree) {
+  Create(2048, {Segment(5, 4)});  // 6 descriptors a pool block
+  for (int32_t k = 1; k <= 7; ++k) {
+    ASSERT_EQ(Insert(IntKey(k), k * 10), kZvOk);
+    ASSERT_EQ(Insert(IntKey(k), k * 10 + 1), kZvOk);
+  }
+  const int32_t filled = BlockOfPos(HeadOf(0));
+  const int32_t next = BlockOfPos(HeadOf(6));
+  ASSERT_NE(filled, next);
+  ASSERT_EQ(EntryLong(index_entry::kLastIndexBlock), next);
+  // Three free descriptors: the filled block stays where the search put it.
+  for (int32_t k = 1; k <= 3; ++k)
+    ASSERT_EQ(Delete(IntKey(k), k * 10 + 1), kZvOk);
+  EXPECT_EQ(EntryLong(index_entry::kLastIndexBlock), next);
+  // The fourth takes it back to the end, where the next new list finds it.
+  ASSERT_EQ(Delete(IntKey(4), 41), kZvOk);
+  EXPECT_EQ(EntryLong(index_entry::kLastIndexBlock), filled);
+  ASSERT_EQ(Insert(IntKey(8), 80), kZvOk);
+  ASSERT_EQ(Insert(IntKey(8), 81), kZvOk);
+  EXPECT_EQ(BlockOfPos(HeadOf(7)), filled);
+  EXPECT_EQ(Violations(), std::vector<std::string>{});
+}
+
 TEST_F(DupListTest, AFullElementContinuesInANewPoolBlockAndItsSuccessorCanBecomeTheHead) {
   Create(512, {Segment(5, 4)});
   // 512-byte blocks: one descriptor and (512 - 32 - 14) / 4 = 116 positions a pool block.
