@@ -1224,6 +1224,47 @@ bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t>
   return true;
 }
 
+bool BatchedNodeChange(int16_t dos_handle, int32_t block, std::span<const uint8_t> image,
+                       std::span<const ByteRange> ranges) {
+  FileCache* c = Find(dos_handle);
+  if (c == nullptr || c->BatchDepth <= 0 || c->HoldingShared || Serving(dos_handle) != c) return false;
+  const int64_t block_size = c->BlockSize;
+  if (block < 1 || block > kMaxBlockNumber || image.size() != static_cast<size_t>(block_size)) return false;
+  if (c->FileBytes >= 0 && (int64_t{block} + 1) * block_size > c->FileBytes) return false;
+  FileCache::Copy* copy = CopyOf(*c, block);
+  if (copy == nullptr) return false;
+  int32_t previous_end = 0;
+  for (const ByteRange& r : ranges) {
+    if (r.from < previous_end || r.to <= r.from || r.to > block_size) return false;
+    previous_end = r.to;
+  }
+  if (copy->DirtyFrom < 0) copy->SavesSteps = c->JournalDepth > 0 && !c->JournalName.empty();
+  int32_t changed_from = -1;
+  int32_t changed_to = -1;
+  for (const ByteRange& r : ranges) {
+    int32_t lo = r.from;
+    int32_t hi = r.to;
+    FindChanges(*c, *copy, block * block_size,
+                image.subspan(static_cast<size_t>(r.from), static_cast<size_t>(r.to - r.from)), r.from, lo,
+                hi);
+    if (lo == hi) continue;
+    std::memcpy(copy->Bytes.data() + lo, image.data() + lo, static_cast<size_t>(hi - lo));
+    if (changed_from < 0) changed_from = lo;
+    changed_to = hi;
+  }
+  copy->Used = true;
+  if (changed_from < 0) return true;  // the copy holds these bytes already
+  if (copy->DirtyFrom < 0) {
+    copy->DirtyFrom = changed_from;
+    copy->DirtyTo = changed_to;
+    c->DirtyCells.push_back(c->CopyOfBlock[static_cast<size_t>(block)]);
+  } else {
+    copy->DirtyFrom = std::min(copy->DirtyFrom, changed_from);
+    copy->DirtyTo = std::max(copy->DirtyTo, changed_to);
+  }
+  return true;
+}
+
 [[nodiscard]] int16_t WriteBatchOut(int16_t dos_handle) {
   FileCache* c = Find(dos_handle);
   return c == nullptr ? kZvOk : WritePending(*c, dos_handle);

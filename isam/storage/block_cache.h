@@ -77,6 +77,19 @@ void BeginWriteBatch(int16_t dos_handle);
 [[nodiscard]] int16_t EndWriteBatch(int16_t dos_handle);
 bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes);
 [[nodiscard]] int16_t WriteBatchOut(int16_t dos_handle);
+// A change of one node (a key put in or taken out) whose writer knows which bytes it may have changed:
+// `image` is the whole block as it is to be, and its bytes outside `ranges` (block offsets, ascending and
+// apart) are those of the block's copy. Gathered as BatchedWrite gathers the whole block, but only the
+// ranges are compared with the copy (the keys before the changed one, the unused cells and the tail of
+// the block are not looked at) and only what differs in them is taken into the copy. False when it
+// cannot be gathered (no write batch, no copy of the block, the header block): the caller writes the
+// block itself.
+struct ByteRange {
+  int32_t from = 0;
+  int32_t to = 0;
+};
+bool BatchedNodeChange(int16_t dos_handle, int32_t block, std::span<const uint8_t> image,
+                       std::span<const ByteRange> ranges);
 // Ends every open write batch of the file without writing what they gathered, and puts back what the
 // operation had already written (from its undo journal, isam/storage/journal.h). The status is that of the
 // roll-back (when it fails the header keeps the operation's tag, and the next holder rolls it back).

@@ -219,16 +219,15 @@ struct Cells {
         return Corrupt(kZvBadBlock, BlockOfPos(head), "a duplicate list holds record position 0");
       in_leaf = remove;
     }
+    const BlockPos old_head = head;
     rc = RemoveFromDupList(s, head, remove);
     changed = rc != kZvInvalid;  // -254: the position is in no list, nothing was written
     if (rc != kZvOk) return rc;
-    if ((rc = ReadNode(s, leaf, false)) != kZvOk) return rc;
-    NodeCells again(NodeBuffer(s), s.Current);
-    if (key_no > again.KeyCount())
-      return Corrupt(kZvBadBlock, leaf, "the leaf lost the key while its list changed");
-    again.SetPtr(key_no - 1, in_leaf);
-    again.SetDup(key_no - 1, head);
-    return TransferBlock(s, leaf, 0, kNoLock);
+    // Only the cells that change are written: the leaf's record when it was the target, the head when
+    // the list's first element went.
+    if (in_leaf == pos && head == old_head) return kZvOk;
+    return SetLeafEntry(s, leaf, key_no, in_leaf != pos ? &in_leaf : nullptr,
+                        head != old_head ? &head : nullptr);
   }
 
   if (pos != target) return kZvInvalid;
@@ -237,8 +236,9 @@ struct Cells {
   int16_t keys = 0;
   int16_t ptrs = 0;
   changed = true;
-  rc = NodeRemoveAt(s, key_no, nullptr, removed, keys, ptrs);
-  if (rc == kZvOk) rc = TransferBlock(s, leaf, 0, kNoLock);
+  NodeChange changed_cells;
+  rc = NodeRemoveAt(s, key_no, nullptr, removed, keys, ptrs, &changed_cells);
+  if (rc == kZvOk) rc = WriteNodeChange(s, leaf, changed_cells);
   if (rc != kZvOk) return rc;
   if (leaf == cur.CurRoot) {
     if (keys > 0) return kZvOk;

@@ -99,18 +99,13 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
   const int16_t key_no = cur.SearchPath[static_cast<size_t>(cur.SearchDepth)];
   if (cmp == 0) {
     if (cur.CurUnique != 0) return kZvDuplicateKey;
-    BlockPos head = NodeCells(NodeBuffer(s), s.Current).Dup(key_no - 1);
+    const BlockPos old_head = NodeCells(NodeBuffer(s), s.Current).Dup(key_no - 1);
+    BlockPos head = old_head;
     changed = true;
     rc = AddToDupList(s, head, target);
-    if (rc == kZvOk) rc = TransferBlock(s, leaf, 1, kNoLock);
     if (rc != kZvOk) return rc;
-    NodeCells node(NodeBuffer(s), s.Current);
-    rc = node.Validate();
-    if (rc != kZvOk) return Corrupt(rc, leaf, "the tree node's type or counts are damaged");
-    if (key_no > node.KeyCount())
-      return Corrupt(kZvBadBlock, leaf, "the leaf lost the key while its list changed");
-    node.SetDup(key_no - 1, head);
-    return TransferBlock(s, leaf, 0, kNoLock);
+    // A list that was there keeps its head, and the leaf stays as it is.
+    return head == old_head ? kZvOk : SetLeafEntry(s, leaf, key_no, nullptr, &head);
   }
   if (NodeCells(NodeBuffer(s), s.Current).KeyCount() >= cur.LeafCapacity) {
     // A split that could not get a block earlier left the leaf full: split it now, then find the place
@@ -127,8 +122,9 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
   int16_t keys = 0;
   int16_t ptrs = 0;
   changed = true;
-  rc = NodeInsertAt(s, key, target, point, keys, ptrs);
-  if (rc == kZvOk) rc = TransferBlock(s, leaf, 0, kNoLock);
+  NodeChange cells;
+  rc = NodeInsertAt(s, key, target, point, keys, ptrs, &cells);
+  if (rc == kZvOk) rc = WriteNodeChange(s, leaf, cells);
   if (rc != kZvOk) return rc;
   if (keys >= cur.LeafCapacity) return SplitUpwards(s, leaf);
   return kZvOk;

@@ -7,6 +7,7 @@
 
 #include "isam/format/status.h"
 #include "isam/keys/key_compare.h"
+#include "isam/storage/block_io.h"
 #include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
 #include "isam/storage/session.h"
@@ -119,7 +120,7 @@ bool KeysAscend(const Session& s, const NodeCells& node) {
 }
 
 [[nodiscard]] int16_t NodeInsertAt(const Session& s, const uint8_t* key, int32_t pointer, int32_t key_no,
-                                   int16_t& key_count, int16_t& ptr_count) {
+                                   int16_t& key_count, int16_t& ptr_count, NodeChange* change) {
   std::span<uint8_t> buffer = NodeBuffer(s);
   if (buffer.empty()) return kZvInvalid;
   NodeCells node(buffer, s.Current);
@@ -143,12 +144,23 @@ bool KeysAscend(const Session& s, const NodeCells& node) {
   node.SetCounts(keys + 1, node.PtrCount() + 1);
   key_count = node.KeyCount();
   ptr_count = node.PtrCount();
+  if (change != nullptr) {
+    *change = {};
+    change->Add(node::kKeyCount, node::kPtrCount + 2);
+    change->Add(node.KeyOffset(key_no - 1), node.KeyOffset(keys + 1));
+    if (node.Inner()) {
+      change->Add(node.PtrOffset(key_no), node.PtrOffset(keys + 2));
+    } else {
+      change->Add(node.PtrOffset(key_no - 1), node.PtrOffset(keys + 1));
+      change->Add(node.DupOffset(key_no - 1), node.DupOffset(keys + 1));
+    }
+  }
   assert(KeysAscend(s, node) && "the keys of a node ascend");
   return kZvOk;
 }
 
 [[nodiscard]] int16_t NodeRemoveAt(const Session& s, int32_t key_no, uint8_t* key_out, int32_t& pointer,
-                                   int16_t& key_count, int16_t& ptr_count) {
+                                   int16_t& key_count, int16_t& ptr_count, NodeChange* change) {
   pointer = 0;
   std::span<uint8_t> buffer = NodeBuffer(s);
   if (buffer.empty()) return kZvInvalid;
@@ -176,7 +188,48 @@ bool KeysAscend(const Session& s, const NodeCells& node) {
   node.SetCounts(keys - 1, node.PtrCount() - 1);
   key_count = node.KeyCount();
   ptr_count = node.PtrCount();
+  if (change != nullptr) {
+    *change = {};
+    change->Add(node::kKeyCount, node::kPtrCount + 2);
+    change->Add(node.KeyOffset(key_no - 1), node.KeyOffset(keys));
+    if (node.Inner()) {
+      change->Add(node.PtrOffset(key_no), node.PtrOffset(keys + 1));
+    } else {
+      change->Add(node.PtrOffset(key_no - 1), node.PtrOffset(keys));
+      change->Add(node.DupOffset(key_no - 1), node.DupOffset(keys));
+    }
+  }
   return kZvOk;
+}
+
+[[nodiscard]] int16_t WriteNodeChange(const Session& s, int32_t block, const NodeChange& change) {
+  std::span<uint8_t> buffer = NodeBuffer(s);
+  if (!buffer.empty() && BatchedNodeChange(s.Dos(), block, buffer, change.Ranges())) return kZvOk;
+  return TransferBlock(s, block, 0, kNoLock);
+}
+
+[[nodiscard]] int16_t SetLeafEntry(const Session& s, int32_t leaf, int32_t key_no, const BlockPos* record,
+                                   const BlockPos* head) {
+  int16_t inner = 0;
+  int32_t parent = 0;
+  int16_t keys = 0;
+  int16_t ptrs = 0;
+  int32_t prev = 0;
+  int32_t next = 0;
+  int16_t rc = ReadNodeHeader(s, leaf, inner, parent, keys, ptrs, prev, next);
+  if (rc == kZvBadBlockType) return Corrupt(kZvBadBlock, leaf, "the tree node's type or counts are damaged");
+  if (rc != kZvOk) return rc;
+  if (inner != 0) return Corrupt(kZvBadBlock, leaf, "an inner node where a leaf belongs");
+  if (keys < 0 || keys > s.Current.LeafCapacity || ptrs != keys)
+    return Corrupt(kZvBadBlock, leaf, "the tree node's type or counts are damaged");
+  if (key_no < 1 || key_no > keys)
+    return Corrupt(kZvBadBlock, leaf, "the leaf lost the key while its list changed");
+  const int64_t start = BlockFilePosition(leaf, s.BlockSize());
+  const int32_t cell = 4 * (key_no - 1);
+  if (record != nullptr) rc = WriteFileLong(s.Dos(), start + s.Current.LeafPtrStart + cell, *record);
+  if (rc == kZvOk && head != nullptr)
+    rc = WriteFileLong(s.Dos(), start + s.Current.LeafDupStart + cell, *head);
+  return rc;
 }
 
 int CompareIndexKeys(const Session& s, const uint8_t* a, const uint8_t* b) {

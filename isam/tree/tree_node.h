@@ -10,10 +10,12 @@
 // Child i holds the keys greater than key i - 1 and not greater than key i. Unused cells are zero.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 
 #include "isam/format/format.h"
+#include "isam/storage/block_cache.h"
 
 namespace zolva {
 
@@ -93,14 +95,41 @@ class NodeCells {
 // assertions of the debug and sanitizer builds.
 bool KeysAscend(const Session& s, const NodeCells& node);
 
+// The bytes of a node that a cell operation may have changed (the counts, the keys, pointers and list
+// heads from the changed key on), in ascending order: all that WriteNodeChange compares with the block's
+// copy.
+struct NodeChange {
+  std::array<ByteRange, 4> ranges{};
+  size_t count = 0;
+  void Add(size_t from, size_t to) {
+    if (to > from) ranges[count++] = {static_cast<int32_t>(from), static_cast<int32_t>(to)};
+  }
+  std::span<const ByteRange> Ranges() const { return std::span<const ByteRange>(ranges).first(count); }
+};
+
+// `change` (when not null) receives the bytes the insertion changed.
 [[nodiscard]] int16_t NodeInsertAt(const Session& s, const uint8_t* key, int32_t pointer, int32_t key_no,
-                                   int16_t& key_count, int16_t& ptr_count);
+                                   int16_t& key_count, int16_t& ptr_count, NodeChange* change = nullptr);
 
 // Removes key number keyNo from the node in BlockBuffer (copying it to key_out when not null) with its
 // pointer (child cell keyNo of an inner node, record cell keyNo - 1 of a leaf), returned in pointer; the
 // cells above move down and the freed cells become zero. -254 for a key number outside 1..KeyCount.
+// `change` (when not null) receives the bytes the removal changed.
 [[nodiscard]] int16_t NodeRemoveAt(const Session& s, int32_t key_no, uint8_t* key_out, int32_t& pointer,
-                                   int16_t& key_count, int16_t& ptr_count);
+                                   int16_t& key_count, int16_t& ptr_count, NodeChange* change = nullptr);
+
+// Writes the node in BlockBuffer back to its block after NodeInsertAt or NodeRemoveAt: a write batch
+// that holds the block's copy compares only the changed bytes with it; otherwise the block is written
+// whole. Nothing else may have changed the node in BlockBuffer since it was read.
+[[nodiscard]] int16_t WriteNodeChange(const Session& s, int32_t block, const NodeChange& change);
+
+// Changes the record position (when `record` is not null) and the duplicate-list head (when `head` is not
+// null) of key number key_no (1-based) of a leaf in place, after checking from the leaf's header that the
+// block is a leaf whose counts fit and that it holds that key: a few bytes written, where reading the
+// whole node into BlockBuffer and writing it back would pass over the block twice. -16 for a block that
+// is not such a leaf.
+[[nodiscard]] int16_t SetLeafEntry(const Session& s, int32_t leaf, int32_t key_no, const BlockPos* record,
+                                   const BlockPos* head);
 
 // Compares two keys of the session's index.
 int CompareIndexKeys(const Session& s, const uint8_t* a, const uint8_t* b);
