@@ -368,21 +368,53 @@ void MarkChangedSteps(const uint8_t* was, const uint8_t* now, int32_t step, int3
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The same, 32 bytes at a time, for processors that have AVX2 (looked up once).
+// The same, 32 bytes at a time, for processors that have AVX2 (looked up once). A step is the same as the
+// copy's when both its halves compare equal byte for byte, which one test's carry tells; the carries of up
+// to 64 steps are gathered in a register (the last step first, so that the first ends at bit 0) and
+// stored once. No branch depends on the bytes: changed and unchanged steps follow each other in no
+// pattern a processor could guess.
+// `same` becomes same * 2 + 1 when the step at was equals the one at now, same * 2 otherwise.
+__attribute__((target("avx2"), always_inline)) inline void AddStepSame(uint64_t& same, const uint8_t* was,
+                                                                       const uint8_t* now, __m256i ones) {
+  const auto* x = reinterpret_cast<const __m256i*>(was);
+  const auto* y = reinterpret_cast<const __m256i*>(now);
+  const __m256i equal =
+      _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(x), _mm256_loadu_si256(y)),
+                       _mm256_cmpeq_epi8(_mm256_loadu_si256(x + 1), _mm256_loadu_si256(y + 1)));
+  // The test's carry is set when every bit of `equal` is; adding it in with the doubling is one
+  // instruction where the compiler makes three of _mm256_testc_si256.
+  asm("vptest %[ones], %[equal]\n\tadc %[same], %[same]"
+      : [same] "+r"(same)
+      : [equal] "x"(equal), [ones] "x"(ones)
+      : "cc");
+}
+
 __attribute__((target("avx2"))) void MarkChangedStepsAvx2(const uint8_t* was, const uint8_t* now,
                                                           int32_t step, int32_t count,
                                                           std::span<uint64_t, kSavedStepWords> changed) {
-  for (int32_t i = 0; i < count; ++i) {
-    const auto* a = reinterpret_cast<const __m256i*>(was + step + i * kSavedStep);
-    const auto* b = reinterpret_cast<const __m256i*>(now + i * kSavedStep);
-    const __m256i same =
-        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(a), _mm256_loadu_si256(b)),
-                         _mm256_cmpeq_epi8(_mm256_loadu_si256(a + 1), _mm256_loadu_si256(b + 1)));
-    // Marked without a branch: changed and unchanged steps follow each other in no pattern a processor
-    // could guess.
-    const auto index = static_cast<uint32_t>(step / kSavedStep + i);
-    const bool differs = static_cast<uint32_t>(_mm256_movemask_epi8(same)) != 0xFFFFFFFFu;
-    changed[index / 64] |= static_cast<uint64_t>(differs) << (index % 64);
+  const __m256i ones = _mm256_set1_epi8(-1);
+  const uint8_t* a = was + step;
+  const uint8_t* b = now;
+  auto index = static_cast<uint32_t>(step / kSavedStep);
+  while (count > 0) {
+    const uint32_t shift = index % 64;
+    const auto steps = static_cast<int32_t>(std::min<uint32_t>(static_cast<uint32_t>(count), 64 - shift));
+    uint64_t same = 0;
+    int32_t k = steps;
+    for (; k >= 4; k -= 4) {
+      AddStepSame(same, a + (k - 1) * kSavedStep, b + (k - 1) * kSavedStep, ones);
+      AddStepSame(same, a + (k - 2) * kSavedStep, b + (k - 2) * kSavedStep, ones);
+      AddStepSame(same, a + (k - 3) * kSavedStep, b + (k - 3) * kSavedStep, ones);
+      AddStepSame(same, a + (k - 4) * kSavedStep, b + (k - 4) * kSavedStep, ones);
+    }
+    for (; k > 0; --k)
+      AddStepSame(same, a + (k - 1) * kSavedStep, b + (k - 1) * kSavedStep, ones);
+    const uint64_t all = steps == 64 ? ~uint64_t{0} : (uint64_t{1} << steps) - 1;
+    changed[index / 64] |= (~same & all) << shift;
+    index += static_cast<uint32_t>(steps);
+    count -= steps;
+    a += steps * kSavedStep;
+    b += steps * kSavedStep;
   }
 }
 
