@@ -203,6 +203,26 @@ FileCache::Copy* CopyOf(FileCache& c, int32_t block) {
   return cell < 0 ? nullptr : &c.Copies[static_cast<size_t>(cell)];
 }
 
+// The words of a copy's Saved that hold a step of a block of block_size bytes (two for the smallest).
+size_t SavedWords(int32_t block_size) {
+  return std::min(static_cast<size_t>((block_size / kSavedStep + 63) / 64), kSavedStepWords);
+}
+
+// Clears `count` (at least 1) words of step bits. Blocks of up to 8 KB have one or two, cleared by
+// plain stores: a loop over them all becomes a string store, whose start costs more than the rest of a
+// small write's bookkeeping.
+void ClearStepWords(uint64_t* words, size_t count) {
+  words[0] = 0;
+  if (count > 1) words[1] = 0;
+  for (size_t word = 2; word < count; ++word)
+    words[word] = 0;
+}
+
+// Forgets which steps of a copy the batch changed.
+void ClearSavedSteps(FileCache::Copy& copy, int32_t block_size) {
+  ClearStepWords(copy.Saved.data(), SavedWords(block_size));
+}
+
 // --- the undo journal (isam/storage/journal.h) -------------------------------------------------------------
 
 // Raw transfers of the database file for the journal's own work.
@@ -457,7 +477,11 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
       --hi;
     return;
   }
-  std::array<uint64_t, kSavedStepWords> changed{};
+  // Only the words of the steps written are used, and only they are cleared.
+  std::array<uint64_t, kSavedStepWords> changed;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  const auto first_word = static_cast<size_t>(from / kSavedStep / 64);
+  const auto last_word = static_cast<size_t>((to - 1) / kSavedStep / 64);
+  ClearStepWords(changed.data() + first_word, last_word - first_word + 1);
   // A part of a step at either end is compared by itself, the whole steps between by the fastest means
   // the processor has.
   const auto part = [&](int32_t a, int32_t b) {
@@ -483,8 +507,6 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
                        std::span<const uint8_t>(was + keep_from, static_cast<size_t>(keep_to - keep_from))});
     }
   };
-  const auto first_word = static_cast<size_t>(from / kSavedStep / 64);
-  const auto last_word = static_cast<size_t>((to - 1) / kSavedStep / 64);
   for (size_t word = first_word; word <= last_word; ++word) {
     if (changed[word] == 0) continue;
     const auto base = static_cast<int32_t>(word * 64);
@@ -713,11 +735,11 @@ FileCache::Copy* DirectoryRider(FileCache& c) {
   if (tag != 0) c.TagInFile = true;
   if (rider != nullptr) {
     rider->DirtyFrom = rider->DirtyTo = -1;
-    rider->Saved = {};
+    ClearSavedSteps(*rider, c.BlockSize);
   }
   if (header_part_of != nullptr) {
     header_part_of->DirtyFrom = header_part_of->DirtyTo = -1;
-    header_part_of->Saved = {};
+    ClearSavedSteps(*header_part_of, c.BlockSize);
   }
   if (serving) {
     c.ChangeCount = raised;
@@ -837,7 +859,7 @@ void KeepCountField(const FileCache& c, int64_t position, std::span<uint8_t> byt
       if (dos_rc == kDosOk && count != copy.DirtyTo - copy.DirtyFrom) rc = kZvShortWrite;
     }
     copy.DirtyFrom = copy.DirtyTo = -1;
-    copy.Saved = {};
+    ClearSavedSteps(copy, c.BlockSize);
   };
   for (const int32_t cell : c.DirtyCells) {
     FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
@@ -1204,9 +1226,15 @@ int64_t JournalRollbacks() {
 
 bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
   FileCache* c = Find(dos_handle);
-  if (c == nullptr || c->BatchDepth <= 0 || bytes.empty() || c->HoldingShared || Serving(dos_handle) != c) {
-    return false;
-  }
+  if (c == nullptr || c->BatchDepth <= 0 || bytes.empty() || c->HoldingShared) return false;
+  // An open batch began serving (BeginWriteBatch); while the holding's copies are still checked for the
+  // current file's block size under a header lock, they still serve, and Serving's lookup and checks
+  // need not be made again for each of the operation's writes.
+  const FileContext& file = Lib().File;
+  const bool still_serving = c->Checked && c->HoldingLength == c->BlockSize &&
+                             file.DosHandle() == dos_handle && file.FileBlockSize() == c->BlockSize &&
+                             DosOffsetZeroLocks(dos_handle) > 0;
+  if (!still_serving && Serving(dos_handle) != c) return false;
   const int64_t block_size = c->BlockSize;
   const int64_t block = position / block_size;
   const int64_t from = position - block * block_size;

@@ -60,27 +60,8 @@ void JournalRecordBuilder::Start(std::vector<uint8_t>& image, size_t at) {
   entry_position_ = entry_end_ = -1;
 }
 
-uint8_t* JournalRecordBuilder::Room(size_t bytes) {
-  if (image_->size() < end_ + bytes) image_->resize(std::max(end_ + bytes, image_->size() * 2));
-  uint8_t* at = image_->data() + end_;
-  end_ += bytes;
-  return at;
-}
-
-void JournalRecordBuilder::Add(int64_t position, std::span<const uint8_t> bytes) {
-  // A new entry's head and its bytes are made room for at once.
-  const bool extends = entry_ != 0 && position == entry_end_;
-  const size_t head = extends ? 0 : kJournalEntryHeaderBytes;
-  const size_t entry_at = end_;
-  uint8_t* at = Room(head + bytes.size());
-  if (!extends) {
-    entry_ = entry_at;
-    PutWide(at, position);
-    entry_position_ = entry_end_ = position;
-  }
-  if (!bytes.empty()) std::memcpy(at + head, bytes.data(), bytes.size());
-  entry_end_ += static_cast<int64_t>(bytes.size());
-  PutLong(image_->data() + entry_ + 8, static_cast<uint32_t>(entry_end_ - entry_position_));
+void JournalRecordBuilder::Grow(size_t bytes) {
+  image_->resize(std::max(bytes, image_->size() * 2));
 }
 
 size_t JournalRecordBuilder::Seal(uint32_t tag, uint32_t sequence, int64_t size_before) {
