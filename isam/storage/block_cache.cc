@@ -329,8 +329,8 @@ UndoSpan ReadOldBytes(const FileCache& c, int64_t position, int64_t length, std:
   return kZvOk;
 }
 
-// Old bytes for the record under way.
-void JournalOldBytes(FileCache& c, const UndoSpan& old) {
+// Old bytes for the record under way (inline: every step changed for the first time adds some).
+[[gnu::always_inline]] inline void JournalOldBytes(FileCache& c, const UndoSpan& old) {
   if (!c.Record.Started()) c.Record.Start(c.JournalImage, c.JournalImageBytes);
   c.Record.Add(old.position, old.bytes);
 }
@@ -459,10 +459,28 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
   // The changed steps, one bit each, found first; what they mean for the journal is worked out word by
   // word afterwards.
   if (from / kSavedStep == (to - 1) / kSavedStep) {
-    // A write inside one step (a count, a link, a slot's lock word): most writes are.
-    if (std::memcmp(was + from, now.data(), now.size()) == 0) {
+    // A write inside one step (a count, a link, a slot's lock word): most writes are. A word or a long
+    // is compared as one number, whose lowest and highest differing bytes are the changed ends.
+    if (const size_t width = now.size();
+        (width == 4 || width == 2) && std::endian::native == std::endian::little) {
+      uint32_t old_value = 0, new_value = 0;
+      std::memcpy(&old_value, was + from, width == 4 ? 4 : 2);
+      std::memcpy(&new_value, now.data(), width == 4 ? 4 : 2);
+      const uint32_t differ = old_value ^ new_value;
+      if (differ == 0) {
+        lo = hi = from;
+        return;
+      }
+      lo = from + std::countr_zero(differ) / 8;
+      hi = from + (31 - std::countl_zero(differ)) / 8 + 1;
+    } else if (std::memcmp(was + from, now.data(), now.size()) == 0) {
       lo = hi = from;
       return;
+    } else {
+      for (lo = from; was[lo] == *is(lo);)
+        ++lo;
+      for (hi = to; was[hi - 1] == *is(hi - 1);)
+        --hi;
     }
     const int32_t step = from / kSavedStep * kSavedStep;
     uint64_t& word = copy.Saved[static_cast<size_t>(step / kSavedStep / 64)];
@@ -471,10 +489,6 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
       word |= bit;
       JournalOldBytes(c, {block_start + step, std::span<const uint8_t>(was + step, kSavedStep)});
     }
-    for (lo = from; was[lo] == *is(lo);)
-      ++lo;
-    for (hi = to; was[hi - 1] == *is(hi - 1);)
-      --hi;
     return;
   }
   // Only the words of the steps written are used, and only they are cleared.
