@@ -346,6 +346,19 @@ uint64_t Load8(const uint8_t* at) {
   return value;
 }
 
+#if defined(__SSE2__)
+// The bytes of one step that differ between was and now, a bit each (bit i for byte i).
+uint64_t DifferingBytes(const uint8_t* was, const uint8_t* now) {
+  uint64_t equal = 0;
+  for (int part = 0; part < 4; ++part) {
+    const __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(was + 16 * part)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + 16 * part)));
+    equal |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(same))) << (16 * part);
+  }
+  return ~equal;
+}
+#endif
+
 void MarkStep(std::span<uint64_t, kSavedStepWords> changed, int32_t step) {
   const auto index = static_cast<uint32_t>(step / kSavedStep);
   changed[index / 64] |= uint64_t{1} << (index % 64);
@@ -549,18 +562,32 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
     lo = hi = from;
     return;
   }
-  // The changed bytes' ends, to the byte, eight bytes at a time (the first and the last changed step hold
-  // a changed byte each).
-  lo = std::max(first_step, from);
-  const int32_t lo_end = std::min(first_step + kSavedStep, to);
-  for (; lo + 8 <= lo_end; lo += 8) {
-    if (const uint64_t differ = Load8(was + lo) ^ Load8(is(lo)); differ != 0) {
-      if constexpr (std::endian::native == std::endian::little) lo += std::countr_zero(differ) / 8;
-      break;
+  // The changed bytes' ends, to the byte (the first and the last changed step hold a changed byte each):
+  // in a step the write covers whole, from the step's differing bytes at once; else eight bytes at a time.
+  const auto whole = [&](int32_t step) { return step >= from && step + kSavedStep <= to; };
+#if defined(__SSE2__)
+  if (whole(first_step)) {
+    lo = first_step + std::countr_zero(DifferingBytes(was + first_step, is(first_step)));
+  } else
+#endif
+  {
+    lo = std::max(first_step, from);
+    const int32_t lo_end = std::min(first_step + kSavedStep, to);
+    for (; lo + 8 <= lo_end; lo += 8) {
+      if (const uint64_t differ = Load8(was + lo) ^ Load8(is(lo)); differ != 0) {
+        if constexpr (std::endian::native == std::endian::little) lo += std::countr_zero(differ) / 8;
+        break;
+      }
     }
+    while (was[lo] == *is(lo))
+      ++lo;
   }
-  while (was[lo] == *is(lo))
-    ++lo;
+#if defined(__SSE2__)
+  if (whole(last_step)) {
+    hi = last_step + kSavedStep - std::countl_zero(DifferingBytes(was + last_step, is(last_step)));
+    return;
+  }
+#endif
   hi = std::min(last_step + kSavedStep, to);
   const int32_t hi_start = std::max(last_step, lo);
   for (; hi - 8 >= hi_start; hi -= 8) {

@@ -1,6 +1,7 @@
-// What a write batch journals: the old bytes of exactly the 64-byte steps its gathered writes changed,
-// however the writes fall (whole blocks, parts of blocks, a few bytes, a step changed twice, bytes written
-// as they were), and an operation abandoned after its first writes reached the file is put back whole.
+// What a write batch journals and writes: the old bytes of exactly the 64-byte steps its gathered writes
+// changed, however the writes fall (whole blocks, parts of blocks, a few bytes, a step changed twice, bytes
+// written as they were), every changed byte in the file when the batch writes out, and everything put back
+// when the operation is abandoned after its first writes reached the file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -67,7 +68,8 @@ class WriteBatchTest : public ::testing::Test {
   std::vector<uint8_t> before_;
 };
 
-TEST_F(WriteBatchTest, TheJournalHoldsTheOldBytesOfExactlyTheChangedStepsAndAnAbandonedBatchPutsThemBack) {
+TEST_F(WriteBatchTest,
+       TheJournalHoldsExactlyTheChangedStepsTheFileEveryChangedByteAndAnAbandonedBatchPutsThemBack) {
   const std::vector<GatheredWrite> writes = {
       // A whole block: a step's first and last bytes, the last step of the first word of step bits and
       // the first of the second, the block's last byte.
@@ -89,26 +91,44 @@ TEST_F(WriteBatchTest, TheJournalHoldsTheOldBytesOfExactlyTheChangedStepsAndAnAb
   };
   std::map<int32_t, std::set<int32_t>> changed_steps;  // block -> steps
   std::vector<uint8_t> after = before_;
+  for (const GatheredWrite& w : writes) {
+    for (const int32_t at : w.flips) {
+      after[static_cast<size_t>(w.block) * kBlock + static_cast<size_t>(at)] ^= 0x5A;
+      changed_steps[w.block].insert(at / kStep);
+    }
+  }
   const int16_t dos = Lib().File.DosHandle();
-  uint32_t tag = 0;
-  std::vector<uint8_t> journal;
-  const int16_t rc = UnderHeaderLock([&]() -> int16_t {
-    WriteBatch batch(dos);
+  // The writes, each with the bytes the block holds once its flips and those before it are made.
+  const auto gather = [&]() -> int16_t {
+    std::vector<uint8_t> image = before_;
     std::vector<uint8_t> block(kBlock);
     for (int32_t n = 1; n < kBlocks; ++n)  // every block among the copies, so that every write is gathered
       if (const int16_t read = ReadFileBytes(dos, int64_t{n} * kBlock, block); read != kZvOk) return read;
     for (const GatheredWrite& w : writes) {
       const size_t start = static_cast<size_t>(w.block) * kBlock;
-      for (const int32_t at : w.flips) {
-        after[start + static_cast<size_t>(at)] ^= 0x5A;
-        changed_steps[w.block].insert(at / kStep);
-      }
-      const std::span<const uint8_t> bytes = std::span<const uint8_t>(after).subspan(
+      for (const int32_t at : w.flips)
+        image[start + static_cast<size_t>(at)] ^= 0x5A;
+      const std::span<const uint8_t> bytes = std::span<const uint8_t>(image).subspan(
           start + static_cast<size_t>(w.from), static_cast<size_t>(w.length));
       if (const int16_t wrote = WriteFileBytes(dos, int64_t{w.block} * kBlock + w.from, bytes);
           wrote != kZvOk)
         return wrote;
     }
+    return kZvOk;
+  };
+  // The file as `expected`, but for the change count and the tag, which the writes move on.
+  const auto file_holds = [&](const std::vector<uint8_t>& expected) {
+    std::vector<uint8_t> now = DiskView(path_, kBlock).bytes();
+    if (now.size() != expected.size()) return false;
+    for (size_t at = header::kChangeCount; at < header::kJournalTag + 4; ++at)
+      now[at] = expected[at];
+    return now == expected;
+  };
+  uint32_t tag = 0;
+  std::vector<uint8_t> journal;
+  const int16_t rc = UnderHeaderLock([&]() -> int16_t {
+    WriteBatch batch(dos);
+    if (const int16_t gathered = gather(); gathered != kZvOk) return gathered;
     // A read across two blocks, which the copies cannot serve, writes out what was gathered (the journal
     // record first, then the tag with the count); then the operation is abandoned.
     std::vector<uint8_t> across(8);
@@ -116,6 +136,7 @@ TEST_F(WriteBatchTest, TheJournalHoldsTheOldBytesOfExactlyTheChangedStepsAndAnAb
     const DiskView mid(path_, kBlock);
     tag = static_cast<uint32_t>(mid.HeaderLong(header::kJournalTag));
     if (!ReadJournalFile(JournalNameOf(path_), journal)) return kZvBadBlock;
+    if (!file_holds(after)) return kZvBadBlock;
     batch.Abandon();
     return kZvOk;
   });
@@ -138,13 +159,18 @@ TEST_F(WriteBatchTest, TheJournalHoldsTheOldBytesOfExactlyTheChangedStepsAndAnAb
 
   // Every byte is back, and the header says that no operation is under way (the count moved on, even).
   const DiskView disk(path_, kBlock);
-  std::vector<uint8_t> now = disk.bytes();
-  ASSERT_EQ(now.size(), before_.size());
   EXPECT_EQ(disk.HeaderLong(header::kJournalTag), 0);
   EXPECT_EQ(disk.HeaderLong(header::kChangeCount) % 2, 0);
-  for (size_t at = header::kChangeCount; at < header::kJournalTag + 4; ++at)
-    now[at] = before_[at];
-  EXPECT_TRUE(now == before_);
+  EXPECT_TRUE(file_holds(before_));
+
+  // The same writes in a batch that ends write every changed byte.
+  ASSERT_EQ(UnderHeaderLock([&]() -> int16_t {
+              WriteBatch batch(dos);
+              if (const int16_t gathered = gather(); gathered != kZvOk) return gathered;
+              return batch.End();
+            }),
+            kZvOk);
+  EXPECT_TRUE(file_holds(after));
 }
 
 }  // namespace
