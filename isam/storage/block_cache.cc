@@ -1325,6 +1325,53 @@ bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t>
   return true;
 }
 
+namespace {
+
+// A range that a node change says it changed (BatchedNodeChange): nothing is compared. Its steps that
+// change for the first time in this batch give their bytes in the copy (the file's) to the journal
+// record under way, in runs, and then the range is taken into the copy.
+void TakeChangedRange(FileCache& c, FileCache::Copy& copy, int64_t block_start, int32_t from, int32_t to,
+                      const uint8_t* image) {
+  if (copy.SavesSteps) {
+    int32_t keep_from = -1;
+    int32_t keep_to = -1;  // a run of steps to keep, in bytes
+    const auto keep = [&] {
+      if (keep_from >= 0)
+        JournalOldBytes(
+            c, {block_start + keep_from, std::span<const uint8_t>(copy.Bytes.data() + keep_from,
+                                                                  static_cast<size_t>(keep_to - keep_from))});
+    };
+    // The range's steps, 64 to a word of Saved: those not saved yet give their bytes in runs.
+    const int32_t first = from / kSavedStep;
+    const int32_t last = (to - 1) / kSavedStep;
+    for (int32_t word = first / 64; word <= last / 64; ++word) {
+      const int32_t low = std::max(first - word * 64, 0);
+      const int32_t high = std::min(last - word * 64, 63);
+      const uint64_t steps = (~uint64_t{0} >> (63 - high)) & (~uint64_t{0} << low);
+      uint64_t& saved = copy.Saved[static_cast<size_t>(word)];
+      for (uint64_t fresh = steps & ~saved; fresh != 0;) {
+        const int at = std::countr_zero(fresh);
+        const int ones = std::countr_one(fresh >> at);
+        const int32_t run_from = (word * 64 + at) * kSavedStep;
+        const int32_t run_to = run_from + ones * kSavedStep;
+        if (run_from == keep_to) {
+          keep_to = run_to;
+        } else {
+          keep();
+          keep_from = run_from;
+          keep_to = run_to;
+        }
+        fresh = at + ones >= 64 ? 0 : fresh & ~(((uint64_t{1} << ones) - 1) << at);
+      }
+      saved |= steps;
+    }
+    keep();
+  }
+  std::memcpy(copy.Bytes.data() + from, image + from, static_cast<size_t>(to - from));
+}
+
+}  // namespace
+
 bool BatchedNodeChange(int16_t dos_handle, int32_t block, std::span<const uint8_t> image,
                        std::span<const ByteRange> ranges) {
   FileCache* c = Find(dos_handle);
@@ -1343,15 +1390,9 @@ bool BatchedNodeChange(int16_t dos_handle, int32_t block, std::span<const uint8_
   int32_t changed_from = -1;
   int32_t changed_to = -1;
   for (const ByteRange& r : ranges) {
-    int32_t lo = r.from;
-    int32_t hi = r.to;
-    FindChanges(*c, *copy, block * block_size,
-                image.subspan(static_cast<size_t>(r.from), static_cast<size_t>(r.to - r.from)), r.from, lo,
-                hi);
-    if (lo == hi) continue;
-    std::memcpy(copy->Bytes.data() + lo, image.data() + lo, static_cast<size_t>(hi - lo));
-    if (changed_from < 0) changed_from = lo;
-    changed_to = hi;
+    TakeChangedRange(*c, *copy, block * block_size, r.from, r.to, image.data());
+    if (changed_from < 0) changed_from = r.from;
+    changed_to = r.to;
   }
   copy->Used = true;
   if (changed_from < 0) return true;  // the copy holds these bytes already
