@@ -42,14 +42,43 @@ int32_t ElementCrc(const uint8_t* data, int32_t bytes) {
   return crc;
 }
 
+// The descriptors a change of a pool block rewrote, first to last.
+struct TouchedDescriptors {
+  int32_t first = -1;
+  int32_t last = -1;
+  void Add(int32_t k) {
+    first = first < 0 ? k : std::min(first, k);
+    last = std::max(last, k);
+  }
+  void AddAt(int32_t offset) { Add((offset - DescriptorOffset(0)) / static_cast<int32_t>(element::kSize)); }
+};
+
 // Data offsets of the in-use descriptors above `data` move by delta when the bytes above it move.
-void AdjustDataOffsets(std::span<uint8_t> block, int32_t descriptors, int32_t data, int32_t delta) {
+void AdjustDataOffsets(std::span<uint8_t> block, int32_t descriptors, int32_t data, int32_t delta,
+                       TouchedDescriptors& touched) {
   for (int32_t k = 0; k < descriptors; ++k) {
     const auto at = static_cast<size_t>(DescriptorOffset(k));
     if (LoadLong(block, at + element::kPrev) == 0) continue;
     const int32_t other = LoadLong(block, at + element::kData);
-    if (other > data) StoreLong(block, at + element::kData, other + delta);
+    if (other > data) {
+      StoreLong(block, at + element::kData, other + delta);
+      touched.Add(k);
+    }
   }
+}
+
+// Writes the pool block in BlockBuffer back after a change of its unused byte count, of the descriptors
+// `touched` and of its data bytes [data_from, data_to): only those bytes are handed to the write batch
+// (as a node change's are), so the rest of the block is neither compared nor written.
+[[nodiscard]] int16_t WritePoolChange(const Session& s, int32_t block, const TouchedDescriptors& touched,
+                                      int32_t data_from, int32_t data_to) {
+  NodeChange change;
+  change.Add(pool_block::kUnusedBytes, pool_block::kUnusedBytes + 4);
+  if (touched.first >= 0)
+    change.Add(static_cast<size_t>(DescriptorOffset(touched.first)),
+               static_cast<size_t>(DescriptorOffset(touched.last + 1)));
+  change.Add(static_cast<size_t>(data_from), static_cast<size_t>(data_to));
+  return WriteNodeChange(s, block, change);
 }
 
 void StoreDescriptor(std::span<uint8_t> block, int32_t offset, const DupElement& e) {
@@ -366,14 +395,16 @@ int32_t MaxListElements(const Session& s) {
     return Corrupt(kZvBadBlock, BlockOfPos(e.pos), "a duplicate list element's data lies outside its block");
   // Room at the front of the element: everything from its data up moves by one position.
   std::memmove(b.data() + e.data + kPositionBytes, b.data() + e.data, static_cast<size_t>(used_end - e.data));
-  AdjustDataOffsets(b, descriptors, e.data, kPositionBytes);
+  TouchedDescriptors touched;
+  AdjustDataOffsets(b, descriptors, e.data, kPositionBytes, touched);
   StoreLong(b, static_cast<size_t>(e.data), target);
   e.bytes += kPositionBytes;
   e.total += kPositionBytes;
   e.crc = ElementCrc(b.data() + e.data, e.bytes);
   StoreDescriptor(b, OffsetOfPos(e.pos), e);
+  touched.AddAt(OffsetOfPos(e.pos));
   StoreLong(b, pool_block::kUnusedBytes, unused - kPositionBytes);
-  rc = TransferBlock(s, BlockOfPos(e.pos), 0, kNoLock);
+  rc = WritePoolChange(s, BlockOfPos(e.pos), touched, e.data, used_end + kPositionBytes);
   if (rc != kZvOk) return rc;
   if (link_behind != 0) {
     rc = WriteFileLong(s.Dos(), PosInFile(s, link_behind, element::kNext), e.pos);
@@ -412,21 +443,23 @@ int32_t MaxListElements(const Session& s) {
   std::memmove(b.data() + at, b.data() + at + kPositionBytes,
                static_cast<size_t>(used_end - at - kPositionBytes));
   std::memset(b.data() + used_end - kPositionBytes, 0, kPositionBytes);
-  AdjustDataOffsets(b, descriptors, e.data, -kPositionBytes);
+  TouchedDescriptors touched;
+  AdjustDataOffsets(b, descriptors, e.data, -kPositionBytes, touched);
+  touched.AddAt(OffsetOfPos(elem));
   StoreLong(b, pool_block::kUnusedBytes, unused + kPositionBytes);
   e.bytes -= kPositionBytes;
   if (e.bytes > 0) {
     e.crc = ElementCrc(b.data() + e.data, e.bytes);
     StoreDescriptor(b, OffsetOfPos(elem), e);
     const int32_t room_now = NewListRoom(b, descriptors);
-    if ((rc = TransferBlock(s, BlockOfPos(elem), 0, kNoLock)) != kZvOk) return rc;
+    if ((rc = WritePoolChange(s, BlockOfPos(elem), touched, at, used_end)) != kZvOk) return rc;
     return KeepPoolOrder(s, BlockOfPos(elem), descriptors, room_before, room_now);
   }
 
   // The element is empty: free its descriptor and unlink it.
   std::memset(b.data() + OffsetOfPos(elem), 0, element::kSize);
   const int32_t room_now = NewListRoom(b, descriptors);
-  rc = TransferBlock(s, BlockOfPos(elem), 0, kNoLock);
+  rc = WritePoolChange(s, BlockOfPos(elem), touched, at, used_end);
   if (rc != kZvOk) return rc;
   if ((rc = KeepPoolOrder(s, BlockOfPos(elem), descriptors, room_before, room_now)) != kZvOk) return rc;
   const bool first = elem == head;
