@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <span>
 
@@ -102,7 +103,9 @@ struct NodeChange {
   std::array<ByteRange, 4> ranges{};
   size_t count = 0;
   void Add(size_t from, size_t to) {
-    if (to > from) ranges[count++] = {static_cast<int32_t>(from), static_cast<int32_t>(to)};
+    if (to <= from) return;
+    assert(count < ranges.size() && "a node change names at most four ranges");
+    ranges[count++] = {static_cast<int32_t>(from), static_cast<int32_t>(to)};
   }
   std::span<const ByteRange> Ranges() const { return std::span<const ByteRange>(ranges).first(count); }
 };
