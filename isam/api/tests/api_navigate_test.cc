@@ -180,6 +180,47 @@ TEST_F(NavigateTest, PhysicalOrderSkipsABlockWhoseRecordsWereDeleted) {
   EXPECT_EQ(ZvRecordCount(h), 3);
 }
 
+// Each handle's cursor takes its leaf again at every step: a step between leaves reads nothing left
+// behind by another handle's walk of another index (here the ById leaf of record 1, whose keys are below
+// every ByKey key after the first leaf).
+TEST_F(NavigateTest, StepsAcrossLeavesBesideAnotherHandlesSeeks) {
+  const int16_t walker = CreatePeople("beside.dat");
+  std::vector<int32_t> expected;
+  for (int32_t i = 0; i < 1500; ++i) {
+    const int32_t key = (i * 7919) % 1500 + 1000;
+    InsertPerson(walker, key);
+    expected.push_back(key);
+  }
+  std::sort(expected.begin(), expected.end());
+  int16_t other = 0;
+  int16_t status = 0;
+  ZvOpen(dir_.Path("beside.dat"), other, status);
+  ASSERT_EQ(status, zv::kOk);
+  ZvSetIndex(other, "ById", status);
+  ASSERT_EQ(status, zv::kOk);
+  ZvSetIndex(walker, "ByKey", status);
+  ASSERT_EQ(status, zv::kOk);
+  const auto walk = [&](bool forward) {
+    std::vector<int32_t> keys;
+    int16_t st = 0;
+    forward ? ZvMoveFirst(walker, st) : ZvMoveLast(walker, st);
+    while (st == zv::kOk && ZvCurrentPosition(walker) != 0) {
+      PeopleRecord r{};
+      ZvRetrieve(walker, r, zv::kOptionPlain, st);
+      if (st != zv::kOk) break;
+      keys.push_back(KeyOf(r));
+      ZvSeekEqual(other, KeyBytes(1), st);
+      if (st != zv::kOk) break;
+      forward ? ZvMoveNext(walker, st) : ZvMovePrevious(walker, st);
+    }
+    EXPECT_EQ(st, zv::kOk) << (forward ? "forwards" : "backwards");
+    if (!forward) std::reverse(keys.begin(), keys.end());
+    return keys;
+  };
+  EXPECT_EQ(walk(true), expected);
+  EXPECT_EQ(walk(false), expected);
+}
+
 TEST_F(NavigateTest, CursorContinuesAfterAnotherHandleInserts) {
   const int16_t reader = TenTwentyTwentyThirty();
   int16_t writer = 0;
