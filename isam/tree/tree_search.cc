@@ -3,6 +3,7 @@
 #include <string>
 
 #include "isam/format/status.h"
+#include "isam/keys/key_compare.h"
 #include "isam/storage/block_cache.h"
 #include "isam/storage/block_io.h"
 #include "isam/storage/corruption.h"
@@ -29,10 +30,19 @@ namespace {
   // The keys of a node ascend, so "the search key goes before key i" is false up to some key and true
   // from there on: a binary search finds that key (the first not smaller, in mode 2 the first greater).
   auto goes_before = [&](int result) { return result < 0 || (result == 0 && mode != kSearchFirstGreater); };
+  // Key i at keys + i * length (the counts were validated against the node's capacity).
+  const uint8_t* keys = node.Key(0);
+  const auto length = static_cast<size_t>(s.Current.CurKeyLength);
+  const KeySegment* segments = s.Current.CurSegments.data();
+  const auto segment_count = static_cast<int>(s.Current.CurSegments.size());
   int32_t low = 0, high = count;
   while (low < high) {
     const int32_t mid = low + (high - low) / 2;
-    if (goes_before(CompareIndexKeys(s, key, node.Key(mid)))) {
+    // A leaf that was a copy among many is mostly out of the processor's caches: the keys the next step
+    // may compare are asked for while this one compares.
+    __builtin_prefetch(keys + static_cast<size_t>(low + (mid - low) / 2) * length);
+    __builtin_prefetch(keys + static_cast<size_t>(mid + 1 + (high - mid - 1) / 2) * length);
+    if (goes_before(CompareKeys(key, keys + static_cast<size_t>(mid) * length, segments, segment_count))) {
       high = mid;
     } else {
       low = mid + 1;
@@ -40,7 +50,7 @@ namespace {
   }
   // Every key smaller (mode 2: not greater): the last key, with cmp > 0 (mode 2: >= 0).
   const int32_t found = low < count ? low : count - 1;
-  cmp = CompareIndexKeys(s, key, node.Key(found));
+  cmp = CompareKeys(key, keys + static_cast<size_t>(found) * length, segments, segment_count);
   key_no = static_cast<int16_t>(found + 1);
   return kZvOk;
 }
@@ -74,8 +84,10 @@ namespace {
   cur.SearchDepth = 0;
   // The block whose pointer leads on: the index's directory entry for the root, then each inner node.
   int32_t from = BlockOfPos(cur.IndexEntryPos);
+  // A descent only reads: the file's size stays what it is at the start.
+  const int32_t file_blocks = CurrentFileBlocks(s);
   for (int level = 0; level < kMaxTreeLevels; ++level) {
-    if (!BlockInFile(s, block)) {
+    if (block < 1 || block > kMaxBlockNumber || block >= file_blocks) {
       return Corrupt(kZvBadBlock, from,
                      (level == 0 ? std::string("the index's root is block ")
                                  : std::string("a child pointer leads to block ")) +
