@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
+#include "isam/api/frame.h"
 #include "isam/testing/api_fixture.h"
 
 namespace zolva::testing {
@@ -219,6 +221,57 @@ TEST_F(NavigateTest, StepsAcrossLeavesBesideAnotherHandlesSeeks) {
   };
   EXPECT_EQ(walk(true), expected);
   EXPECT_EQ(walk(false), expected);
+}
+
+// A move whose first attempt without a lock is thrown away (another open of the file wrote meanwhile)
+// starts again from the cursor before it, also where that attempt had stepped into the next leaf.
+TEST_F(NavigateTest, AMoveWhoseFirstAttemptIsThrownAwayStepsAgainFromItsLeaf) {
+  const int16_t h = CreatePeople("again.dat", false);
+  std::vector<int32_t> expected;
+  for (int32_t i = 0; i < 1500; ++i) {
+    const int32_t key = (i * 7919) % 1500;
+    InsertPerson(h, key);
+    expected.push_back(key);
+  }
+  std::sort(expected.begin(), expected.end());
+  int16_t writer = 0;
+  int16_t status = 0;
+  ZvOpen(dir_.Path("again.dat"), writer, status);
+  ASSERT_EQ(status, zv::kOk);
+  ZvSetIndex(writer, "ByKey", status);
+  ZvSeekEqual(writer, KeyBytes(0), status);
+  PeopleRecord written{};
+  ZvRetrieve(writer, written, zv::kOptionPlain, status);
+  ASSERT_EQ(status, zv::kOk);
+  ZvSetIndex(h, "ByKey", status);
+  ASSERT_EQ(status, zv::kOk);
+  int32_t writes = 0;
+  for (const bool forward : {true, false}) {
+    std::vector<int32_t> keys;
+    forward ? ZvMoveFirst(h, status) : ZvMoveLast(h, status);
+    while (status == zv::kOk && ZvCurrentPosition(h) != 0) {
+      PeopleRecord r{};
+      ZvRetrieve(h, r, zv::kOptionPlain, status);
+      if (status != zv::kOk) break;
+      keys.push_back(KeyOf(r));
+      int attempts = 0;
+      status = RunRead(h, [&] {
+        int16_t s = 0;
+        forward ? ZvMoveNext(h, s) : ZvMovePrevious(h, s);
+        if (++attempts == 1) {
+          // A change of a field outside the index: the handle's cursor stays valid.
+          written = Person(0, "w" + std::to_string(++writes % 1000), IdOf(written));
+          int16_t ws = 0;
+          ZvUpdate(writer, written, zv::kOptionPlain, ws);
+          EXPECT_EQ(ws, zv::kOk);
+        }
+        return s;
+      });
+    }
+    EXPECT_EQ(status, zv::kOk) << (forward ? "forwards" : "backwards");
+    if (!forward) std::reverse(keys.begin(), keys.end());
+    EXPECT_EQ(keys, expected) << (forward ? "forwards" : "backwards");
+  }
 }
 
 TEST_F(NavigateTest, CursorContinuesAfterAnotherHandleInserts) {
