@@ -144,10 +144,18 @@ static int16_t OpenIntoTable(std::string_view name, int flags, int16_t& handle) 
   if (cell == dosio::kOpenFileCells) return SetStatus(kDosTableFull);
 
   std::string path = dosio::HostPathOf(name);
+  // DOS keeps no access time, and the host's costs every read a look at the clock and, after each change
+  // of the file, an update of the inode: readers beside a writer would make both pay. Only the file's
+  // owner may ask for O_NOATIME, so anyone else opens without it.
   int fd;
   do {
-    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOATIME, 0666);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EPERM) {
+    do {
+      fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+  }
   if (fd >= 0) fd = dosio::AwayFromStandardDescriptors(fd);
   if (fd < 0) return SetStatus(dosio::HostErrorStatus(errno, HostCall::kOpen, path));
 
