@@ -401,11 +401,6 @@ void MarkChangedSteps(const uint8_t* was, const uint8_t* now, int32_t step, int3
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The same, 32 bytes at a time, for processors that have AVX2 (looked up once). A step is the same as the
-// copy's when both its halves compare equal byte for byte, which one test's carry tells; the carries of up
-// to 64 steps are gathered in a register (the last step first, so that the first ends at bit 0) and
-// stored once. No branch depends on the bytes: changed and unchanged steps follow each other in no
-// pattern a processor could guess.
 // `same` becomes same * 2 + 1 when the step at was equals the one at now, same * 2 otherwise.
 __attribute__((target("avx2"), always_inline)) inline void AddStepSame(uint64_t& same, const uint8_t* was,
                                                                        const uint8_t* now, __m256i ones) {
@@ -422,6 +417,11 @@ __attribute__((target("avx2"), always_inline)) inline void AddStepSame(uint64_t&
       : "cc");
 }
 
+// The same, 32 bytes at a time, for processors that have AVX2 (looked up once). A step is the same as the
+// copy's when both its halves compare equal byte for byte, which one test's carry tells; the carries of up
+// to 64 steps are gathered in a register (the last step first, so that the first ends at bit 0) and
+// stored once. No branch depends on the bytes: changed and unchanged steps follow each other in no
+// pattern a processor could guess.
 __attribute__((target("avx2"))) void MarkChangedStepsAvx2(const uint8_t* was, const uint8_t* now,
                                                           int32_t step, int32_t count,
                                                           std::span<uint64_t, kSavedStepWords> changed) {
