@@ -349,13 +349,12 @@ uint64_t Load8(const uint8_t* at) {
 #if defined(__SSE2__)
 // The bytes of one step that differ between was and now, a bit each (bit i for byte i).
 uint64_t DifferingBytes(const uint8_t* was, const uint8_t* now) {
-  uint64_t equal = 0;
-  for (int part = 0; part < 4; ++part) {
+  const auto equal = [&](int part) {
     const __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(was + 16 * part)),
                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + 16 * part)));
-    equal |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(same))) << (16 * part);
-  }
-  return ~equal;
+    return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(same))) << (16 * part);
+  };
+  return ~(equal(0) | equal(1) | equal(2) | equal(3));
 }
 #endif
 
@@ -477,8 +476,13 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
     if (const size_t width = now.size();
         (width == 4 || width == 2) && std::endian::native == std::endian::little) {
       uint32_t old_value = 0, new_value = 0;
-      std::memcpy(&old_value, was + from, width == 4 ? 4 : 2);
-      std::memcpy(&new_value, now.data(), width == 4 ? 4 : 2);
+      if (width == 4) {
+        std::memcpy(&old_value, was + from, 4);
+        std::memcpy(&new_value, now.data(), 4);
+      } else {
+        std::memcpy(&old_value, was + from, 2);
+        std::memcpy(&new_value, now.data(), 2);
+      }
       const uint32_t differ = old_value ^ new_value;
       if (differ == 0) {
         lo = hi = from;
@@ -553,7 +557,7 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
         keep_from = run_from;
         keep_to = run_to;
       }
-      fresh = first + ones >= 64 ? 0 : fresh & ~(((uint64_t{1} << ones) - 1) << first);
+      fresh &= fresh + (fresh & (0 - fresh));  // the lowest run of ones cleared (a carry runs through it)
     }
     copy.Saved[word] |= changed[word];
   }
