@@ -71,6 +71,7 @@ void Forget(FileCache& c) {
   DropCopies(c);
   c.CountKnown = false;
   c.Checked = false;
+  c.AfterReadFresh = false;
 }
 
 // The operation under way has no journal any more.
@@ -696,6 +697,7 @@ FileCache* Serving(int16_t dos_handle) {
 
 void OffsetZeroLockTaken(int16_t dos_handle, int64_t length) {
   FileCache& c = FindOrAdd(dos_handle);
+  c.AfterReadFresh = false;
   if (DosOffsetZeroLocks(dos_handle) <= 1) {
     c.Checked = false;
     c.Raised = false;
@@ -998,8 +1000,17 @@ UnlockedStart BeginUnlockedRead(int16_t dos_handle, int32_t block_size) {
   c.JournalChecked = false;
   c.HoldingLength = block_size;
   c.HoldingShared = true;
+  // Back-to-back reads without a lock: the last one's closing read of the count is this one's first.
+  const bool fresh = c.AfterReadFresh && c.CountKnown && !c.TagInFile && c.BlockSize == block_size &&
+                     !WriterAtWork(c.SeenCount) && LoadCount(c.SeenCount, 0) == c.ChangeCount;
+  c.AfterReadFresh = false;
   bool ok = false;
-  if (CacheBytesPerFile() >= block_size) {
+  if (fresh && CacheBytesPerFile() >= block_size && CopyOf(c, 0) != nullptr) {
+    CopyOf(c, 0)->Used = true;
+    c.JournalChecked = true;
+    c.Checked = true;
+    ok = true;
+  } else if (CacheBytesPerFile() >= block_size) {
     // The header block's read (the copies' check) is the first look at the count; the copies made
     // under another count are dropped by it. It refuses a pending tag (kZvLockFailed), which is most
     // often a writer at work: its count is odd.
@@ -1038,6 +1049,7 @@ bool EndUnlockedRead(int16_t dos_handle) {
   const bool same = ReadCountField(dos_handle, now) && now == c->SeenCount;
   const bool trusted = same && !c->Spoiled;
   LeaveUnlocked(*c);
+  c->AfterReadFresh = trusted;
   // When the count moved, whatever was read meanwhile may be torn: no copy made during the attempt may
   // survive it, and the older ones are out of date anyway.
   if (!same) Forget(*c);
