@@ -204,6 +204,26 @@ FileCache::Copy* CopyOf(FileCache& c, int32_t block) {
   return cell < 0 ? nullptr : &c.Copies[static_cast<size_t>(cell)];
 }
 
+// The words of a copy's Saved that hold a step of a block of block_size bytes (two for the smallest).
+size_t SavedWords(int32_t block_size) {
+  return std::min(static_cast<size_t>((block_size / kSavedStep + 63) / 64), kSavedStepWords);
+}
+
+// Clears `count` (at least 1) words of step bits. Blocks of up to 8 KB have one or two, cleared by
+// plain stores: a loop over them all becomes a string store, whose start costs more than the rest of a
+// small write's bookkeeping.
+void ClearStepWords(uint64_t* words, size_t count) {
+  words[0] = 0;
+  if (count > 1) words[1] = 0;
+  for (size_t word = 2; word < count; ++word)
+    words[word] = 0;
+}
+
+// Forgets which steps of a copy the batch changed.
+void ClearSavedSteps(FileCache::Copy& copy, int32_t block_size) {
+  ClearStepWords(copy.Saved.data(), SavedWords(block_size));
+}
+
 // --- the undo journal (isam/storage/journal.h) -------------------------------------------------------------
 
 // Raw transfers of the database file for the journal's own work.
@@ -310,8 +330,8 @@ UndoSpan ReadOldBytes(const FileCache& c, int64_t position, int64_t length, std:
   return kZvOk;
 }
 
-// Old bytes for the record under way.
-void JournalOldBytes(FileCache& c, const UndoSpan& old) {
+// Old bytes for the record under way (inline: every step changed for the first time adds some).
+[[gnu::always_inline]] inline void JournalOldBytes(FileCache& c, const UndoSpan& old) {
   if (!c.Record.Started()) c.Record.Start(c.JournalImage, c.JournalImageBytes);
   c.Record.Add(old.position, old.bytes);
 }
@@ -326,6 +346,18 @@ uint64_t Load8(const uint8_t* at) {
   std::memcpy(&value, at, sizeof value);
   return value;
 }
+
+#if defined(__SSE2__)
+// The bytes of one step that differ between was and now, a bit each (bit i for byte i).
+uint64_t DifferingBytes(const uint8_t* was, const uint8_t* now) {
+  const auto equal = [&](int part) {
+    const __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(was + 16 * part)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + 16 * part)));
+    return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(same))) << (16 * part);
+  };
+  return ~(equal(0) | equal(1) | equal(2) | equal(3));
+}
+#endif
 
 void MarkStep(std::span<uint64_t, kSavedStepWords> changed, int32_t step) {
   const auto index = static_cast<uint32_t>(step / kSavedStep);
@@ -369,21 +401,53 @@ void MarkChangedSteps(const uint8_t* was, const uint8_t* now, int32_t step, int3
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The same, 32 bytes at a time, for processors that have AVX2 (looked up once).
+// `same` becomes same * 2 + 1 when the step at was equals the one at now, same * 2 otherwise.
+__attribute__((target("avx2"), always_inline)) inline void AddStepSame(uint64_t& same, const uint8_t* was,
+                                                                       const uint8_t* now, __m256i ones) {
+  const auto* x = reinterpret_cast<const __m256i*>(was);
+  const auto* y = reinterpret_cast<const __m256i*>(now);
+  const __m256i equal =
+      _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(x), _mm256_loadu_si256(y)),
+                       _mm256_cmpeq_epi8(_mm256_loadu_si256(x + 1), _mm256_loadu_si256(y + 1)));
+  // The test's carry is set when every bit of `equal` is; adding it in with the doubling is one
+  // instruction where the compiler makes three of _mm256_testc_si256.
+  asm("vptest %[ones], %[equal]\n\tadc %[same], %[same]"
+      : [same] "+r"(same)
+      : [equal] "x"(equal), [ones] "x"(ones)
+      : "cc");
+}
+
+// The same, 32 bytes at a time, for processors that have AVX2 (looked up once). A step is the same as the
+// copy's when both its halves compare equal byte for byte, which one test's carry tells; the carries of up
+// to 64 steps are gathered in a register (the last step first, so that the first ends at bit 0) and
+// stored once. No branch depends on the bytes: changed and unchanged steps follow each other in no
+// pattern a processor could guess.
 __attribute__((target("avx2"))) void MarkChangedStepsAvx2(const uint8_t* was, const uint8_t* now,
                                                           int32_t step, int32_t count,
                                                           std::span<uint64_t, kSavedStepWords> changed) {
-  for (int32_t i = 0; i < count; ++i) {
-    const auto* a = reinterpret_cast<const __m256i*>(was + step + i * kSavedStep);
-    const auto* b = reinterpret_cast<const __m256i*>(now + i * kSavedStep);
-    const __m256i same =
-        _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(a), _mm256_loadu_si256(b)),
-                         _mm256_cmpeq_epi8(_mm256_loadu_si256(a + 1), _mm256_loadu_si256(b + 1)));
-    // Marked without a branch: changed and unchanged steps follow each other in no pattern a processor
-    // could guess.
-    const auto index = static_cast<uint32_t>(step / kSavedStep + i);
-    const bool differs = static_cast<uint32_t>(_mm256_movemask_epi8(same)) != 0xFFFFFFFFu;
-    changed[index / 64] |= static_cast<uint64_t>(differs) << (index % 64);
+  const __m256i ones = _mm256_set1_epi8(-1);
+  const uint8_t* a = was + step;
+  const uint8_t* b = now;
+  auto index = static_cast<uint32_t>(step / kSavedStep);
+  while (count > 0) {
+    const uint32_t shift = index % 64;
+    const auto steps = static_cast<int32_t>(std::min<uint32_t>(static_cast<uint32_t>(count), 64 - shift));
+    uint64_t same = 0;
+    int32_t k = steps;
+    for (; k >= 4; k -= 4) {
+      AddStepSame(same, a + (k - 1) * kSavedStep, b + (k - 1) * kSavedStep, ones);
+      AddStepSame(same, a + (k - 2) * kSavedStep, b + (k - 2) * kSavedStep, ones);
+      AddStepSame(same, a + (k - 3) * kSavedStep, b + (k - 3) * kSavedStep, ones);
+      AddStepSame(same, a + (k - 4) * kSavedStep, b + (k - 4) * kSavedStep, ones);
+    }
+    for (; k > 0; --k)
+      AddStepSame(same, a + (k - 1) * kSavedStep, b + (k - 1) * kSavedStep, ones);
+    const uint64_t all = steps == 64 ? ~uint64_t{0} : (uint64_t{1} << steps) - 1;
+    changed[index / 64] |= (~same & all) << shift;
+    index += static_cast<uint32_t>(steps);
+    count -= steps;
+    a += steps * kSavedStep;
+    b += steps * kSavedStep;
   }
 }
 
@@ -408,10 +472,33 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
   // The changed steps, one bit each, found first; what they mean for the journal is worked out word by
   // word afterwards.
   if (from / kSavedStep == (to - 1) / kSavedStep) {
-    // A write inside one step (a count, a link, a slot's lock word): most writes are.
-    if (std::memcmp(was + from, now.data(), now.size()) == 0) {
+    // A write inside one step (a count, a link, a slot's lock word): most writes are. A word or a long
+    // is compared as one number, whose lowest and highest differing bytes are the changed ends.
+    if (const size_t width = now.size();
+        (width == 4 || width == 2) && std::endian::native == std::endian::little) {
+      uint32_t old_value = 0, new_value = 0;
+      if (width == 4) {
+        std::memcpy(&old_value, was + from, 4);
+        std::memcpy(&new_value, now.data(), 4);
+      } else {
+        std::memcpy(&old_value, was + from, 2);
+        std::memcpy(&new_value, now.data(), 2);
+      }
+      const uint32_t differ = old_value ^ new_value;
+      if (differ == 0) {
+        lo = hi = from;
+        return;
+      }
+      lo = from + std::countr_zero(differ) / 8;
+      hi = from + (31 - std::countl_zero(differ)) / 8 + 1;
+    } else if (std::memcmp(was + from, now.data(), now.size()) == 0) {
       lo = hi = from;
       return;
+    } else {
+      for (lo = from; was[lo] == *is(lo);)
+        ++lo;
+      for (hi = to; was[hi - 1] == *is(hi - 1);)
+        --hi;
     }
     const int32_t step = from / kSavedStep * kSavedStep;
     uint64_t& word = copy.Saved[static_cast<size_t>(step / kSavedStep / 64)];
@@ -420,13 +507,13 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
       word |= bit;
       JournalOldBytes(c, {block_start + step, std::span<const uint8_t>(was + step, kSavedStep)});
     }
-    for (lo = from; was[lo] == *is(lo);)
-      ++lo;
-    for (hi = to; was[hi - 1] == *is(hi - 1);)
-      --hi;
     return;
   }
-  std::array<uint64_t, kSavedStepWords> changed{};
+  // Only the words of the steps written are used, and only they are cleared.
+  std::array<uint64_t, kSavedStepWords> changed;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  const auto first_word = static_cast<size_t>(from / kSavedStep / 64);
+  const auto last_word = static_cast<size_t>((to - 1) / kSavedStep / 64);
+  ClearStepWords(changed.data() + first_word, last_word - first_word + 1);
   // A part of a step at either end is compared by itself, the whole steps between by the fastest means
   // the processor has.
   const auto part = [&](int32_t a, int32_t b) {
@@ -452,8 +539,6 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
                        std::span<const uint8_t>(was + keep_from, static_cast<size_t>(keep_to - keep_from))});
     }
   };
-  const auto first_word = static_cast<size_t>(from / kSavedStep / 64);
-  const auto last_word = static_cast<size_t>((to - 1) / kSavedStep / 64);
   for (size_t word = first_word; word <= last_word; ++word) {
     if (changed[word] == 0) continue;
     const auto base = static_cast<int32_t>(word * 64);
@@ -473,7 +558,7 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
         keep_from = run_from;
         keep_to = run_to;
       }
-      fresh = first + ones >= 64 ? 0 : fresh & ~(((uint64_t{1} << ones) - 1) << first);
+      fresh &= fresh + (fresh & (0 - fresh));  // the lowest run of ones cleared (a carry runs through it)
     }
     copy.Saved[word] |= changed[word];
   }
@@ -482,18 +567,32 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
     lo = hi = from;
     return;
   }
-  // The changed bytes' ends, to the byte, eight bytes at a time (the first and the last changed step hold
-  // a changed byte each).
-  lo = std::max(first_step, from);
-  const int32_t lo_end = std::min(first_step + kSavedStep, to);
-  for (; lo + 8 <= lo_end; lo += 8) {
-    if (const uint64_t differ = Load8(was + lo) ^ Load8(is(lo)); differ != 0) {
-      if constexpr (std::endian::native == std::endian::little) lo += std::countr_zero(differ) / 8;
-      break;
+  // The changed bytes' ends, to the byte (the first and the last changed step hold a changed byte each):
+  // in a step the write covers whole, from the step's differing bytes at once; else eight bytes at a time.
+  const auto whole = [&](int32_t step) { return step >= from && step + kSavedStep <= to; };
+#if defined(__SSE2__)
+  if (whole(first_step)) {
+    lo = first_step + std::countr_zero(DifferingBytes(was + first_step, is(first_step)));
+  } else
+#endif
+  {
+    lo = std::max(first_step, from);
+    const int32_t lo_end = std::min(first_step + kSavedStep, to);
+    for (; lo + 8 <= lo_end; lo += 8) {
+      if (const uint64_t differ = Load8(was + lo) ^ Load8(is(lo)); differ != 0) {
+        if constexpr (std::endian::native == std::endian::little) lo += std::countr_zero(differ) / 8;
+        break;
+      }
     }
+    while (was[lo] == *is(lo))
+      ++lo;
   }
-  while (was[lo] == *is(lo))
-    ++lo;
+#if defined(__SSE2__)
+  if (whole(last_step)) {
+    hi = last_step + kSavedStep - std::countl_zero(DifferingBytes(was + last_step, is(last_step)));
+    return;
+  }
+#endif
   hi = std::min(last_step + kSavedStep, to);
   const int32_t hi_start = std::max(last_step, lo);
   for (; hi - 8 >= hi_start; hi -= 8) {
@@ -683,11 +782,11 @@ FileCache::Copy* DirectoryRider(FileCache& c) {
   if (tag != 0) c.TagInFile = true;
   if (rider != nullptr) {
     rider->DirtyFrom = rider->DirtyTo = -1;
-    rider->Saved = {};
+    ClearSavedSteps(*rider, c.BlockSize);
   }
   if (header_part_of != nullptr) {
     header_part_of->DirtyFrom = header_part_of->DirtyTo = -1;
-    header_part_of->Saved = {};
+    ClearSavedSteps(*header_part_of, c.BlockSize);
   }
   if (serving) {
     c.ChangeCount = raised;
@@ -807,7 +906,7 @@ void KeepCountField(const FileCache& c, int64_t position, std::span<uint8_t> byt
       if (dos_rc == kDosOk && count != copy.DirtyTo - copy.DirtyFrom) rc = kZvShortWrite;
     }
     copy.DirtyFrom = copy.DirtyTo = -1;
-    copy.Saved = {};
+    ClearSavedSteps(copy, c.BlockSize);
   };
   for (const int32_t cell : c.DirtyCells) {
     FileCache::Copy& copy = c.Copies[static_cast<size_t>(cell)];
@@ -1184,9 +1283,15 @@ int64_t JournalRollbacks() {
 
 bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
   FileCache* c = Find(dos_handle);
-  if (c == nullptr || c->BatchDepth <= 0 || bytes.empty() || c->HoldingShared || Serving(dos_handle) != c) {
-    return false;
-  }
+  if (c == nullptr || c->BatchDepth <= 0 || bytes.empty() || c->HoldingShared) return false;
+  // An open batch began serving (BeginWriteBatch); while the holding's copies are still checked for the
+  // current file's block size under a header lock, they still serve, and Serving's lookup and checks
+  // need not be made again for each of the operation's writes.
+  const FileContext& file = Lib().File;
+  const bool still_serving = c->Checked && c->HoldingLength == c->BlockSize &&
+                             file.DosHandle() == dos_handle && file.FileBlockSize() == c->BlockSize &&
+                             DosOffsetZeroLocks(dos_handle) > 0;
+  if (!still_serving && Serving(dos_handle) != c) return false;
   const int64_t block_size = c->BlockSize;
   const int64_t block = position / block_size;
   const int64_t from = position - block * block_size;

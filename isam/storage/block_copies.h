@@ -21,6 +21,7 @@ namespace zolva {
 // block's end; a block has at most 65024 / 64 = 1016 steps.
 inline constexpr int32_t kSavedStep = 64;
 inline constexpr size_t kSavedStepWords = 16;
+static_assert(kSavedStep == JournalRecordBuilder::kStepBytes, "the journal copies a step by its known size");
 
 struct FileCache {
   int16_t DosHandle = 0;

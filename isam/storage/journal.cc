@@ -1,6 +1,7 @@
 #include "isam/storage/journal.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "dosio/dosio.h"
@@ -12,15 +13,24 @@ namespace zolva {
 
 namespace {
 
-// Little-endian integers written into a buffer sized beforehand.
+// Little-endian integers written into a buffer sized beforehand (one store each on a little-endian
+// processor: an entry's head is written for every run of changed steps).
 void PutLong(uint8_t* at, uint32_t value) {
-  for (int i = 0; i < 4; ++i)
-    at[i] = static_cast<uint8_t>(value >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &value, sizeof value);
+  } else {
+    for (int i = 0; i < 4; ++i)
+      at[i] = static_cast<uint8_t>(value >> (8 * i));
+  }
 }
 void PutWide(uint8_t* at, int64_t value) {
   const auto bits = static_cast<uint64_t>(value);
-  for (int i = 0; i < 8; ++i)
-    at[i] = static_cast<uint8_t>(bits >> (8 * i));
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(at, &bits, sizeof bits);
+  } else {
+    for (int i = 0; i < 8; ++i)
+      at[i] = static_cast<uint8_t>(bits >> (8 * i));
+  }
 }
 uint32_t GetLong(std::span<const uint8_t> b, size_t at) {
   return static_cast<uint32_t>(LoadLong(b, at));
@@ -50,23 +60,8 @@ void JournalRecordBuilder::Start(std::vector<uint8_t>& image, size_t at) {
   entry_position_ = entry_end_ = -1;
 }
 
-uint8_t* JournalRecordBuilder::Room(size_t bytes) {
-  if (image_->size() < end_ + bytes) image_->resize(std::max(end_ + bytes, image_->size() * 2));
-  uint8_t* at = image_->data() + end_;
-  end_ += bytes;
-  return at;
-}
-
-void JournalRecordBuilder::Add(int64_t position, std::span<const uint8_t> bytes) {
-  if (entry_ == 0 || position != entry_end_) {
-    entry_ = end_;
-    uint8_t* head = Room(kJournalEntryHeaderBytes);
-    PutWide(head, position);
-    entry_position_ = entry_end_ = position;
-  }
-  if (!bytes.empty()) std::memcpy(Room(bytes.size()), bytes.data(), bytes.size());
-  entry_end_ += static_cast<int64_t>(bytes.size());
-  PutLong(image_->data() + entry_ + 8, static_cast<uint32_t>(entry_end_ - entry_position_));
+void JournalRecordBuilder::Grow(size_t bytes) {
+  image_->resize(std::max(bytes, image_->size() * 2));
 }
 
 size_t JournalRecordBuilder::Seal(uint32_t tag, uint32_t sequence, int64_t size_before) {

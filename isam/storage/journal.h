@@ -29,7 +29,9 @@
 // writer, in which case the database bytes it would have covered were never written).
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,12 +63,33 @@ std::string JournalNameOf(std::string_view db_name);
 // cleared first: every byte of the record is written.
 class JournalRecordBuilder {
  public:
+  // The size of the pieces the block copies add most often (kSavedStep, isam/storage/block_copies.h).
+  static constexpr size_t kStepBytes = 64;
   // Starts a record at offset `at` of `image`; whatever the image holds from there on is written over.
   void Start(std::vector<uint8_t>& image, size_t at);
   bool Started() const { return image_ != nullptr; }
   bool Empty() const { return entry_ == 0; }
-  // The old bytes of [position, position + bytes.size()).
-  void Add(int64_t position, std::span<const uint8_t> bytes);
+  // The old bytes of [position, position + bytes.size()). Inline: a gathered write adds the old bytes of
+  // every run of steps it changes for the first time, several times an operation.
+  void Add(int64_t position, std::span<const uint8_t> bytes) {
+    const bool extends = entry_ != 0 && position == entry_end_;
+    const size_t head = extends ? 0 : kJournalEntryHeaderBytes;
+    const size_t entry_at = end_;
+    uint8_t* at = Room(head + bytes.size());
+    if (!extends) {
+      entry_ = entry_at;
+      StoreLittle(at, static_cast<uint64_t>(position), 8);
+      entry_position_ = entry_end_ = position;
+    }
+    // A single step, the most common piece, is copied by a copy of known size.
+    if (bytes.size() == kStepBytes) {
+      std::memcpy(at + head, bytes.data(), kStepBytes);
+    } else if (!bytes.empty()) {
+      std::memcpy(at + head, bytes.data(), bytes.size());
+    }
+    entry_end_ += static_cast<int64_t>(bytes.size());
+    StoreLittle(image_->data() + entry_ + 8, static_cast<uint64_t>(entry_end_ - entry_position_), 4);
+  }
   // Writes the fixed part and the seal, and returns the record's end (the record is image[at, end)); the
   // builder is then idle until the next Start.
   size_t Seal(uint32_t tag, uint32_t sequence, int64_t size_before);
@@ -74,7 +97,23 @@ class JournalRecordBuilder {
   void Drop() { *this = JournalRecordBuilder(); }
 
  private:
-  uint8_t* Room(size_t bytes);
+  // Room for `bytes` more bytes at the record's end (the buffer grows only when it is short).
+  uint8_t* Room(size_t bytes) {
+    if (image_->size() < end_ + bytes) Grow(end_ + bytes);
+    uint8_t* at = image_->data() + end_;
+    end_ += bytes;
+    return at;
+  }
+  void Grow(size_t bytes);
+  // The low `width` bytes (4 or 8) of value at `at`, the lowest first.
+  static void StoreLittle(uint8_t* at, uint64_t value, size_t width) {
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(at, &value, width == 8 ? 8 : 4);
+    } else {
+      for (size_t i = 0; i < width; ++i)
+        at[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+  }
 
   std::vector<uint8_t>* image_ = nullptr;
   size_t start_ = 0;
