@@ -144,10 +144,18 @@ static int16_t OpenIntoTable(std::string_view name, int flags, int16_t& handle) 
   if (cell == dosio::kOpenFileCells) return SetStatus(kDosTableFull);
 
   std::string path = dosio::HostPathOf(name);
+  // DOS keeps no access time, and the host's costs every read a look at the clock and, after each change
+  // of the file, an update of the inode: readers beside a writer would make both pay. Only the file's
+  // owner may ask for O_NOATIME, so anyone else opens without it.
   int fd;
   do {
-    fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    fd = open(path.c_str(), flags | O_CLOEXEC | O_NOATIME, 0666);
   } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == EPERM) {
+    do {
+      fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+  }
   if (fd >= 0) fd = dosio::AwayFromStandardDescriptors(fd);
   if (fd < 0) return SetStatus(dosio::HostErrorStatus(errno, HostCall::kOpen, path));
 
@@ -265,14 +273,23 @@ int32_t DosFileSize(int16_t handle) {
     SetStatus(dosio::kDosErrorInvalidHandle);
     return -1;
   }
-  // fstat leaves the file position alone.
-  struct stat info {};
-  if (fstat(fd, &info) != 0) {
+  // statx leaves the file position alone. Only the size is asked for: a query of the change times makes
+  // the kernel give the file's next write a fine-grained time stamp, which dirties the inode (a journal
+  // transaction on ext4) on that write. Readers that ask for the size beside a busy writer would make
+  // every one of its operations pay for that.
+  struct statx info {};
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_SIZE, &info) == 0 && (info.stx_mask & STATX_SIZE) != 0) {
+    SetStatus(kDosOk);
+    return static_cast<int32_t>(static_cast<uint32_t>(info.stx_size));
+  }
+  // A kernel or file system without statx's size answers fstat.
+  struct stat whole {};
+  if (fstat(fd, &whole) != 0) {
     SetStatus(dosio::HostErrorStatus(errno, HostCall::kSeek));
     return -1;
   }
   SetStatus(kDosOk);
-  return static_cast<int32_t>(static_cast<uint32_t>(info.st_size));
+  return static_cast<int32_t>(static_cast<uint32_t>(whole.st_size));
 }
 
 int16_t DosSetFileSize(int16_t handle, int32_t size) {

@@ -148,6 +148,46 @@ TEST_F(FilesTest, AReadOnlyFileCannotBeOpenedForWriting) {
   EXPECT_EQ(WEXITSTATUS(status), 105);
 }
 
+TEST_F(FilesTest, ReadsLeaveTheAccessTimeAlone) {
+  std::string path = dir_.File("atime.dat");
+  WriteHostFile(path, "0123456789");
+  // An access time older than the last change: a host that keeps access times would move it on a read.
+  const timespec times[2] = {{1'000'000'000, 0}, {0, UTIME_OMIT}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  int16_t handle = Open(path);
+  char buffer[4] = {};
+  int32_t count = 4;
+  ASSERT_EQ(DosReadAt(handle, 2, buffer, count), 0);
+  EXPECT_EQ(DosFileSize(handle), 10);
+  struct stat info {};
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_atim.tv_sec, 1'000'000'000);
+}
+
+TEST_F(FilesTest, AFileOfAnotherOwnerStillOpens) {
+  // Only a file's owner may open it without access-time updates; anyone else must still be able to open it.
+  std::string path = dir_.File("shared.dat");
+  WriteHostFile(path, "shared");
+  chmod(path.c_str(), 0644);
+  chmod(dir_.path().c_str(), 0755);
+  pid_t child = fork();
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(200);
+    if (access(path.c_str(), R_OK) != 0) _exit(201);  // the scratch directory is out of the user's reach
+    int16_t handle = 0;
+    if (DosOpenFileReadOnly(path, handle) != 0) _exit(1);
+    char buffer[6] = {};
+    int32_t count = 6;
+    if (DosReadAt(handle, 0, buffer, count) != 0 || std::memcmp(buffer, "shared", 6) != 0) _exit(2);
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 201) GTEST_SKIP() << "an ordinary user cannot reach " << dir_.path();
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
 TEST_F(FilesTest, HandleArgumentsAreChecked) {
   char byte = 0;
   int32_t count = 1;

@@ -132,17 +132,31 @@ namespace {
 // --- key order -------------------------------------------------------------------------------------------
 
 // The cursor of the current index state (s.Index), stepped through leaves and duplicate lists.
+//
+// The cursor's leaf is read where it lies: in its block copy when the copies serve (leaf_ views it; no
+// copy of 16 KB into BlockBuffer per step), else in BlockBuffer. A view into a copy lasts only until the
+// next read of the file (a missing block read in may take the copy's room), so every step takes its leaf
+// again (LoadLeaf, a look-up when the copy is there) right before it reads the leaf's cells, and reads
+// nothing else of the file between.
 class Cursor {
  public:
   explicit Cursor(const Session& s) : s_(s), ix_(s.Index), cur_(s.Current) {}
 
-  // Reads a leaf into BlockBuffer and takes its links and key count into the cursor.
+  // Takes a leaf (its copy, else read into BlockBuffer) and its links and key count into the cursor.
   int16_t LoadLeaf(int32_t block) {
     if (!BlockInFile(s_, block))
       return Corrupt(kZvBadBlock, block, "a leaf's block " + std::to_string(block) + " is outside the file");
-    int16_t rc = TransferBlock(s_, block, 1, kNoLock);
-    if (rc != kZvOk) return rc;
-    std::span<uint8_t> b = s_.Block();
+    std::span<const uint8_t> b = CachedBlockView(s_.Dos(), block);
+    if (b.size() != static_cast<size_t>(s_.BlockSize())) {
+      if (const int16_t rc = TransferBlock(s_, block, 1, kNoLock); rc != kZvOk) return rc;
+      b = s_.Block();
+    }
+    return TakeLeaf(block, b);
+  }
+
+  // The leaf `block` whose bytes are `b` becomes the cursor's, after the checks of its type and count.
+  int16_t TakeLeaf(int32_t block, std::span<const uint8_t> b) {
+    leaf_ = {};
     const int16_t type = LoadWord(b, block_header::kType);
     if (type == TypeCode(BlockType::kInnerNode) || type == TypeCode(BlockType::kDupPool))
       return Corrupt(kZvBadBlockType, block, "an inner node or pool block on the chain of leaves");
@@ -155,10 +169,11 @@ class Cursor {
     ix_.SetCurPrevLeaf(LoadLong(b, node::kPrevLeaf));
     ix_.SetCurNextLeaf(LoadLong(b, node::kNextLeaf));
     ix_.SetCurKeyCount(keys);
+    leaf_ = b;
     return kZvOk;
   }
 
-  // Steps from the leaf in BlockBuffer to its neighbour in key order. The neighbour must link back and
+  // Steps from the cursor's leaf to its neighbour in key order. The neighbour must link back and
   // its keys must go on in order (its first key above the last one here, or its last below the first):
   // a leaf chain that a damaged or copied block turned into a circle ends the walk with -19 instead of
   // running round for ever. The compared key waits in key_b, which no move uses otherwise.
@@ -167,16 +182,17 @@ class Cursor {
     const auto key_length = static_cast<size_t>(cur_.CurKeyLength);
     std::span<uint8_t> edge = ScratchOf(s_).key_b;
     if (edge.size() < key_length) return kZvInvalid;
+    // The leaf left is taken again: a step may come here straight from the handle's saved cursor.
+    if (const int16_t rc = LoadLeaf(from); rc != kZvOk) return rc;
     const size_t edge_key = forward ? static_cast<size_t>(ix_.CurKeyCount() - 1) : 0;
-    std::memcpy(edge.data(), s_.Block().data() + node::kKeys + edge_key * key_length, key_length);
+    std::memcpy(edge.data(), leaf_.data() + node::kKeys + edge_key * key_length, key_length);
     if (const int16_t rc = LoadLeaf(next); rc != kZvOk) return rc;
     if ((forward ? ix_.CurPrevLeaf() : ix_.CurNextLeaf()) != from) {
       return Corrupt(kZvListInconsistent, next,
                      "index leaf: does not link back to the leaf it was reached from");
     }
     const size_t near_key = forward ? 0 : static_cast<size_t>(ix_.CurKeyCount() - 1);
-    const int order =
-        CompareIndexKeys(s_, s_.Block().data() + node::kKeys + near_key * key_length, edge.data());
+    const int order = CompareIndexKeys(s_, leaf_.data() + node::kKeys + near_key * key_length, edge.data());
     if (forward ? order <= 0 : order >= 0) {
       return Corrupt(kZvListInconsistent, next,
                      "index leaf: its keys do not follow its neighbour's in order");
@@ -184,15 +200,21 @@ class Cursor {
     return kZvOk;
   }
 
-  // The record position and duplicate-list head of key CurKeyNo of the leaf in BlockBuffer.
+  // The record position and duplicate-list head of key CurKeyNo of the cursor's leaf (just taken).
   void LeafEntry(BlockPos& pos, BlockPos& head) const {
-    std::span<uint8_t> b = s_.Block();
-    const auto k = static_cast<size_t>(ix_.CurKeyNo() - 1);
-    pos = LoadLong(b, static_cast<size_t>(cur_.LeafPtrStart) + 4 * k);
-    head = LoadLong(b, static_cast<size_t>(cur_.LeafDupStart) + 4 * k);
+    pos = 0;
+    head = 0;
+    const int16_t key_no = ix_.CurKeyNo();
+    const auto k = static_cast<size_t>(key_no - 1);
+    const size_t pos_at = static_cast<size_t>(cur_.LeafPtrStart) + 4 * k;
+    const size_t head_at = static_cast<size_t>(cur_.LeafDupStart) + 4 * k;
+    // A key number the leaf cannot hold reads nothing (the callers check it, or fail on pos 0).
+    if (key_no < 1 || std::max(pos_at, head_at) + 4 > leaf_.size()) return;
+    pos = LoadLong(leaf_, pos_at);
+    head = LoadLong(leaf_, head_at);
   }
 
-  // The key's own entry (the leaf of the cursor in BlockBuffer).
+  // The key's own entry (the cursor's leaf, just taken).
   int16_t TakeOwnEntry(BlockPos& pos) {
     if (ix_.CurKeyNo() < 1 || ix_.CurKeyNo() > ix_.CurKeyCount()) return kZvInvalid;
     BlockPos head = 0;
@@ -230,7 +252,7 @@ class Cursor {
     return kZvOk;
   }
 
-  // The last entry of the key CurKeyNo of the leaf in BlockBuffer.
+  // The last entry of the key CurKeyNo of the cursor's leaf (just taken).
   int16_t TakeLastEntry(BlockPos& pos) {
     BlockPos own = 0, head = 0;
     if (ix_.CurKeyNo() < 1 || ix_.CurKeyNo() > ix_.CurKeyCount()) return kZvInvalid;
@@ -328,16 +350,17 @@ class Cursor {
   // Descends to the leaf of key (search mode 0, or 2 for the first greater key) and sets CurKeyNo.
   int16_t Search(const uint8_t* key, int16_t mode, int& cmp) {
     int32_t block = cur_.CurRoot;
-    int16_t rc = DescendToLeaf(s_, block, key,
-                               mode == kNavGreater ? kSearchFirstGreater : kSearchFirstNotSmaller, cmp);
+    std::span<const uint8_t> leaf;
+    int16_t rc = DescendToLeafInPlace(
+        s_, block, key, mode == kNavGreater ? kSearchFirstGreater : kSearchFirstNotSmaller, cmp, leaf);
     if (rc != kZvOk) return rc;
     const int16_t key_no = cur_.SearchPath[static_cast<size_t>(cur_.SearchDepth)];
-    if ((rc = LoadLeaf(block)) != kZvOk) return rc;
+    if ((rc = TakeLeaf(block, leaf)) != kZvOk) return rc;
     ix_.SetCurKeyNo(key_no);
     return kZvOk;
   }
 
-  // Stands the cursor on CurrentRecord among the entries of key CurKeyNo (the leaf in BlockBuffer).
+  // Stands the cursor on CurrentRecord among the entries of key CurKeyNo (the cursor's leaf, just taken).
   int16_t LocateCurrent() {
     BlockPos own = 0, head = 0;
     LeafEntry(own, head);
@@ -361,6 +384,7 @@ class Cursor {
   const Session& s_;
   IndexContext& ix_;
   CurrentIndexValues& cur_;
+  std::span<const uint8_t> leaf_;  // the bytes of CurLeaf, valid until the next read of the file
   bool at_end_ = false;
 };
 

@@ -71,6 +71,7 @@ void Forget(FileCache& c) {
   DropCopies(c);
   c.CountKnown = false;
   c.Checked = false;
+  c.AfterReadFresh = false;
 }
 
 // The operation under way has no journal any more.
@@ -349,13 +350,12 @@ uint64_t Load8(const uint8_t* at) {
 #if defined(__SSE2__)
 // The bytes of one step that differ between was and now, a bit each (bit i for byte i).
 uint64_t DifferingBytes(const uint8_t* was, const uint8_t* now) {
-  uint64_t equal = 0;
-  for (int part = 0; part < 4; ++part) {
+  const auto equal = [&](int part) {
     const __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(was + 16 * part)),
                                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(now + 16 * part)));
-    equal |= static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(same))) << (16 * part);
-  }
-  return ~equal;
+    return static_cast<uint64_t>(static_cast<uint16_t>(_mm_movemask_epi8(same))) << (16 * part);
+  };
+  return ~(equal(0) | equal(1) | equal(2) | equal(3));
 }
 #endif
 
@@ -401,11 +401,6 @@ void MarkChangedSteps(const uint8_t* was, const uint8_t* now, int32_t step, int3
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-// The same, 32 bytes at a time, for processors that have AVX2 (looked up once). A step is the same as the
-// copy's when both its halves compare equal byte for byte, which one test's carry tells; the carries of up
-// to 64 steps are gathered in a register (the last step first, so that the first ends at bit 0) and
-// stored once. No branch depends on the bytes: changed and unchanged steps follow each other in no
-// pattern a processor could guess.
 // `same` becomes same * 2 + 1 when the step at was equals the one at now, same * 2 otherwise.
 __attribute__((target("avx2"), always_inline)) inline void AddStepSame(uint64_t& same, const uint8_t* was,
                                                                        const uint8_t* now, __m256i ones) {
@@ -422,6 +417,11 @@ __attribute__((target("avx2"), always_inline)) inline void AddStepSame(uint64_t&
       : "cc");
 }
 
+// The same, 32 bytes at a time, for processors that have AVX2 (looked up once). A step is the same as the
+// copy's when both its halves compare equal byte for byte, which one test's carry tells; the carries of up
+// to 64 steps are gathered in a register (the last step first, so that the first ends at bit 0) and
+// stored once. No branch depends on the bytes: changed and unchanged steps follow each other in no
+// pattern a processor could guess.
 __attribute__((target("avx2"))) void MarkChangedStepsAvx2(const uint8_t* was, const uint8_t* now,
                                                           int32_t step, int32_t count,
                                                           std::span<uint64_t, kSavedStepWords> changed) {
@@ -477,8 +477,13 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
     if (const size_t width = now.size();
         (width == 4 || width == 2) && std::endian::native == std::endian::little) {
       uint32_t old_value = 0, new_value = 0;
-      std::memcpy(&old_value, was + from, width == 4 ? 4 : 2);
-      std::memcpy(&new_value, now.data(), width == 4 ? 4 : 2);
+      if (width == 4) {
+        std::memcpy(&old_value, was + from, 4);
+        std::memcpy(&new_value, now.data(), 4);
+      } else {
+        std::memcpy(&old_value, was + from, 2);
+        std::memcpy(&new_value, now.data(), 2);
+      }
       const uint32_t differ = old_value ^ new_value;
       if (differ == 0) {
         lo = hi = from;
@@ -553,7 +558,7 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
         keep_from = run_from;
         keep_to = run_to;
       }
-      fresh = first + ones >= 64 ? 0 : fresh & ~(((uint64_t{1} << ones) - 1) << first);
+      fresh &= fresh + (fresh & (0 - fresh));  // the lowest run of ones cleared (a carry runs through it)
     }
     copy.Saved[word] |= changed[word];
   }
@@ -692,6 +697,7 @@ FileCache* Serving(int16_t dos_handle) {
 
 void OffsetZeroLockTaken(int16_t dos_handle, int64_t length) {
   FileCache& c = FindOrAdd(dos_handle);
+  c.AfterReadFresh = false;
   if (DosOffsetZeroLocks(dos_handle) <= 1) {
     c.Checked = false;
     c.Raised = false;
@@ -994,8 +1000,17 @@ UnlockedStart BeginUnlockedRead(int16_t dos_handle, int32_t block_size) {
   c.JournalChecked = false;
   c.HoldingLength = block_size;
   c.HoldingShared = true;
+  // Back-to-back reads without a lock: the last one's closing read of the count is this one's first.
+  const bool fresh = c.AfterReadFresh && c.CountKnown && !c.TagInFile && c.BlockSize == block_size &&
+                     !WriterAtWork(c.SeenCount) && LoadCount(c.SeenCount, 0) == c.ChangeCount;
+  c.AfterReadFresh = false;
   bool ok = false;
-  if (CacheBytesPerFile() >= block_size) {
+  if (fresh && CacheBytesPerFile() >= block_size && CopyOf(c, 0) != nullptr) {
+    CopyOf(c, 0)->Used = true;
+    c.JournalChecked = true;
+    c.Checked = true;
+    ok = true;
+  } else if (CacheBytesPerFile() >= block_size) {
     // The header block's read (the copies' check) is the first look at the count; the copies made
     // under another count are dropped by it. It refuses a pending tag (kZvLockFailed), which is most
     // often a writer at work: its count is odd.
@@ -1034,6 +1049,7 @@ bool EndUnlockedRead(int16_t dos_handle) {
   const bool same = ReadCountField(dos_handle, now) && now == c->SeenCount;
   const bool trusted = same && !c->Spoiled;
   LeaveUnlocked(*c);
+  c->AfterReadFresh = trusted;
   // When the count moved, whatever was read meanwhile may be torn: no copy made during the attempt may
   // survive it, and the older ones are out of date anyway.
   if (!same) Forget(*c);

@@ -168,9 +168,11 @@ void DropAllFileCaches();
 //    A tear inside one write cannot fool it: raising an even count to odd changes its lowest byte only,
 //    and the even value a torn read of the closing write may show follows every other write.
 // BeginUnlockedRead reads the header block (the copies' check) or, without copies, the 12 bytes, and
-// starts the attempt when the count is even and no tag is pending (false otherwise, and when the handle
-// holds a lock at offset 0 already or file sharing is off). During the attempt the copies serve as in a
-// shared holding of the header lock, locks at offset 0 are taken in name only (no system call), and any
+// starts the attempt when the count is even and no tag is pending (not when the handle holds a lock at
+// offset 0 already or file sharing is off). Right after a trusted attempt, with nothing done to the file
+// in this program since, it reads nothing: that attempt's closing read came before every read of this
+// one, and is this one's first look. During the attempt the copies serve as in a shared holding of the
+// header lock, locks at offset 0 are taken in name only (no system call), and any
 // write or other lock is refused and spoils the attempt. EndUnlockedRead reads the 12 bytes again: true
 // when they are unchanged and the attempt was not spoiled, so that its results are those a read under
 // the lock would have given. When the count moved, every copy of the file is dropped (those made during

@@ -43,6 +43,10 @@ struct FileCache {
   bool Unlocked = false;
   bool Spoiled = false;
   std::array<uint8_t, 12> SeenCount{};
+  // The last read without a lock was trusted, and nothing of the file was done in this program since:
+  // its closing read of the count and tag (SeenCount) came before every read of the next one, so it is
+  // that one's first look as well.
+  bool AfterReadFresh = false;
   // A count that stayed odd (or with a tag) for longer than a reader waits (a writer that died at work, or
   // one that is very slow): readers that meet it so again take the lock at once.
   uint64_t StuckCount = 0;

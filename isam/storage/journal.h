@@ -105,7 +105,7 @@ class JournalRecordBuilder {
     return at;
   }
   void Grow(size_t bytes);
-  // The low `width` bytes of value at `at`, the lowest first.
+  // The low `width` bytes (4 or 8) of value at `at`, the lowest first.
   static void StoreLittle(uint8_t* at, uint64_t value, size_t width) {
     if constexpr (std::endian::native == std::endian::little) {
       std::memcpy(at, &value, width == 8 ? 8 : 4);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "isam/format/status.h"
+#include "isam/keys/key_compare.h"
 #include "isam/storage/block_cache.h"
 #include "isam/storage/block_io.h"
 #include "isam/storage/corruption.h"
@@ -29,10 +30,19 @@ namespace {
   // The keys of a node ascend, so "the search key goes before key i" is false up to some key and true
   // from there on: a binary search finds that key (the first not smaller, in mode 2 the first greater).
   auto goes_before = [&](int result) { return result < 0 || (result == 0 && mode != kSearchFirstGreater); };
+  // Key i at keys + i * length (the counts were validated against the node's capacity).
+  const uint8_t* keys = node.Key(0);
+  const auto length = static_cast<size_t>(s.Current.CurKeyLength);
+  const KeySegment* segments = s.Current.CurSegments.data();
+  const auto segment_count = static_cast<int>(s.Current.CurSegments.size());
   int32_t low = 0, high = count;
   while (low < high) {
     const int32_t mid = low + (high - low) / 2;
-    if (goes_before(CompareIndexKeys(s, key, node.Key(mid)))) {
+    // A leaf that was a copy among many is mostly out of the processor's caches: the keys the next step
+    // may compare are asked for while this one compares.
+    __builtin_prefetch(keys + static_cast<size_t>(low + (mid - low) / 2) * length);
+    __builtin_prefetch(keys + static_cast<size_t>(mid + 1 + (high - mid - 1) / 2) * length);
+    if (goes_before(CompareKeys(key, keys + static_cast<size_t>(mid) * length, segments, segment_count))) {
       high = mid;
     } else {
       low = mid + 1;
@@ -40,25 +50,72 @@ namespace {
   }
   // Every key smaller (mode 2: not greater): the last key, with cmp > 0 (mode 2: >= 0).
   const int32_t found = low < count ? low : count - 1;
-  cmp = CompareIndexKeys(s, key, node.Key(found));
+  cmp = CompareKeys(key, keys + static_cast<size_t>(found) * length, segments, segment_count);
   key_no = static_cast<int16_t>(found + 1);
   return kZvOk;
 }
 
-// The node of `block` for a descent: an inner node is searched in place in its block copy (the view is
-// only read, and only until the next access to the file); a leaf, or any block without a copy, is read
-// into BlockBuffer.
-[[nodiscard]] int16_t NodeForDescent(const Session& s, int32_t block, std::span<uint8_t>& bytes) {
+// The node of `block` for a descent. An inner node is searched in place in its block copy (the view is
+// only read, and only until the next access to the file); so is a leaf when `leaf_in_place` (a reader's
+// descent). Any other node, and any block without a copy, is read into BlockBuffer.
+[[nodiscard]] int16_t NodeForDescent(const Session& s, int32_t block, bool leaf_in_place,
+                                     std::span<uint8_t>& bytes) {
   const int32_t block_size = s.BlockSize();
   std::span<const uint8_t> view = CachedBlockView(s.Dos(), block);
   if (view.size() == static_cast<size_t>(block_size) &&
-      LoadWord(view, block_header::kType) == TypeCode(BlockType::kInnerNode)) {
+      (leaf_in_place || LoadWord(view, block_header::kType) == TypeCode(BlockType::kInnerNode))) {
+    // NodeCells is written for nodes that change too; this one is only searched.
     bytes = std::span<uint8_t>(const_cast<uint8_t*>(view.data()), view.size());
     return kZvOk;
   }
   const int16_t rc = TransferBlock(s, block, 1, kNoLock);
   bytes = NodeBuffer(s);
   return rc;
+}
+
+// The descent of DescendToLeaf and DescendToLeafInPlace: `leaf` receives the leaf's bytes.
+[[nodiscard]] int16_t Descend(const Session& s, int32_t& block, const uint8_t* key, int16_t mode, int& cmp,
+                              bool leaf_in_place, std::span<const uint8_t>& leaf) {
+  CurrentIndexValues& cur = s.Current;
+  cmp = 0;
+  leaf = {};
+  int16_t rc = CheckIndexGeometry(s);
+  if (rc != kZvOk) return rc;
+  cur.SearchDepth = 0;
+  // The block whose pointer leads on: the index's directory entry for the root, then each inner node.
+  int32_t from = BlockOfPos(cur.IndexEntryPos);
+  // A descent only reads: the file's size stays what it is at the start.
+  const int32_t file_blocks = CurrentFileBlocks(s);
+  for (int level = 0; level < kMaxTreeLevels; ++level) {
+    if (block < 1 || block > kMaxBlockNumber || block >= file_blocks) {
+      return Corrupt(kZvBadBlock, from,
+                     (level == 0 ? std::string("the index's root is block ")
+                                 : std::string("a child pointer leads to block ")) +
+                         std::to_string(block) + ", outside the file");
+    }
+    std::span<uint8_t> bytes;
+    if ((rc = NodeForDescent(s, block, leaf_in_place, bytes)) != kZvOk) return rc;
+    if (bytes.empty()) return kZvInvalid;
+    const NodeCells node(bytes, s.Current);
+    int16_t key_no = 0;
+    rc = SearchIn(s, node, key, mode, key_no, cmp);
+    if (rc != kZvOk) return NoteDamage(rc, block, "the tree node's type or counts are damaged");
+    cur.SearchPath[static_cast<size_t>(level)] = key_no;
+    cur.SearchDepth = static_cast<int16_t>(level);
+    if (!node.Inner()) {
+      leaf = bytes;
+      return kZvOk;
+    }
+    int32_t child = key_no;
+    if (cmp <= 0) {
+      child = key_no - 1;
+      cur.SearchPath[static_cast<size_t>(level)] = static_cast<int16_t>(-key_no);
+    }
+    from = block;
+    block = node.Ptr(child);
+  }
+  // Deeper than any tree of this file can be: a cycle of child pointers.
+  return Corrupt(kZvBadBlock, from, "the tree's child pointers form a cycle");
 }
 
 }  // namespace
@@ -74,40 +131,13 @@ namespace {
 
 [[nodiscard]] int16_t DescendToLeaf(const Session& s, int32_t& block, const uint8_t* key, int16_t mode,
                                     int& cmp) {
-  CurrentIndexValues& cur = s.Current;
-  cmp = 0;
-  int16_t rc = CheckIndexGeometry(s);
-  if (rc != kZvOk) return rc;
-  cur.SearchDepth = 0;
-  // The block whose pointer leads on: the index's directory entry for the root, then each inner node.
-  int32_t from = BlockOfPos(cur.IndexEntryPos);
-  for (int level = 0; level < kMaxTreeLevels; ++level) {
-    if (!BlockInFile(s, block)) {
-      return Corrupt(kZvBadBlock, from,
-                     (level == 0 ? std::string("the index's root is block ")
-                                 : std::string("a child pointer leads to block ")) +
-                         std::to_string(block) + ", outside the file");
-    }
-    std::span<uint8_t> bytes;
-    if ((rc = NodeForDescent(s, block, bytes)) != kZvOk) return rc;
-    if (bytes.empty()) return kZvInvalid;
-    const NodeCells node(bytes, s.Current);
-    int16_t key_no = 0;
-    rc = SearchIn(s, node, key, mode, key_no, cmp);
-    if (rc != kZvOk) return NoteDamage(rc, block, "the tree node's type or counts are damaged");
-    cur.SearchPath[static_cast<size_t>(level)] = key_no;
-    cur.SearchDepth = static_cast<int16_t>(level);
-    if (!node.Inner()) return kZvOk;  // a leaf: in BlockBuffer
-    int32_t child = key_no;
-    if (cmp <= 0) {
-      child = key_no - 1;
-      cur.SearchPath[static_cast<size_t>(level)] = static_cast<int16_t>(-key_no);
-    }
-    from = block;
-    block = node.Ptr(child);
-  }
-  // Deeper than any tree of this file can be: a cycle of child pointers.
-  return Corrupt(kZvBadBlock, from, "the tree's child pointers form a cycle");
+  std::span<const uint8_t> leaf;
+  return Descend(s, block, key, mode, cmp, false, leaf);
+}
+
+[[nodiscard]] int16_t DescendToLeafInPlace(const Session& s, int32_t& block, const uint8_t* key, int16_t mode,
+                                           int& cmp, std::span<const uint8_t>& leaf) {
+  return Descend(s, block, key, mode, cmp, true, leaf);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace zolva {
 
@@ -31,6 +32,14 @@ inline constexpr int kMaxTreeLevels = 51;
 // type, impossible counts, a child outside the file or a tree deeper than 51 levels.
 [[nodiscard]] int16_t DescendToLeaf(const Session& s, int32_t& block, const uint8_t* key, int16_t mode,
                                     int& cmp);
+
+// The same descent for a reader, which needs the leaf's cells but not the leaf in BlockBuffer: the leaf is
+// searched where it lies, in its block copy (read in once when missing), and `leaf` views its bytes. The
+// view is only read, and is valid until the next read of the file (a copy can be evicted then). Where the
+// copies do not serve (no room for copies, no header lock) the leaf is read into BlockBuffer and `leaf`
+// views that. BlockBuffer may be left holding anything else.
+[[nodiscard]] int16_t DescendToLeafInPlace(const Session& s, int32_t& block, const uint8_t* key, int16_t mode,
+                                           int& cmp, std::span<const uint8_t>& leaf);
 
 // Positions the cursor of the session's index state on the first (last_flag 0) or the last entry
 // (last_flag nonzero) of the index and returns its record position (0 for an empty index, which sets

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "isam/api/frame.h"
 #include "isam/testing/api_fixture.h"
 
 namespace zolva::testing {
@@ -24,6 +27,24 @@ class NavigateTest : public ApiTest {
     ZvSetIndex(h, "bykey", status);
     EXPECT_EQ(status, zv::kOk);
     return h;
+  }
+
+  // 1 500 keys from `base` on, inserted out of order (several leaves), every `twice`-th key (from `base`)
+  // twice unless `twice` is 0; the handle then in ByKey order. The keys sorted.
+  std::vector<int32_t> InsertManyKeys(int16_t h, int32_t base, int32_t twice = 0) {
+    std::vector<int32_t> expected;
+    for (int32_t i = 0; i < 1500; ++i) {
+      const int32_t key = (i * 7919) % 1500 + base;
+      for (int n = 0; n < (twice != 0 && (key - base) % twice == 0 ? 2 : 1); ++n) {
+        InsertPerson(h, key);
+        expected.push_back(key);
+      }
+    }
+    std::sort(expected.begin(), expected.end());
+    int16_t status = 0;
+    ZvSetIndex(h, "ByKey", status);
+    EXPECT_EQ(status, zv::kOk);
+    return expected;
   }
 
   std::string CurrentName(int16_t h) {
@@ -70,6 +91,30 @@ void Apply(int16_t h, Op op, int32_t key, int16_t& status) {
   }
 }
 
+// The keys of the records in ByKey order from one end to the other, in ascending order, walking with
+// `step(forward)` (a move of its own, whatever else it does around it; it returns the move's status).
+std::vector<int32_t> WalkKeys(int16_t h, bool forward, const std::function<int16_t(bool)>& step) {
+  std::vector<int32_t> keys;
+  int16_t status = 0;
+  forward ? ZvMoveFirst(h, status) : ZvMoveLast(h, status);
+  while (status == zv::kOk && ZvCurrentPosition(h) != 0) {
+    PeopleRecord r{};
+    ZvRetrieve(h, r, zv::kOptionPlain, status);
+    if (status != zv::kOk) break;
+    keys.push_back(KeyOf(r));
+    status = step(forward);
+  }
+  EXPECT_EQ(status, zv::kOk) << (forward ? "forwards" : "backwards");
+  if (!forward) std::reverse(keys.begin(), keys.end());
+  return keys;
+}
+
+int16_t Move(int16_t h, bool forward) {
+  int16_t status = 0;
+  forward ? ZvMoveNext(h, status) : ZvMovePrevious(h, status);
+  return status;
+}
+
 TEST_F(NavigateTest, SeeksAndMovesOverADuplicateKey) {
   struct Step {
     Op op;
@@ -108,34 +153,12 @@ TEST_F(NavigateTest, SeeksAndMovesOverADuplicateKey) {
 TEST_F(NavigateTest, KeyOrderAcrossManyLeavesBothWays) {
   const int16_t h = CreatePeople("many.dat", false);
   // Enough keys for several leaves, inserted out of order, every third key twice.
-  std::vector<int32_t> expected;
-  for (int32_t i = 0; i < 1500; ++i) {
-    const int32_t key = (i * 7919) % 1500;
-    InsertPerson(h, key);
-    expected.push_back(key);
-    if (key % 3 == 0) {
-      InsertPerson(h, key);
-      expected.push_back(key);
-    }
-  }
-  std::sort(expected.begin(), expected.end());
-  int16_t status = 0;
-  ZvSetIndex(h, "ByKey", status);
-  ASSERT_EQ(status, zv::kOk);
+  const std::vector<int32_t> expected = InsertManyKeys(h, 0, 3);
   EXPECT_EQ(KeysInOrder(h), expected);
-
-  std::vector<int32_t> backwards;
-  ZvMoveLast(h, status);
-  while (status == zv::kOk && ZvCurrentPosition(h) != 0) {
-    PeopleRecord r{};
-    ZvRetrieve(h, r, zv::kOptionPlain, status);
-    backwards.push_back(KeyOf(r));
-    ZvMovePrevious(h, status);
-  }
-  std::reverse(backwards.begin(), backwards.end());
-  EXPECT_EQ(backwards, expected);
+  EXPECT_EQ(WalkKeys(h, false, [&](bool forward) { return Move(h, forward); }), expected);
 
   // Seek-greater from every key, including the last key of each leaf, lands on the next key.
+  int16_t status = 0;
   for (int32_t key = 0; key + 1 < 1500; ++key) {
     ZvSeekGreater(h, KeyBytes(key), status);
     PeopleRecord r{};
@@ -178,6 +201,60 @@ TEST_F(NavigateTest, PhysicalOrderSkipsABlockWhoseRecordsWereDeleted) {
   ZvSetIndex(h, "", status);
   EXPECT_EQ(KeysInOrder(h), (std::vector<int32_t>{slots, slots + 1, slots + 2}));
   EXPECT_EQ(ZvRecordCount(h), 3);
+}
+
+// Each handle's cursor takes its leaf again at every step: a step between leaves reads nothing left
+// behind by another handle's walk of another index (here the ById leaf of record 1, whose keys are below
+// every ByKey key after the first leaf).
+TEST_F(NavigateTest, StepsAcrossLeavesBesideAnotherHandlesSeeks) {
+  const int16_t walker = CreatePeople("beside.dat");
+  const std::vector<int32_t> expected = InsertManyKeys(walker, 1000);
+  int16_t other = 0;
+  int16_t status = 0;
+  ZvOpen(dir_.Path("beside.dat"), other, status);
+  ASSERT_EQ(status, zv::kOk);
+  ZvSetIndex(other, "ById", status);
+  ASSERT_EQ(status, zv::kOk);
+  const auto step = [&](bool forward) {
+    int16_t st = 0;
+    ZvSeekEqual(other, KeyBytes(1), st);
+    return st != zv::kOk ? st : Move(walker, forward);
+  };
+  EXPECT_EQ(WalkKeys(walker, true, step), expected);
+  EXPECT_EQ(WalkKeys(walker, false, step), expected);
+}
+
+// A move whose first attempt without a lock is thrown away (another open of the file wrote meanwhile)
+// starts again from the cursor before it, also where that attempt had stepped into the next leaf.
+TEST_F(NavigateTest, AMoveWhoseFirstAttemptIsThrownAwayStepsAgainFromItsLeaf) {
+  const int16_t h = CreatePeople("again.dat", false);
+  const std::vector<int32_t> expected = InsertManyKeys(h, 0);
+  int16_t writer = 0;
+  int16_t status = 0;
+  ZvOpen(dir_.Path("again.dat"), writer, status);
+  ASSERT_EQ(status, zv::kOk);
+  ZvSetIndex(writer, "ByKey", status);
+  ZvSeekEqual(writer, KeyBytes(0), status);
+  PeopleRecord written{};
+  ZvRetrieve(writer, written, zv::kOptionPlain, status);
+  ASSERT_EQ(status, zv::kOk);
+  int32_t writes = 0;
+  const auto step = [&](bool forward) {
+    int attempts = 0;
+    return RunRead(h, [&] {
+      const int16_t s = Move(h, forward);
+      if (++attempts == 1) {
+        // A change of a field outside the index: the handle's cursor stays valid.
+        written = Person(0, "w" + std::to_string(++writes % 1000), IdOf(written));
+        int16_t ws = 0;
+        ZvUpdate(writer, written, zv::kOptionPlain, ws);
+        EXPECT_EQ(ws, zv::kOk);
+      }
+      return s;
+    });
+  };
+  EXPECT_EQ(WalkKeys(h, true, step), expected);
+  EXPECT_EQ(WalkKeys(h, false, step), expected);
 }
 
 TEST_F(NavigateTest, CursorContinuesAfterAnotherHandleInserts) {

@@ -67,6 +67,59 @@ TEST_F(UnlockedReadTest, AnAttemptThatAWriteOverlapsIsThrownAwayAndMadeAgainFrom
   EXPECT_EQ(KeyOf(r), 3) << "the handle goes on from where the trusted attempt left it";
 }
 
+// Back to back, a read without a lock takes the closing look of the read before it as its first: a
+// change made between the two, by this handle or by another open of the file, is still seen.
+TEST_F(UnlockedReadTest, AChangeBetweenTwoReadsIsSeenByTheSecond) {
+  struct Case {
+    const char* what;
+    bool by_this_handle;
+  } cases[] = {{"another open updates", false}, {"this handle updates", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string file = std::string(c.by_this_handle ? "self" : "other") + ".dat";
+    const int16_t h = CreatePeople(file);
+    for (int32_t key = 1; key <= 3; ++key)
+      InsertPerson(h, key, "old");
+    int16_t status = 0;
+    int16_t writer = 0;
+    if (c.by_this_handle) {
+      writer = h;
+    } else {
+      ZvOpen(dir_.Path(file), writer, status);
+      ASSERT_EQ(status, zv::kOk);
+    }
+    ZvSetIndex(h, "ByKey", status);
+    ZvSeekEqual(h, KeyBytes(2), status);
+    ASSERT_EQ(status, zv::kOk);
+    PeopleRecord r{};
+    ZvRetrieve(h, r, zv::kOptionPlain, status);  // the read before: trusted
+    ASSERT_EQ(status, zv::kOk);
+    ASSERT_EQ(NameOf(r), "old");
+    const int32_t id = IdOf(r);
+    const int32_t at = ZvCurrentPosition(h);
+
+    PeopleRecord w = Person(2, "new", id);
+    if (c.by_this_handle) {
+      ZvUpdate(h, w, zv::kOptionPlain, status);
+    } else {
+      ZvSetIndex(writer, "ByKey", status);
+      ZvSeekEqual(writer, KeyBytes(2), status);
+      ASSERT_EQ(status, zv::kOk);
+      ZvUpdate(writer, w, zv::kOptionPlain, status);
+    }
+    ASSERT_EQ(status, zv::kOk);
+    ZvRetrieveAt(h, at, r, zv::kOptionPlain, status);
+    ASSERT_EQ(status, zv::kOk);
+    EXPECT_EQ(NameOf(r), "new");
+    ZvSeekEqual(h, KeyBytes(2), status);
+    ZvRetrieve(h, r, zv::kOptionPlain, status);
+    ASSERT_EQ(status, zv::kOk);
+    EXPECT_EQ(NameOf(r), "new");
+    if (!c.by_this_handle) ZvClose(writer);
+    ZvClose(h);
+  }
+}
+
 TEST_F(UnlockedReadTest, AnAttemptThatTakesARecordLockIsNotTrustedAndTheReadEndsUnderTheLock) {
   const int16_t h = CreatePeople("locking.dat");
   InsertPerson(h, 1);
