@@ -25,18 +25,6 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
   return BlockFilePosition(block, s.BlockSize()) + static_cast<int64_t>(offset);
 }
 
-struct Header {
-  int16_t inner = 0;
-  int32_t parent = 0;
-  int16_t keys = 0;
-  int16_t ptrs = 0;
-  int32_t prev = 0;
-  int32_t next = 0;
-};
-[[nodiscard]] int16_t ReadHeader(const Session& s, int32_t block, Header& h) {
-  return ReadNodeHeader(s, block, h.inner, h.parent, h.keys, h.ptrs, h.prev, h.next);
-}
-
 // The cells of one or two nodes laid end to end.
 struct Cells {
   explicit Cells(int32_t key_length) : key_length(static_cast<size_t>(key_length)) {}
@@ -101,10 +89,10 @@ struct Cells {
   return kZvOk;
 }
 
-[[nodiscard]] int16_t CheckPair(const Session& s, int32_t left, int32_t right, Header& hl, Header& hr,
+[[nodiscard]] int16_t CheckPair(const Session& s, int32_t left, int32_t right, NodeHeader& hl, NodeHeader& hr,
                                 int32_t& parent) {
-  int16_t rc = ReadHeader(s, left, hl);
-  if (rc == kZvOk) rc = ReadHeader(s, right, hr);
+  int16_t rc = ReadNodeHeader(s, left, hl);
+  if (rc == kZvOk) rc = ReadNodeHeader(s, right, hr);
   if (rc != kZvOk) return rc;
   if (hl.parent != hr.parent || hl.inner != hr.inner || hl.parent == 0 || left == right) return kZvInvalid;
   parent = hl.parent;
@@ -117,8 +105,8 @@ struct Cells {
   const CurrentIndexValues& cur = s.Current;
   int32_t node = leaf;
   for (int level = cur.SearchDepth - 1; level >= 0; --level) {
-    Header h;
-    int16_t rc = ReadHeader(s, node, h);
+    NodeHeader h;
+    int16_t rc = ReadNodeHeader(s, node, h);
     if (rc != kZvOk) return rc;
     const int16_t p = cur.SearchPath[static_cast<size_t>(level)];
     if (p < 0) {
@@ -139,8 +127,8 @@ struct Cells {
   int32_t node = leaf;
   int level = cur.SearchDepth - 1;
   int32_t minimum = cur.LeafCapacity / 2;
-  Header h;
-  int16_t rc = ReadHeader(s, node, h);
+  NodeHeader h;
+  int16_t rc = ReadNodeHeader(s, node, h);
   if (rc != kZvOk) return rc;
   int32_t parent = h.parent;
   for (; level >= 0; --level) {
@@ -170,8 +158,8 @@ struct Cells {
     if (rc != kZvOk) return rc;
 
     minimum = cur.CurInnerSplit;
-    Header ph;
-    if ((rc = ReadHeader(s, parent, ph)) != kZvOk) return rc;
+    NodeHeader ph;
+    if ((rc = ReadNodeHeader(s, parent, ph)) != kZvOk) return rc;
     if (ph.keys > minimum) return kZvOk;
     if (level == 0 || parent == cur.CurRoot) {
       if (ph.keys > 0) return kZvOk;
@@ -270,15 +258,15 @@ struct Cells {
   if (child > p.KeyCount() || p.Ptr(child) != node) return kZvInvalid;
   const int32_t left_block = child > 0 ? p.Ptr(child - 1) : 0;
   const int32_t right_block = child < p.KeyCount() ? p.Ptr(child + 1) : 0;
-  Header h;
+  NodeHeader h;
   if (left_block != 0) {
-    if ((rc = ReadHeader(s, left_block, h)) != kZvOk) return rc;
+    if ((rc = ReadNodeHeader(s, left_block, h)) != kZvOk) return rc;
     left = left_block;
     left_keys = h.keys;
     left_ptrs = h.ptrs;
   }
   if (right_block != 0) {
-    if ((rc = ReadHeader(s, right_block, h)) != kZvOk) return rc;
+    if ((rc = ReadNodeHeader(s, right_block, h)) != kZvOk) return rc;
     right = right_block;
     right_keys = h.keys;
     right_ptrs = h.ptrs;
@@ -289,8 +277,8 @@ struct Cells {
 [[nodiscard]] int16_t MergeNodes(const Session& s, int32_t separator_no, int32_t left, int32_t right,
                                  int32_t& parent, int16_t& key_count, int16_t& ptr_count) {
   const CurrentIndexValues& cur = s.Current;
-  Header hl;
-  Header hr;
+  NodeHeader hl;
+  NodeHeader hr;
   int16_t rc = CheckPair(s, left, right, hl, hr, parent);
   if (rc != kZvOk) return rc;
   const bool inner = hl.inner != 0;
@@ -335,8 +323,8 @@ struct Cells {
 [[nodiscard]] int16_t RedistributeNodes(const Session& s, int32_t separator_no, int32_t left, int32_t right,
                                         int32_t& parent, int16_t& key_count, int16_t& ptr_count) {
   const CurrentIndexValues& cur = s.Current;
-  Header hl;
-  Header hr;
+  NodeHeader hl;
+  NodeHeader hr;
   int16_t rc = CheckPair(s, left, right, hl, hr, parent);
   if (rc != kZvOk) return rc;
   const bool inner = hl.inner != 0;

@@ -30,16 +30,11 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
 }
 
 [[nodiscard]] int16_t CheckHasParentUnlessRoot(const Session& s, int32_t node) {
-  int16_t inner = 0;
-  int32_t parent = 0;
-  int16_t keys = 0;
-  int16_t ptrs = 0;
-  int32_t prev = 0;
-  int32_t next = 0;
-  const int16_t rc = ReadNodeHeader(s, node, inner, parent, keys, ptrs, prev, next);
+  NodeHeader h;
+  const int16_t rc = ReadNodeHeader(s, node, h);
   if (rc != kZvOk) return rc;
   const bool is_root = node == s.Current.CurRoot;
-  if ((parent == 0) != is_root)
+  if ((h.parent == 0) != is_root)
     return Corrupt(kZvBadBlock, node,
                    is_root ? "the index's root has a parent" : "a tree node below the root has no parent");
   return kZvOk;
@@ -174,16 +169,10 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
   if (node_parent != 0) {
     // The parent must have room for the separator before anything is allocated or moved (it is full only
     // when a split of it failed earlier).
-    int16_t parent_inner = 0;
-    int32_t grand = 0;
-    int16_t parent_keys = 0;
-    int16_t parent_ptrs = 0;
-    int32_t unused_prev = 0;
-    int32_t unused_next = 0;
-    rc = ReadNodeHeader(s, node_parent, parent_inner, grand, parent_keys, parent_ptrs, unused_prev,
-                        unused_next);
+    NodeHeader p;
+    rc = ReadNodeHeader(s, node_parent, p);
     if (rc != kZvOk) return rc;
-    if (parent_inner == 0 || parent_keys < 0 || parent_keys >= cur.InnerCapacity)
+    if (p.inner == 0 || p.keys < 0 || p.keys >= cur.InnerCapacity)
       return Corrupt(kZvBadBlock, node_parent, "a node's parent is not an inner node with room");
   }
 

@@ -88,6 +88,10 @@ void NodeCells::ClearCells() {
   return kZvOk;
 }
 
+[[nodiscard]] int16_t ReadNodeHeader(const Session& s, int32_t block, NodeHeader& h) {
+  return ReadNodeHeader(s, block, h.inner, h.parent, h.keys, h.ptrs, h.prev, h.next);
+}
+
 [[nodiscard]] int16_t ExpectNodeBlock(const Session& s, int32_t block, int16_t type) {
   if (!BlockInFile(s, block))
     return Corrupt(kZvBadBlock, block,
@@ -210,19 +214,14 @@ bool KeysAscend(const Session& s, const NodeCells& node) {
 
 [[nodiscard]] int16_t SetLeafEntry(const Session& s, int32_t leaf, int32_t key_no, const BlockPos* record,
                                    const BlockPos* head) {
-  int16_t inner = 0;
-  int32_t parent = 0;
-  int16_t keys = 0;
-  int16_t ptrs = 0;
-  int32_t prev = 0;
-  int32_t next = 0;
-  int16_t rc = ReadNodeHeader(s, leaf, inner, parent, keys, ptrs, prev, next);
+  NodeHeader h;
+  int16_t rc = ReadNodeHeader(s, leaf, h);
   if (rc == kZvBadBlockType) return Corrupt(kZvBadBlock, leaf, "the tree node's type or counts are damaged");
   if (rc != kZvOk) return rc;
-  if (inner != 0) return Corrupt(kZvBadBlock, leaf, "an inner node where a leaf belongs");
-  if (keys < 0 || keys > s.Current.LeafCapacity || ptrs != keys)
+  if (h.inner != 0) return Corrupt(kZvBadBlock, leaf, "an inner node where a leaf belongs");
+  if (h.keys < 0 || h.keys > s.Current.LeafCapacity || h.ptrs != h.keys)
     return Corrupt(kZvBadBlock, leaf, "the tree node's type or counts are damaged");
-  if (key_no < 1 || key_no > keys)
+  if (key_no < 1 || key_no > h.keys)
     return Corrupt(kZvBadBlock, leaf, "the leaf lost the key while its list changed");
   const int64_t start = BlockFilePosition(leaf, s.BlockSize());
   const int32_t cell = 4 * (key_no - 1);

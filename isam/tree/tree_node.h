@@ -85,6 +85,17 @@ class NodeCells {
                                      int16_t& key_count, int16_t& ptr_count, int32_t& prev_leaf,
                                      int32_t& next_leaf);
 
+// The fields ReadNodeHeader reads, together.
+struct NodeHeader {
+  int16_t inner = 0;  // -1 for an inner node, 0 for a leaf
+  int32_t parent = 0;
+  int16_t keys = 0;
+  int16_t ptrs = 0;
+  int32_t prev = 0;
+  int32_t next = 0;
+};
+[[nodiscard]] int16_t ReadNodeHeader(const Session& s, int32_t block, NodeHeader& h);
+
 // -16 unless block is a block of the file holding a node: of the given type (6 or 7), or either when type
 // is 0. Checked before a link is written into a block that was named by another block.
 [[nodiscard]] int16_t ExpectNodeBlock(const Session& s, int32_t block, int16_t type);
