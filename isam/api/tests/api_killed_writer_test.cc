@@ -159,9 +159,15 @@ void KilledWriterTest::KillWritersAndRead(bool reader_open_before, int rounds) {
     text << in.rdbuf();
     ASSERT_TRUE(WIFSIGNALED(wstatus)) << "round " << round << ": the writer ended on its own\n" << text.str();
 
+    // A kill can cut the writer's last log line short (a write that crosses a page of the log is made a
+    // page at a time): only lines that end are read, so that an "o" of an "ok" cut short leaves the
+    // operation pending, and the file tells whether it was done.
+    std::string whole = text.str();
+    whole.erase(whole.find_last_of('\n') + 1);
+    std::istringstream lines(whole);
     std::optional<Intent> pending;
     std::string line;
-    while (std::getline(text, line)) {
+    while (std::getline(lines, line)) {
       if (line == "ok") {
         ASSERT_TRUE(pending.has_value());
         Apply(people, *pending);
