@@ -689,7 +689,8 @@ FileCache* Serving(int16_t dos_handle) {
   // opening and to the repairs, which visit blocks once (the whole file, for a repair) and would only
   // fill the room with blocks that the next operations do not need.
   if (c->HoldingLength != block_size) return nullptr;
-  if (Check(*c, block_size) != kZvOk) return nullptr;
+  // Checked once per holding: the common answer is tested here, without the call.
+  if ((!c->Checked || c->BlockSize != block_size) && Check(*c, block_size) != kZvOk) return nullptr;
   return c;
 }
 
