@@ -1282,6 +1282,23 @@ int64_t JournalRollbacks() {
   return Copies().JournalRollbacks;
 }
 
+namespace {
+
+// Bytes [lo, hi) of the block's copy now differ from the file: the copy joins the batch's dirty ones, or
+// its dirty range grows to hold them.
+void MarkDirty(FileCache& c, FileCache::Copy& copy, int32_t block, int32_t lo, int32_t hi) {
+  if (copy.DirtyFrom < 0) {
+    copy.DirtyFrom = lo;
+    copy.DirtyTo = hi;
+    c.DirtyCells.push_back(c.CopyOfBlock[static_cast<size_t>(block)]);
+  } else {
+    copy.DirtyFrom = std::min(copy.DirtyFrom, lo);
+    copy.DirtyTo = std::max(copy.DirtyTo, hi);
+  }
+}
+
+}  // namespace
+
 bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t> bytes) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr || c->BatchDepth <= 0 || bytes.empty() || c->HoldingShared) return false;
@@ -1331,14 +1348,7 @@ bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t>
         std::span<uint8_t>(copy->Bytes).subspan(static_cast<size_t>(lo), static_cast<size_t>(hi - lo)));
   copy->Used = true;
   if (c->FileBytes >= 0) c->FileBytes = std::max(c->FileBytes, position + static_cast<int64_t>(bytes.size()));
-  if (copy->DirtyFrom < 0) {
-    copy->DirtyFrom = lo;
-    copy->DirtyTo = hi;
-    c->DirtyCells.push_back(c->CopyOfBlock[static_cast<size_t>(block)]);
-  } else {
-    copy->DirtyFrom = std::min(copy->DirtyFrom, lo);
-    copy->DirtyTo = std::max(copy->DirtyTo, hi);
-  }
+  MarkDirty(*c, *copy, block, lo, hi);
   return true;
 }
 
@@ -1413,14 +1423,7 @@ bool BatchedNodeChange(int16_t dos_handle, int32_t block, std::span<const uint8_
   }
   copy->Used = true;
   if (changed_from < 0) return true;  // the copy holds these bytes already
-  if (copy->DirtyFrom < 0) {
-    copy->DirtyFrom = changed_from;
-    copy->DirtyTo = changed_to;
-    c->DirtyCells.push_back(c->CopyOfBlock[static_cast<size_t>(block)]);
-  } else {
-    copy->DirtyFrom = std::min(copy->DirtyFrom, changed_from);
-    copy->DirtyTo = std::max(copy->DirtyTo, changed_to);
-  }
+  MarkDirty(*c, *copy, block, changed_from, changed_to);
   return true;
 }
 
