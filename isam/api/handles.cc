@@ -48,10 +48,11 @@ void SaveHandle() {
 
 namespace {
 
-// The header lock taken by a load (lock mode 2 of block 0) and released when the load ends.
+// The header lock taken by a load (lock mode 2 of block 0) and released when the load ends; none when
+// the caller holds it already.
 class HeaderLoad {
  public:
-  explicit HeaderLoad(const Session& s) : s_(s) {}
+  HeaderLoad(const Session& s, HeaderHeld held) : s_(s), held_(held == HeaderHeld::kYes) {}
   // The lock is taken first and kept whatever the read gives: a header that cannot be read (a file cut
   // short) must not leave the lock behind, which the next open of the file would wait for for ever.
   int16_t Begin() {
@@ -60,6 +61,7 @@ class HeaderLoad {
   }
   // The same lock without reading the block; a refused lock is -8, as from the block transfer.
   int16_t BeginLockOnly() {
+    if (held_) return kZvOk;
     locked_ = LockRegion(s_.Dos(), 0, s_.BlockSize(), kLockForever) == kZvOk;
     return locked_ ? kZvOk : kZvLockFailed;
   }
@@ -69,16 +71,17 @@ class HeaderLoad {
 
  private:
   const Session& s_;
+  bool held_;
   bool locked_ = false;
 };
 
-[[nodiscard]] int16_t ReadIndexNames(const Session& s, int32_t dir_block, int16_t count) {
+[[nodiscard]] int16_t ReadIndexNames(const Session& s, int32_t dir_block, int16_t count, HeaderHeld held) {
   const FileContext& file = s.File;
   const int32_t block_size = file.FileBlockSize();
   const int64_t dir_lock = BlockFilePosition(dir_block, block_size);
   // The caller holds the header lock, which every writer of the directory holds too: the directory
   // lock would add nothing (isam/held_copies.h).
-  const bool directory = !HoldsHeaderLock(s.Dos(), s.BlockSize());
+  const bool directory = held == HeaderHeld::kNo && !HoldsHeaderLock(s.Dos(), s.BlockSize());
   int16_t rc =
       directory ? LockRegion(file.DosHandle(), dir_lock, index_dir::kLockLength, kLockForever) : kZvOk;
   if (rc != kZvOk) return rc;
@@ -131,8 +134,8 @@ void AddField(const Session& s, std::span<const uint8_t> block, int32_t at, int6
 
 }  // namespace
 
-[[nodiscard]] int16_t LoadIndexNames(const Session& s) {
-  HeaderLoad header_lock(s);
+[[nodiscard]] int16_t LoadIndexNames(const Session& s, HeaderHeld held) {
+  HeaderLoad header_lock(s, held);
   int16_t rc = header_lock.BeginLockOnly();
   if (rc != kZvOk) return rc;
   // Only IndexDirBlock and IndexCount of the header are needed (6 bytes, or none when they are known
@@ -148,11 +151,11 @@ void AddField(const Session& s, std::span<const uint8_t> block, int32_t at, int6
   if (dir_block < 1 || dir_block > kMaxBlockNumber)
     return Corrupt(kZvBadBlock, 0,
                    "the index directory's block " + std::to_string(dir_block) + " is impossible");
-  return ReadIndexNames(s, dir_block, count);
+  return ReadIndexNames(s, dir_block, count, held);
 }
 
-[[nodiscard]] int16_t LoadFieldDictionary(const Session& s) {
-  HeaderLoad header_lock(s);
+[[nodiscard]] int16_t LoadFieldDictionary(const Session& s, HeaderHeld held) {
+  HeaderLoad header_lock(s, held);
   int16_t rc = header_lock.Begin();
   if (rc != kZvOk) return rc;
   const FileContext& file = s.File;
@@ -193,8 +196,8 @@ void AddField(const Session& s, std::span<const uint8_t> block, int32_t at, int6
     if (LoadWord(block, block_header::kType) != TypeCode(BlockType::kDictionary))
       return Corrupt(kZvBadBlockType, link, "a block on the dictionary list is not a dictionary block");
     const int32_t unused = std::clamp(LoadLong(block, dict_block::kUnusedBytes), 0, block_size);
-    const int32_t held = std::max(DictEntriesInContinuation(block_size, unused), 0);
-    for (int32_t j = 0; j < held && static_cast<int32_t>(fields.size()) < field_count; ++j) {
+    const int32_t in_block = std::max(DictEntriesInContinuation(block_size, unused), 0);
+    for (int32_t j = 0; j < in_block && static_cast<int32_t>(fields.size()) < field_count; ++j) {
       const int32_t at = DictEntryOffsetInContinuation(j);
       AddField(s, block, at, BlockFilePosition(link, block_size) + at, record_offset);
     }
