@@ -85,12 +85,12 @@ class HeaderLoad {
   int16_t rc =
       directory ? LockRegion(file.DosHandle(), dir_lock, index_dir::kLockLength, kLockForever) : kZvOk;
   if (rc != kZvOk) return rc;
-  rc = ReadDirectoryBlock(s, dir_block);
+  // The names are copied from the directory's block copy in place (nothing else reads the file while
+  // the view is in use), or from BlockBuffer when it has no copy; the view checks the block's type.
+  std::span<const uint8_t> dir;
+  rc = ViewDirectoryBlock(s, dir_block, dir);
   if (rc == kZvOk) {
-    std::span<uint8_t> dir = s.Block();
     std::vector<std::string>& names = s.IndexNames;
-    if (LoadWord(dir, block_header::kType) != TypeCode(BlockType::kIndexDirectory))
-      rc = Corrupt(kZvBadBlockType, dir_block, "the index directory's block is of another type");
     int32_t at = static_cast<int32_t>(index_dir::kEntries);
     for (int16_t i = 0; rc == kZvOk && i < count; ++i) {
       if (at + IndexEntrySize(0) > block_size) {
@@ -145,7 +145,10 @@ void AddField(const Session& s, std::span<const uint8_t> block, int32_t at, int6
   if ((rc = ReadDirectoryFields(s, dir_block, stored_count)) != kZvOk) return rc;
   const int16_t count = std::max<int16_t>(stored_count, 0);
   std::vector<std::string>& names = s.IndexNames;
-  names.assign(static_cast<size_t>(count), std::string());
+  // The strings of the last load keep their storage.
+  names.resize(static_cast<size_t>(count));
+  for (std::string& name : names)
+    name.clear();
   if (count == 0 || dir_block == 0) return kZvOk;
   // A block beyond the end of the file is found by its short read (-16).
   if (dir_block < 1 || dir_block > kMaxBlockNumber)

@@ -99,21 +99,6 @@ void ReleaseFindLocks(const Session& s) {
 
 namespace {
 
-// The directory block checked for its type: in place in its block copy when there is one (the caller
-// makes no other file access while it uses the view), otherwise read into BlockBuffer.
-[[nodiscard]] int16_t ViewDirectory(const Session& s, int32_t dir_block, std::span<const uint8_t>& dir) {
-  const auto block_size = static_cast<size_t>(s.BlockSize());
-  dir = CachedBlockView(s.Dos(), dir_block);
-  if (dir.size() != block_size) {
-    const int16_t rc = ReadDirectoryBlock(s, dir_block);
-    if (rc != kZvOk) return rc;
-    dir = s.BlockBuffer().first(block_size);
-  }
-  if (LoadWord(dir, block_header::kType) != TypeCode(BlockType::kIndexDirectory))
-    return Corrupt(kZvBadBlockType, dir_block, "the index directory's block is of another type");
-  return kZvOk;
-}
-
 // The size of the directory entry at `at`, once it is known to lie inside the block (-19 otherwise).
 [[nodiscard]] int16_t EntrySize(std::span<const uint8_t> dir, int32_t dir_block, size_t at, size_t& size) {
   if (at + index_entry::kFixedSize > dir.size())
@@ -199,7 +184,7 @@ int16_t ImpossibleDirectoryBlock(int32_t dir_block) {
   };
   // The scan and LoadEntry make no other file access while the view is in use.
   std::span<const uint8_t> dir;
-  if ((rc = ViewDirectory(s, dir_block, dir)) != kZvOk) return fail(rc);
+  if ((rc = ViewDirectoryBlock(s, dir_block, dir)) != kZvOk) return fail(rc);
   size_t at = 0;
   rc = FindName(dir, dir_block, count, wanted, at);
   if (rc < 0) return fail(rc);
@@ -236,7 +221,7 @@ int16_t ImpossibleDirectoryBlock(int32_t dir_block) {
   if (count_ < 1 || dir_block_ == 0) return kZvNoSuchIndex;
   if (dir_block_ < 1 || dir_block_ > kMaxBlockNumber) return ImpossibleDirectoryBlock(dir_block_);
   std::span<const uint8_t> dir;
-  int16_t rc = ViewDirectory(s_, dir_block_, dir);
+  int16_t rc = ViewDirectoryBlock(s_, dir_block_, dir);
   if (rc != kZvOk) return rc;
   if (position < static_cast<size_t>(next_)) {
     next_ = 0;
@@ -247,7 +232,10 @@ int16_t ImpossibleDirectoryBlock(int32_t dir_block) {
     size_t size = 0;
     if ((rc = EntrySize(dir, dir_block_, next_at_, size)) != kZvOk) return rc;
     if (static_cast<size_t>(next_) == position) {
-      if (!EntryNamed(dir, next_at_, wanted)) break;
+      // The operation's list holds the entry's own name field, stripped: the same bytes, as a rule.
+      const std::string_view field(reinterpret_cast<const char*>(dir.data() + next_at_ + index_entry::kName),
+                                   index_entry::kNameWidth);
+      if (StripTrailing(field) != wanted && !NameFieldMatches(field, wanted)) break;
       LoadEntry(s_, dir, dir_block_, next_at_);
       ++next_;
       next_at_ += size;
@@ -270,6 +258,19 @@ int16_t ImpossibleDirectoryBlock(int32_t dir_block) {
   if (rc != kZvOk) return rc;
   dir_block = LoadLong(fields, 0);
   count = LoadWord(fields, header::kIndexCount - header::kIndexDirBlock);
+  return kZvOk;
+}
+
+[[nodiscard]] int16_t ViewDirectoryBlock(const Session& s, int32_t dir_block, std::span<const uint8_t>& dir) {
+  const auto block_size = static_cast<size_t>(s.BlockSize());
+  dir = CachedBlockView(s.Dos(), dir_block);
+  if (dir.size() != block_size) {
+    const int16_t rc = ReadDirectoryBlock(s, dir_block);
+    if (rc != kZvOk) return rc;
+    dir = s.BlockBuffer().first(block_size);
+  }
+  if (LoadWord(dir, block_header::kType) != TypeCode(BlockType::kIndexDirectory))
+    return Corrupt(kZvBadBlockType, dir_block, "the index directory's block is of another type");
   return kZvOk;
 }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -96,6 +97,10 @@ void UnlockHeader(const Session& s);
 [[nodiscard]] int16_t ReadDirectoryFields(const Session& s, int32_t& dir_block, int16_t& count);
 // The directory block dir_block of the session's file into BlockBuffer.
 [[nodiscard]] int16_t ReadDirectoryBlock(const Session& s, int32_t dir_block);
+// The directory block dir_block in place in its block copy when there is one, otherwise read into
+// BlockBuffer; -11 (reported as damage) for a block of another type. The view is valid until the next
+// access to the file: the caller makes none while it uses it.
+[[nodiscard]] int16_t ViewDirectoryBlock(const Session& s, int32_t dir_block, std::span<const uint8_t>& dir);
 
 // File position of a field of the index's directory entry.
 int64_t IndexEntryFieldPosition(const Session& s, size_t field_offset);
