@@ -243,7 +243,7 @@ void ClearSavedSteps(FileCache::Copy& copy, int32_t block_size) {
 
 // After a roll-back: the change count is raised to the next even value (every program's copies are out
 // of date, and no operation is under way any more) and the tag cleared, in one write.
-[[nodiscard]] int16_t RaiseCountClearTag(int16_t dos_handle) {
+[[nodiscard, gnu::cold]] int16_t RaiseCountClearTag(int16_t dos_handle) {
   std::array<uint8_t, header::kChangeCountWidth + 4> bytes{};
   auto got = static_cast<int32_t>(header::kChangeCountWidth);
   const int16_t rc = DosReadAt(dos_handle, DosPosition(header::kChangeCount), bytes.data(), got);
@@ -255,7 +255,7 @@ void ClearSavedSteps(FileCache::Copy& copy, int32_t block_size) {
 
 // Another program's operation was cut short (the header holds its tag): its journal records put back
 // what it had written. Without records for the tag (the journal was removed) only the tag is cleared.
-[[nodiscard]] int16_t RollBackFromJournal(FileCache& c, uint32_t tag) {
+[[nodiscard, gnu::cold]] int16_t RollBackFromJournal(FileCache& c, uint32_t tag) {
   if (c.JournalName.empty())
     return Corrupt(kZvListInconsistent, 0,
                    "the header holds a cut-short operation's tag and the file has no journal");
@@ -273,7 +273,7 @@ void ClearSavedSteps(FileCache::Copy& copy, int32_t block_size) {
 
 // This program's own operation failed or was abandoned: what it wrote is put back from the entries it
 // kept. When that fails too, the tag stays and the next holder rolls back from the journal file.
-[[nodiscard]] int16_t RollBackOwn(FileCache& c) {
+[[nodiscard, gnu::cold]] int16_t RollBackOwn(FileCache& c) {
   Forget(c);
   int16_t rc = kZvOk;
   if (c.TagInFile) {
@@ -467,6 +467,12 @@ StepCompare ChooseStepCompare() {
 }
 #endif
 
+// The fastest step compare of this processor (looked up once).
+StepCompare StepCompareOfProcessor() {
+  static const StepCompare compare = ChooseStepCompare();
+  return compare;
+}
+
 // The bytes of a write of `now` at block offset `from` that differ from the copy of the block that starts
 // at file position block_start: [lo, hi) in block offsets, from the first to the last changed byte, lo == hi
 // when none is. With SavesSteps, every step that holds a changed byte is marked in Saved, and the first time
@@ -532,7 +538,7 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
     part(from, std::min(whole_from, to));
     part(std::max(whole_from, from), to);
   } else {
-    static const StepCompare compare = ChooseStepCompare();
+    const StepCompare compare = StepCompareOfProcessor();
     part(from, whole_from);
     compare(was, is(whole_from), whole_from, (whole_to - whole_from) / kSavedStep, changed);
     part(whole_to, to);
@@ -1386,10 +1392,13 @@ void MarkStepRun(std::span<uint64_t, kSavedStepWords> steps, int32_t first, int3
 
 }  // namespace
 
-// The ranges are checked and their steps marked in one pass; then the steps that change for the first
-// time in this batch give their bytes in the copy (the file's) to the journal record under way, in runs
-// (a run that begins where the record's last entry ends extends it, so neighbouring ranges' steps make
-// one entry), and the ranges are taken into the copy. Nothing is compared.
+// The ranges are checked first, and nothing changes when one is refused. A range whose bytes the copy
+// holds already (one memcmp, which stops at the first difference of the others: a shift over cells that
+// are all alike, such as the duplicate heads of keys that have none) is passed over: nothing of it
+// changes, so nothing of it is journalled or written. The steps of the other ranges are marked; those that
+// change for the first time in this batch give their bytes in the copy (the file's) to the journal record
+// under way, in runs (a run that begins where the record's last entry ends extends it, so neighbouring
+// ranges' steps make one entry); then those ranges are taken into the copy. Nothing else is compared.
 bool BatchedNodeChange(int16_t dos_handle, int32_t block, std::span<const uint8_t> image,
                        std::span<const ByteRange> ranges) {
   FileCache* c = Find(dos_handle);
@@ -1400,27 +1409,40 @@ bool BatchedNodeChange(int16_t dos_handle, int32_t block, std::span<const uint8_
   if (c->FileBytes >= 0 && (int64_t{block} + 1) * block_size > c->FileBytes) return false;
   FileCache::Copy* copy = CopyOf(*c, block);
   if (copy == nullptr) return false;
-  if (ranges.empty()) {
-    copy->Used = true;
-    return true;  // the copy holds these bytes already
-  }
-  // Only the words from the first range's on are used; a range out of order or outside the block is
-  // refused before anything changed.
-  if (ranges.front().from < 0 || ranges.front().from >= block_size) return false;
-  const auto first_word = static_cast<size_t>(ranges.front().from / kSavedStep / 64);
-  std::array<uint64_t, kSavedStepWords> steps;  // NOLINT(cppcoreguidelines-pro-type-member-init)
-  ClearStepWords(steps.data() + first_word, SavedWords(block_size) - first_word);
   int32_t previous_end = 0;
   for (const ByteRange& r : ranges) {
     if (r.from < previous_end || r.to <= r.from || r.to > block_size) return false;
     previous_end = r.to;
+  }
+  copy->Used = true;
+  uint8_t* const was = copy->Bytes.data();
+  const uint8_t* const now = image.data();
+  // The ranges that change something (a bit each; ranges after the 64th are taken as changing), their
+  // steps and their ends.
+  uint64_t changing = 0;
+  int32_t changed_from = -1;
+  int32_t changed_to = -1;
+  std::array<uint64_t, kSavedStepWords> steps;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    const ByteRange& r = ranges[i];
+    if (i < 64) {
+      if (std::memcmp(was + r.from, now + r.from, static_cast<size_t>(r.to - r.from)) == 0) continue;
+      changing |= uint64_t{1} << i;
+    }
+    if (changed_from < 0) {
+      changed_from = r.from;
+      const auto first_word = static_cast<size_t>(r.from / kSavedStep / 64);
+      ClearStepWords(steps.data() + first_word, SavedWords(block_size) - first_word);
+    }
+    changed_to = r.to;
     MarkStepRun(steps, r.from / kSavedStep, (r.to - 1) / kSavedStep);
   }
+  if (changed_from < 0) return true;  // the copy holds these bytes already
   if (copy->DirtyFrom < 0) copy->SavesSteps = c->JournalDepth > 0 && !c->JournalName.empty();
   if (copy->SavesSteps) {
     const int64_t block_start = int64_t{block} * block_size;
-    const auto last_word = static_cast<size_t>((previous_end - 1) / kSavedStep / 64);
-    for (size_t word = first_word; word <= last_word; ++word) {
+    const auto last_word = static_cast<size_t>((changed_to - 1) / kSavedStep / 64);
+    for (auto word = static_cast<size_t>(changed_from / kSavedStep / 64); word <= last_word; ++word) {
       uint64_t& saved = copy->Saved[word];
       uint64_t fresh = steps[word] & ~saved;
       saved |= steps[word];
@@ -1428,17 +1450,19 @@ bool BatchedNodeChange(int16_t dos_handle, int32_t block, std::span<const uint8_
         const int at = std::countr_zero(fresh);
         const int ones = std::countr_one(fresh >> at);
         const auto run_from = static_cast<int32_t>((word * 64 + static_cast<size_t>(at)) * kSavedStep);
-        JournalOldBytes(
-            *c, {block_start + run_from, std::span<const uint8_t>(copy->Bytes.data() + run_from,
-                                                                  static_cast<size_t>(ones) * kSavedStep)});
+        JournalOldBytes(*c,
+                        {block_start + run_from,
+                         std::span<const uint8_t>(was + run_from, static_cast<size_t>(ones) * kSavedStep)});
         fresh &= fresh + (fresh & (0 - fresh));  // the lowest run of ones cleared (a carry runs through it)
       }
     }
   }
-  for (const ByteRange& r : ranges)
-    std::memcpy(copy->Bytes.data() + r.from, image.data() + r.from, static_cast<size_t>(r.to - r.from));
-  copy->Used = true;
-  MarkDirty(*c, *copy, block, ranges.front().from, previous_end);
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    const ByteRange& r = ranges[i];
+    if (i >= 64 || (changing >> i & 1) != 0)
+      std::memcpy(was + r.from, now + r.from, static_cast<size_t>(r.to - r.from));
+  }
+  MarkDirty(*c, *copy, block, changed_from, changed_to);
   return true;
 }
 
