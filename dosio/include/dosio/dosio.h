@@ -107,6 +107,13 @@ void DosUnlockAll();
 // How many times this program holds exactly the region (handle, offset, length): its nesting count in the
 // lock table, 0 when it is not held (and always 0 without file sharing, when no lock is kept).
 int32_t DosRegionLockCount(int16_t handle, int32_t offset, int32_t length);
+// The short paths for a region the handle holds already, exactly (offset, length), in one look at the
+// table. Nest raises its count as DosLockRegionWait would and returns true; Unnest lowers the count of a
+// region held more than once as DosUnlockRegion would and returns true. Both return false, changing
+// nothing and setting no status, when the region is not held so (not held, held with another length, its
+// count at the limit, or for Unnest held once: its release goes to the kernel).
+bool DosNestHeldRegion(int16_t handle, int32_t offset, int32_t length);
+bool DosUnnestHeldRegion(int16_t handle, int32_t offset, int32_t length);
 // Whether an open file other than this handle's holds a lock (of either kind) on some byte of the region:
 // locked is set from the kernel's answer, whatever the sharing mode and this program's lock table.
 int16_t DosRegionLockedElsewhere(int16_t handle, int32_t offset, int32_t length, bool& locked);
