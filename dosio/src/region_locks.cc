@@ -44,8 +44,10 @@ void LowerTop() {
 }
 
 // Per handle (cell = handle - kFirstFileHandle): the held regions that start at offset 0, nesting
-// counted, kept with the table so that asking costs no walk over it.
-int32_t offset_zero_locks[kOpenFileCells] = {};
+// counted, kept with the table so that asking costs no walk over it (DosOffsetZeroLocks, in dosio.h).
+static_assert(dosio_lock_counts::kCells == kOpenFileCells &&
+              dosio_lock_counts::kFirstHandle == kFirstFileHandle);
+int32_t (&offset_zero_locks)[kOpenFileCells] = dosio_lock_counts::offset_zero_locks;
 
 void CountOffsetZero(int16_t handle, uint32_t start, uint32_t size, int32_t change) {
   const int cell = handle - kFirstFileHandle;
@@ -241,13 +243,14 @@ namespace dosio {
 namespace {
 
 // The held entry of exactly (handle, offset, length), or null.
-LockEntry* HeldEntry(int16_t handle, uint32_t start, uint32_t size) {
+[[gnu::always_inline]] inline LockEntry* HeldEntry(int16_t handle, uint32_t start, uint32_t size) {
   // A handle of the open-file table has its entry at offset 0 noted; the standard handles are walked for.
   if (const int cell = CellOf(handle); start == 0 && cell >= 0) {
     const int at = offset_zero_entry[cell] - 1;
     if (at < 0) return nullptr;
     LockEntry& entry = lock_table[at];
-    return entry.count != 0 && entry.length == size ? &entry : nullptr;
+    return entry.count != 0 && entry.handle == handle && entry.offset == 0 && entry.length == size ? &entry
+                                                                                                   : nullptr;
   }
   for (LockEntry& entry : UsedEntries()) {
     if (entry.count != 0 && entry.handle == handle && entry.offset == start && entry.length == size) {
@@ -315,10 +318,7 @@ int16_t DosRegionLockedElsewhere(int16_t handle, int32_t offset, int32_t length,
   return SetStatus(kDosOk);
 }
 
-int32_t DosOffsetZeroLocks(int16_t handle) {
-  const int cell = handle - dosio::kFirstFileHandle;
-  return cell >= 0 && cell < dosio::kOpenFileCells ? dosio::offset_zero_locks[cell] : 0;
-}
+int32_t dosio_lock_counts::offset_zero_locks[kCells] = {};
 
 void DosUnlockAll() {
   for (dosio::LockEntry& entry : dosio::UsedEntries()) {
