@@ -106,6 +106,9 @@ void UnlockHeader(const Session& s);
 // BlockBuffer; -11 (reported as damage) for a block of another type. The view is valid until the next
 // access to the file: the caller makes none while it uses it.
 [[nodiscard]] int16_t ViewDirectoryBlock(const Session& s, int32_t dir_block, std::span<const uint8_t>& dir);
+// The damage status of a file whose header names a block size below the smallest (-16, block 0): such a
+// file opens, but no block of it can be viewed.
+[[nodiscard]] int16_t ImpossibleBlockSize(const Session& s);
 
 // File position of a field of the index's directory entry.
 int64_t IndexEntryFieldPosition(const Session& s, size_t field_offset);
