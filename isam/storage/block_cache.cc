@@ -337,8 +337,10 @@ UndoSpan ReadOldBytes(const FileCache& c, int64_t position, int64_t length, std:
   return kZvOk;
 }
 
-// Old bytes for the record under way (inline: every step changed for the first time adds some).
-[[gnu::always_inline]] inline void JournalOldBytes(FileCache& c, const UndoSpan& old) {
+// Old bytes for the record under way. Out of line: a few calls an operation, each with a run of steps
+// to copy, and one copy of the code (with the library's copy for the bytes) for the gathered writes, the
+// node changes and the writes that are journalled one by one.
+[[gnu::noinline]] void JournalOldBytes(FileCache& c, const UndoSpan& old) {
   if (!c.Record.Started()) c.Record.Start(c.JournalImage, c.JournalImageBytes);
   c.Record.Add(old.position, old.bytes);
 }
@@ -1336,7 +1338,7 @@ bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t>
   // An open batch began serving (BeginWriteBatch); while the holding's copies are still checked for the
   // current file's block size under a header lock, they still serve, and Serving's lookup and checks
   // need not be made again for each of the operation's writes.
-  if (!StillServes(*c, dos_handle) && Serving(dos_handle) != c) return false;
+  if (!StillServes(*c, dos_handle) && ServingAfterCheck(c, dos_handle) != c) return false;
   const int64_t block_size = c->BlockSize;
   const int64_t block = position / block_size;
   const int64_t from = position - block * block_size;
@@ -1403,7 +1405,7 @@ bool BatchedNodeChange(int16_t dos_handle, int32_t block, std::span<const uint8_
                        std::span<const ByteRange> ranges) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr || c->BatchDepth <= 0 || c->HoldingShared) return false;
-  if (!StillServes(*c, dos_handle) && Serving(dos_handle) != c) return false;
+  if (!StillServes(*c, dos_handle) && ServingAfterCheck(c, dos_handle) != c) return false;
   const int32_t block_size = c->BlockSize;
   if (block < 1 || block > kMaxBlockNumber || image.size() != static_cast<size_t>(block_size)) return false;
   if (c->FileBytes >= 0 && (int64_t{block} + 1) * block_size > c->FileBytes) return false;
