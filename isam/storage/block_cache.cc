@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -109,6 +110,18 @@ void EndJournal(FileCache& c) {
     return &c;
   }
   return nullptr;
+}
+
+// The block that holds file position `position` and the offset in it; false for a position no file
+// has (below 0, or beyond the DOS layer's 32-bit positions). A 32-bit division: every read and write
+// from the copies makes one, and a 64-bit one takes several times as long.
+inline bool BlockOf(int64_t position, int32_t block_size, int64_t& block, int64_t& offset) {
+  if (position < 0 || position > int64_t{UINT32_MAX}) return false;
+  const auto at = static_cast<uint32_t>(position);
+  const auto size = static_cast<uint32_t>(block_size);
+  block = at / size;
+  offset = at - static_cast<uint32_t>(block) * size;
+  return true;
 }
 
 // The entry of dos_handle, made fresh when the handle now names another open (or none). Inline: every
@@ -1116,10 +1129,11 @@ bool CachedRead(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes, 
   FileCache* c = Serving(dos_handle);
   if (c == nullptr) return false;
   const int64_t block_size = c->BlockSize;
-  const int64_t block = position / block_size;
-  const int64_t offset = position - block * block_size;
+  int64_t block = 0;
+  int64_t offset = 0;
   // A read that crosses a block boundary, or reaches past the known end, goes to the file.
-  if (position < 0 || offset + static_cast<int64_t>(bytes.size()) > block_size || block > kMaxBlockNumber) {
+  if (!BlockOf(position, c->BlockSize, block, offset) ||
+      offset + static_cast<int64_t>(bytes.size()) > block_size || block > kMaxBlockNumber) {
     return false;
   }
   if (c->FileBytes >= 0 && (block + 1) * block_size > c->FileBytes) return false;
@@ -1340,10 +1354,11 @@ bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t>
   // need not be made again for each of the operation's writes.
   if (!StillServes(*c, dos_handle) && ServingAfterCheck(c, dos_handle) != c) return false;
   const int64_t block_size = c->BlockSize;
-  const int64_t block = position / block_size;
-  const int64_t from = position - block * block_size;
+  int64_t block = 0;
+  int64_t from = 0;
+  if (!BlockOf(position, c->BlockSize, block, from)) return false;
   const int64_t to = from + static_cast<int64_t>(bytes.size());
-  if (position < 0 || to > block_size || block > kMaxBlockNumber) return false;
+  if (to > block_size || block > kMaxBlockNumber) return false;
   FileCache::Copy* copy = CopyOf(*c, static_cast<int32_t>(block));
   bool fresh = false;
   if (copy == nullptr && from == 0 && to == block_size) {
@@ -1411,22 +1426,19 @@ bool BatchedNodeChange(int16_t dos_handle, int32_t block, std::span<const uint8_
   if (c->FileBytes >= 0 && (int64_t{block} + 1) * block_size > c->FileBytes) return false;
   FileCache::Copy* copy = CopyOf(*c, block);
   if (copy == nullptr) return false;
-  int32_t previous_end = 0;
-  for (const ByteRange& r : ranges) {
-    if (r.from < previous_end || r.to <= r.from || r.to > block_size) return false;
-    previous_end = r.to;
-  }
-  copy->Used = true;
   uint8_t* const was = copy->Bytes.data();
   const uint8_t* const now = image.data();
-  // The ranges that change something (a bit each; ranges after the 64th are taken as changing), their
-  // steps and their ends.
+  // One pass checks the ranges (nothing has changed yet when one is refused) and finds those that change
+  // something (a bit each; ranges after the 64th are taken as changing), their steps and their ends.
   uint64_t changing = 0;
   int32_t changed_from = -1;
   int32_t changed_to = -1;
+  int32_t previous_end = 0;
   std::array<uint64_t, kSavedStepWords> steps;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   for (size_t i = 0; i < ranges.size(); ++i) {
     const ByteRange& r = ranges[i];
+    if (r.from < previous_end || r.to <= r.from || r.to > block_size) return false;
+    previous_end = r.to;
     if (i < 64) {
       if (std::memcmp(was + r.from, now + r.from, static_cast<size_t>(r.to - r.from)) == 0) continue;
       changing |= uint64_t{1} << i;
@@ -1439,6 +1451,7 @@ bool BatchedNodeChange(int16_t dos_handle, int32_t block, std::span<const uint8_
     changed_to = r.to;
     MarkStepRun(steps, r.from / kSavedStep, (r.to - 1) / kSavedStep);
   }
+  copy->Used = true;
   if (changed_from < 0) return true;  // the copy holds these bytes already
   if (copy->DirtyFrom < 0) copy->SavesSteps = c->JournalDepth > 0 && !c->JournalName.empty();
   if (copy->SavesSteps) {
