@@ -1023,6 +1023,7 @@ bool WriterAtWork(const std::array<uint8_t, 12>& field) {
 
 // Ends the read without a lock as a lock release ends a holding.
 void LeaveUnlocked(FileCache& c) {
+  if (c.Unlocked) --Copies().UnlockedUnderWay;
   c.Unlocked = false;
   c.Checked = false;
   c.Raised = false;
@@ -1041,6 +1042,7 @@ UnlockedStart BeginUnlockedRead(int16_t dos_handle, int32_t block_size) {
   // The attempt behaves as a shared holding of the header lock: nothing may be written, and a pending
   // journal is left to a holder of the lock.
   c.Unlocked = true;
+  ++Copies().UnlockedUnderWay;
   c.Spoiled = false;
   c.Checked = false;
   c.Raised = false;
@@ -1116,6 +1118,7 @@ void NoteCountStuck(int16_t dos_handle) {
 }
 
 bool UnlockedReadActive(int16_t dos_handle) {
+  if (Copies().UnlockedUnderWay == 0) return false;
   const FileCache* c = Find(dos_handle);
   return c != nullptr && c->Unlocked;
 }
@@ -1516,6 +1519,7 @@ void DropFileCache(int16_t dos_handle) {
     // Closing reports nothing, and the copies go either way.
     static_cast<void>(WritePending(*it, dos_handle));
     if (it->JournalHandle != 0) DosCloseFile(it->JournalHandle);
+    if (it->Unlocked) --Copies().UnlockedUnderWay;
     caches.erase(it);
     return;
   }
@@ -1525,6 +1529,7 @@ void DropAllFileCaches() {
   for (const FileCache& c : Copies().FileCaches)
     if (c.JournalHandle != 0) DosCloseFile(c.JournalHandle);
   std::vector<FileCache>().swap(Copies().FileCaches);
+  Copies().UnlockedUnderWay = 0;
 }
 
 CacheCounts CurrentCacheCounts() {
