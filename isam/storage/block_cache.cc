@@ -979,8 +979,9 @@ void KeepCountField(const FileCache& c, int64_t position, std::span<uint8_t> byt
 }  // namespace
 
 void BeforeOffsetZeroRelease(int16_t dos_handle) {
+  if (DosOffsetZeroLocks(dos_handle) != 1) return;
   FileCache* c = Find(dos_handle);
-  if (c == nullptr || DosOffsetZeroLocks(dos_handle) != 1) return;
+  if (c == nullptr) return;
   // The holding ends: nothing may stay gathered (write batches end inside their lock holdings, so this
   // finds nothing unless an operation returned early without ending its batch). That operation reports a
   // status of its own; a failed write here drops the copies (WritePending), so nothing stale is served.
@@ -993,8 +994,11 @@ void BeforeOffsetZeroRelease(int16_t dos_handle) {
 }
 
 void OffsetZeroLockReleased(int16_t dos_handle) {
+  // Still held (a nested release): the holding goes on. Otherwise one look at the entry answers both
+  // what HoldsOffsetZero asks (a read without a lock) and what changes.
+  if (DosOffsetZeroLocks(dos_handle) > 0) return;
   FileCache* c = Find(dos_handle);
-  if (c != nullptr && !HoldsOffsetZero(dos_handle)) {
+  if (c != nullptr && !c->Unlocked) {
     c->Checked = false;
     c->Raised = false;
   }

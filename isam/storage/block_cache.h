@@ -37,7 +37,8 @@
 namespace zolva {
 
 // Called by the lock layer after a lock at offset 0 of dos_handle (of `length` bytes) was granted, and
-// after one was released.
+// after one was released. A lock nested in a holding at offset 0, and its release, change nothing in the
+// holding: the lock layer makes neither call for them.
 void OffsetZeroLockTaken(int16_t dos_handle, int64_t length);
 void OffsetZeroLockReleased(int16_t dos_handle);
 
