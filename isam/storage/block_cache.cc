@@ -350,10 +350,11 @@ UndoSpan ReadOldBytes(const FileCache& c, int64_t position, int64_t length, std:
   return kZvOk;
 }
 
-// Old bytes for the record under way. Out of line: a few calls an operation, each with a run of steps
-// to copy, and one copy of the code (with the library's copy for the bytes) for the gathered writes, the
-// node changes and the writes that are journalled one by one.
-[[gnu::noinline]] void JournalOldBytes(FileCache& c, const UndoSpan& old) {
+// Old bytes for the record under way (inline: every step changed for the first time adds some). The
+// library is built with link-time optimisation, where the inline forms take fewer instructions and, as
+// laid out, fewer instruction-cache misses than one out-of-line append with the library's copy (without
+// it, the out-of-line form missed the instruction cache less: docs/performance.md).
+[[gnu::always_inline]] inline void JournalOldBytes(FileCache& c, const UndoSpan& old) {
   if (!c.Record.Started()) c.Record.Start(c.JournalImage, c.JournalImageBytes);
   c.Record.Add(old.position, old.bytes);
 }
