@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -109,6 +110,18 @@ void EndJournal(FileCache& c) {
     return &c;
   }
   return nullptr;
+}
+
+// The block that holds file position `position` and the offset in it; false for a position no file
+// has (below 0, or beyond the DOS layer's 32-bit positions). A 32-bit division: every read and write
+// from the copies makes one, and a 64-bit one takes several times as long.
+inline bool BlockOf(int64_t position, int32_t block_size, int64_t& block, int64_t& offset) {
+  if (position < 0 || position > int64_t{UINT32_MAX}) return false;
+  const auto at = static_cast<uint32_t>(position);
+  const auto size = static_cast<uint32_t>(block_size);
+  block = at / size;
+  offset = at - static_cast<uint32_t>(block) * size;
+  return true;
 }
 
 // The entry of dos_handle, made fresh when the handle now names another open (or none). Inline: every
@@ -337,7 +350,10 @@ UndoSpan ReadOldBytes(const FileCache& c, int64_t position, int64_t length, std:
   return kZvOk;
 }
 
-// Old bytes for the record under way (inline: every step changed for the first time adds some).
+// Old bytes for the record under way (inline: every step changed for the first time adds some). The
+// library is built with link-time optimisation, where the inline forms take fewer instructions and, as
+// laid out, fewer instruction-cache misses than one out-of-line append with the library's copy (without
+// it, the out-of-line form missed the instruction cache less: docs/performance.md).
 [[gnu::always_inline]] inline void JournalOldBytes(FileCache& c, const UndoSpan& old) {
   if (!c.Record.Started()) c.Record.Start(c.JournalImage, c.JournalImageBytes);
   c.Record.Add(old.position, old.bytes);
@@ -1012,6 +1028,7 @@ bool WriterAtWork(const std::array<uint8_t, 12>& field) {
 
 // Ends the read without a lock as a lock release ends a holding.
 void LeaveUnlocked(FileCache& c) {
+  if (c.Unlocked) --Copies().UnlockedUnderWay;
   c.Unlocked = false;
   c.Checked = false;
   c.Raised = false;
@@ -1030,6 +1047,7 @@ UnlockedStart BeginUnlockedRead(int16_t dos_handle, int32_t block_size) {
   // The attempt behaves as a shared holding of the header lock: nothing may be written, and a pending
   // journal is left to a holder of the lock.
   c.Unlocked = true;
+  ++Copies().UnlockedUnderWay;
   c.Spoiled = false;
   c.Checked = false;
   c.Raised = false;
@@ -1105,6 +1123,7 @@ void NoteCountStuck(int16_t dos_handle) {
 }
 
 bool UnlockedReadActive(int16_t dos_handle) {
+  if (Copies().UnlockedUnderWay == 0) return false;
   const FileCache* c = Find(dos_handle);
   return c != nullptr && c->Unlocked;
 }
@@ -1118,10 +1137,11 @@ bool CachedRead(int16_t dos_handle, int64_t position, std::span<uint8_t> bytes, 
   FileCache* c = Serving(dos_handle);
   if (c == nullptr) return false;
   const int64_t block_size = c->BlockSize;
-  const int64_t block = position / block_size;
-  const int64_t offset = position - block * block_size;
+  int64_t block = 0;
+  int64_t offset = 0;
   // A read that crosses a block boundary, or reaches past the known end, goes to the file.
-  if (position < 0 || offset + static_cast<int64_t>(bytes.size()) > block_size || block > kMaxBlockNumber) {
+  if (!BlockOf(position, c->BlockSize, block, offset) ||
+      offset + static_cast<int64_t>(bytes.size()) > block_size || block > kMaxBlockNumber) {
     return false;
   }
   if (c->FileBytes >= 0 && (block + 1) * block_size > c->FileBytes) return false;
@@ -1340,12 +1360,13 @@ bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t>
   // An open batch began serving (BeginWriteBatch); while the holding's copies are still checked for the
   // current file's block size under a header lock, they still serve, and Serving's lookup and checks
   // need not be made again for each of the operation's writes.
-  if (!StillServes(*c, dos_handle) && Serving(dos_handle) != c) return false;
+  if (!StillServes(*c, dos_handle) && ServingAfterCheck(c, dos_handle) != c) return false;
   const int64_t block_size = c->BlockSize;
-  const int64_t block = position / block_size;
-  const int64_t from = position - block * block_size;
+  int64_t block = 0;
+  int64_t from = 0;
+  if (!BlockOf(position, c->BlockSize, block, from)) return false;
   const int64_t to = from + static_cast<int64_t>(bytes.size());
-  if (position < 0 || to > block_size || block > kMaxBlockNumber) return false;
+  if (to > block_size || block > kMaxBlockNumber) return false;
   FileCache::Copy* copy = CopyOf(*c, static_cast<int32_t>(block));
   bool fresh = false;
   if (copy == nullptr && from == 0 && to == block_size) {
@@ -1407,28 +1428,25 @@ bool BatchedNodeChange(int16_t dos_handle, int32_t block, std::span<const uint8_
                        std::span<const ByteRange> ranges) {
   FileCache* c = Find(dos_handle);
   if (c == nullptr || c->BatchDepth <= 0 || c->HoldingShared) return false;
-  if (!StillServes(*c, dos_handle) && Serving(dos_handle) != c) return false;
+  if (!StillServes(*c, dos_handle) && ServingAfterCheck(c, dos_handle) != c) return false;
   const int32_t block_size = c->BlockSize;
   if (block < 1 || block > kMaxBlockNumber || image.size() != static_cast<size_t>(block_size)) return false;
   if (c->FileBytes >= 0 && (int64_t{block} + 1) * block_size > c->FileBytes) return false;
   FileCache::Copy* copy = CopyOf(*c, block);
   if (copy == nullptr) return false;
-  int32_t previous_end = 0;
-  for (const ByteRange& r : ranges) {
-    if (r.from < previous_end || r.to <= r.from || r.to > block_size) return false;
-    previous_end = r.to;
-  }
-  copy->Used = true;
   uint8_t* const was = copy->Bytes.data();
   const uint8_t* const now = image.data();
-  // The ranges that change something (a bit each; ranges after the 64th are taken as changing), their
-  // steps and their ends.
+  // One pass checks the ranges (nothing has changed yet when one is refused) and finds those that change
+  // something (a bit each; ranges after the 64th are taken as changing), their steps and their ends.
   uint64_t changing = 0;
   int32_t changed_from = -1;
   int32_t changed_to = -1;
+  int32_t previous_end = 0;
   std::array<uint64_t, kSavedStepWords> steps;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   for (size_t i = 0; i < ranges.size(); ++i) {
     const ByteRange& r = ranges[i];
+    if (r.from < previous_end || r.to <= r.from || r.to > block_size) return false;
+    previous_end = r.to;
     if (i < 64) {
       if (std::memcmp(was + r.from, now + r.from, static_cast<size_t>(r.to - r.from)) == 0) continue;
       changing |= uint64_t{1} << i;
@@ -1441,6 +1459,7 @@ bool BatchedNodeChange(int16_t dos_handle, int32_t block, std::span<const uint8_
     changed_to = r.to;
     MarkStepRun(steps, r.from / kSavedStep, (r.to - 1) / kSavedStep);
   }
+  copy->Used = true;
   if (changed_from < 0) return true;  // the copy holds these bytes already
   if (copy->DirtyFrom < 0) copy->SavesSteps = c->JournalDepth > 0 && !c->JournalName.empty();
   if (copy->SavesSteps) {
@@ -1505,6 +1524,7 @@ void DropFileCache(int16_t dos_handle) {
     // Closing reports nothing, and the copies go either way.
     static_cast<void>(WritePending(*it, dos_handle));
     if (it->JournalHandle != 0) DosCloseFile(it->JournalHandle);
+    if (it->Unlocked) --Copies().UnlockedUnderWay;
     caches.erase(it);
     return;
   }
@@ -1514,6 +1534,7 @@ void DropAllFileCaches() {
   for (const FileCache& c : Copies().FileCaches)
     if (c.JournalHandle != 0) DosCloseFile(c.JournalHandle);
   std::vector<FileCache>().swap(Copies().FileCaches);
+  Copies().UnlockedUnderWay = 0;
 }
 
 CacheCounts CurrentCacheCounts() {

@@ -99,6 +99,10 @@ struct BlockCopies {
   int64_t CacheDrops = 0;
   int64_t UnlockedReads = 0;
   int64_t UntrustedReads = 0;
+  // Entries of FileCaches with a read without a lock under way (FileCache::Unlocked): while there are
+  // none, which is nearly always, the lock layer's question for every lock and release is answered
+  // without a lookup.
+  int32_t UnlockedUnderWay = 0;
   uint32_t JournalOps = 0;       // operations journalled by this program (mixed into each tag)
   int64_t JournalRollbacks = 0;  // operations rolled back (by this program, for any program)
 };

@@ -117,5 +117,54 @@ TEST_F(NodeChangeTest, OnlyTheNamedBytesReachTheFileTheirStepsAreJournalledAndAn
   EXPECT_TRUE(FileHolds(after));
 }
 
+TEST_F(NodeChangeTest, ARangeThatHoldsWhatItHeldIsNotJournalledUntilItChangesLaterInTheBatch) {
+  // A shift over cells that are all alike: the second range names bytes it did not change. A later
+  // change of the same batch changes one byte in it, which must journal the file's bytes of that step
+  // then (the copy still holds them).
+  const ByteRange changed = {14, 18};
+  const ByteRange alike = {20 * kStep + 8, 24 * kStep};
+  const size_t start = static_cast<size_t>(kNode) * kBlock;
+  std::vector<uint8_t> image(before_.begin() + static_cast<std::ptrdiff_t>(start),
+                             before_.begin() + static_cast<std::ptrdiff_t>(start + kBlock));
+  for (int32_t at = changed.from; at < changed.to; ++at)
+    image[static_cast<size_t>(at)] ^= 0x5A;
+  const int32_t later_byte = 22 * kStep + 3;
+  const int16_t dos = Lib().File.DosHandle();
+
+  const auto journalled_steps = [&](uint32_t tag, const std::vector<uint8_t>& journal) {
+    std::vector<int64_t> steps;
+    for (const UndoEntry& entry : DecodeJournal(journal, tag).entries) {
+      for (size_t i = 0; i < entry.bytes.size(); ++i)
+        EXPECT_EQ(entry.bytes[i], before_[static_cast<size_t>(entry.position) + i]);
+      for (int64_t at = entry.position; at < entry.position + static_cast<int64_t>(entry.bytes.size());
+           at += kStep)
+        steps.push_back(at - static_cast<int64_t>(start));
+    }
+    return steps;
+  };
+  std::vector<uint8_t> journal;
+  uint32_t tag = 0;
+  ASSERT_EQ(UnderHeaderLock([&]() -> int16_t {
+              WriteBatch batch(dos);
+              std::vector<uint8_t> block(kBlock);
+              if (const int16_t read = ReadFileBytes(dos, int64_t{kNode} * kBlock, block); read != kZvOk)
+                return read;
+              const std::vector<ByteRange> both = {changed, alike};
+              if (!BatchedNodeChange(dos, kNode, image, both)) return kZvInvalid;
+              // The same batch changes a byte of the alike range now.
+              image[static_cast<size_t>(later_byte)] ^= 0xFF;
+              const std::vector<ByteRange> later = {{later_byte, later_byte + 1}};
+              if (!BatchedNodeChange(dos, kNode, image, later)) return kZvInvalid;
+              if (const int16_t out = WriteBatchOut(dos); out != kZvOk) return out;
+              tag = static_cast<uint32_t>(DiskView(path_, kBlock).HeaderLong(header::kJournalTag));
+              if (!ReadJournalFile(JournalNameOf(path_), journal)) return kZvBadBlock;
+              batch.Abandon();
+              return kZvOk;
+            }),
+            kZvOk);
+  EXPECT_EQ(journalled_steps(tag, journal), (std::vector<int64_t>{0, 22 * kStep}));
+  EXPECT_TRUE(FileHolds(before_));
+}
+
 }  // namespace
 }  // namespace zolva
