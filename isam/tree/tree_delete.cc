@@ -122,6 +122,7 @@ void AddCounts(NodeChange& change) {
   std::span<uint8_t> b = NodeBuffer(s);
   NodeCells l(b, s.Current);
   NodeChange change;
+  change.image = b;
   AddCounts(change);
   if (pair.inner) {
     rc = FetchCells(s, pair.parent, l.Keys(), pair.separator_no - 1, pair.separator_no, b, lk);
@@ -151,6 +152,7 @@ void AddCounts(NodeChange& change) {
   if (pair.inner && (rc = WriteSeparator(s, pair.parent, pair.separator_no, r.Key(m - 1))) != kZvOk)
     return rc;
   change = {};
+  change.image = b;
   AddCounts(change);
   const int32_t rp = pair.inner ? rk + 1 : rk;
   MoveCells(b, r.Keys(), m, rk, 0);
@@ -179,6 +181,7 @@ void AddCounts(NodeChange& change) {
   std::span<uint8_t> b = NodeBuffer(s);
   NodeCells r(b, s.Current);
   NodeChange change;
+  change.image = b;
   AddCounts(change);
   if (pair.inner) {
     MoveCells(b, r.Keys(), 0, rk, k);
@@ -209,6 +212,7 @@ void AddCounts(NodeChange& change) {
   rc = WriteSeparator(s, pair.parent, pair.separator_no, l.Key(pair.inner ? keep : keep - 1));
   if (rc != kZvOk) return rc;
   change = {};
+  change.image = b;
   AddCounts(change);
   ZeroCells(b, l.Keys(), keep, lk);
   change.AddCells(l.Keys(), keep, lk);
@@ -244,6 +248,7 @@ void AddCounts(NodeChange& change) {
       if (-p > up.KeyCount() || up.Ptr(-p - 1) != node) return kZvInvalid;
       if ((rc = FetchCells(s, leaf, up.Keys(), greatest, greatest + 1, b, -p - 1)) != kZvOk) return rc;
       NodeChange change;
+      change.image = b;
       change.AddCells(up.Keys(), -p - 1, -p);
       return WriteNodeChange(s, h.parent, change);
     }
@@ -428,6 +433,7 @@ void AddCounts(NodeChange& change) {
   const std::span<uint8_t> b = NodeBuffer(s);
   NodeCells l(b, cur);
   NodeChange change;
+  change.image = b;
   if (inner) {
     AddCounts(change);
     rc = FetchCells(s, parent, l.Keys(), separator_no - 1, separator_no, b, lk);

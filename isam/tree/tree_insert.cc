@@ -220,6 +220,7 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
   // The node is written as a node change: its counts (with the leaf links, which may change below) and
   // the cleared cells.
   NodeChange change;
+  change.image = b;
   change.Add(node::kKeyCount, inner ? node::kPtrCount + 2 : node::kNextLeaf + 4);
   change.AddCells(cells.Keys(), inner ? keep - 1 : keep, keys);
   change.AddCells(cells.Ptrs(), keep, keep + moved_ptrs);
