@@ -44,12 +44,34 @@ void LowerTop() {
 }
 
 // Per handle (cell = handle - kFirstFileHandle): the held regions that start at offset 0, nesting
-// counted, kept with the table so that asking costs no walk over it.
-int32_t offset_zero_locks[kOpenFileCells] = {};
+// counted, kept with the table so that asking costs no walk over it (DosOffsetZeroLocks, in dosio.h).
+static_assert(dosio_lock_counts::kCells == kOpenFileCells &&
+              dosio_lock_counts::kFirstHandle == kFirstFileHandle);
+int32_t (&offset_zero_locks)[kOpenFileCells] = dosio_lock_counts::offset_zero_locks;
 
 void CountOffsetZero(int16_t handle, uint32_t start, uint32_t size, int32_t change) {
   const int cell = handle - kFirstFileHandle;
   if (start == 0 && size > 0 && cell >= 0 && cell < kOpenFileCells) offset_zero_locks[cell] += change;
+}
+
+// Per handle cell: 1 + the table index of the handle's entry at offset 0 (a handle has at most one, as
+// a region is found by its handle and offset), 0 when it has none. The header lock, asked for again and
+// again by the nested calls of every operation, is then found without a walk.
+int8_t offset_zero_entry[kOpenFileCells] = {};
+static_assert(kLockEntries < 127);
+
+int CellOf(int16_t handle) {
+  const int cell = handle - kFirstFileHandle;
+  return cell >= 0 && cell < kOpenFileCells ? cell : -1;
+}
+
+// Keeps offset_zero_entry in step when the entry at index `at` begins or ends to be held.
+void NoteEntryAt(int at, bool held) {
+  const LockEntry& entry = lock_table[at];
+  if (entry.offset != 0) return;
+  if (const int cell = CellOf(entry.handle); cell >= 0) {
+    offset_zero_entry[cell] = static_cast<int8_t>(held ? at + 1 : 0);
+  }
 }
 
 // Sharing mode: 2 (DOS file sharing) unless the program sets 0 before its first lock.
@@ -118,8 +140,10 @@ void ForgetLocksOf(int16_t handle) {
     if (entry.handle == handle) entry = LockEntry{};
   }
   LowerTop();
-  const int cell = handle - kFirstFileHandle;
-  if (cell >= 0 && cell < kOpenFileCells) offset_zero_locks[cell] = 0;
+  if (const int cell = CellOf(handle); cell >= 0) {
+    offset_zero_locks[cell] = 0;
+    offset_zero_entry[cell] = 0;
+  }
 }
 
 void ReleaseLocksFromSignal() {
@@ -187,6 +211,7 @@ int16_t DosLockRegionWait(int16_t handle, int32_t offset, int32_t length, int16_
   int error = dosio::HostLockWithin(fd, shared ? F_RDLCK : F_WRLCK, start, end, wait_ms);
   if (error != 0) return SetStatus(dosio::HostErrorStatus(error, dosio::HostCall::kLock));
   *free_entry = dosio::LockEntry{handle, start, size, 1, shared};
+  dosio::NoteEntryAt(static_cast<int>(free_entry - dosio::lock_table), true);
   dosio::lock_table_top =
       std::max(dosio::lock_table_top, static_cast<int>(free_entry - dosio::lock_table) + 1);
   dosio::CountOffsetZero(handle, start, size, +1);
@@ -204,6 +229,7 @@ int16_t DosUnlockRegion(int16_t handle, int32_t offset, int32_t length) {
     dosio::CountOffsetZero(handle, start, size, -1);
     if (--entry.count > 0) return SetStatus(kDosOk);
     const bool was_shared = entry.shared;
+    dosio::NoteEntryAt(static_cast<int>(&entry - dosio::lock_table), false);
     entry = dosio::LockEntry{};
     dosio::LowerTop();
     int fd = dosio::DescriptorOf(handle);
@@ -213,26 +239,62 @@ int16_t DosUnlockRegion(int16_t handle, int32_t offset, int32_t length) {
   return SetStatus(kDosOk);  // a region not in the table is ignored
 }
 
-int32_t DosRegionLockCount(int16_t handle, int32_t offset, int32_t length) {
-  auto start = static_cast<uint32_t>(offset);
-  auto size = static_cast<uint32_t>(length);
-  for (const dosio::LockEntry& entry : dosio::UsedEntries()) {
+namespace dosio {
+namespace {
+
+// The held entry of exactly (handle, offset, length), or null.
+[[gnu::always_inline]] inline LockEntry* HeldEntry(int16_t handle, uint32_t start, uint32_t size) {
+  // A handle of the open-file table has its entry at offset 0 noted; the standard handles are walked for.
+  if (const int cell = CellOf(handle); start == 0 && cell >= 0) {
+    const int at = offset_zero_entry[cell] - 1;
+    if (at < 0) return nullptr;
+    LockEntry& entry = lock_table[at];
+    return entry.count != 0 && entry.handle == handle && entry.offset == 0 && entry.length == size ? &entry
+                                                                                                   : nullptr;
+  }
+  for (LockEntry& entry : UsedEntries()) {
     if (entry.count != 0 && entry.handle == handle && entry.offset == start && entry.length == size) {
-      return entry.count;
+      return &entry;
     }
   }
-  return 0;
+  return nullptr;
+}
+
+}  // namespace
+}  // namespace dosio
+
+bool DosNestHeldRegion(int16_t handle, int32_t offset, int32_t length) {
+  const auto start = static_cast<uint32_t>(offset);
+  const auto size = static_cast<uint32_t>(length);
+  dosio::LockEntry* entry = dosio::HeldEntry(handle, start, size);
+  if (entry == nullptr || entry->count == 255) return false;
+  ++entry->count;
+  dosio::CountOffsetZero(handle, start, size, +1);
+  SetStatus(kDosOk);
+  return true;
+}
+
+bool DosUnnestHeldRegion(int16_t handle, int32_t offset, int32_t length) {
+  const auto start = static_cast<uint32_t>(offset);
+  const auto size = static_cast<uint32_t>(length);
+  dosio::LockEntry* entry = dosio::HeldEntry(handle, start, size);
+  if (entry == nullptr || entry->count < 2) return false;
+  --entry->count;
+  dosio::CountOffsetZero(handle, start, size, -1);
+  SetStatus(kDosOk);
+  return true;
+}
+
+int32_t DosRegionLockCount(int16_t handle, int32_t offset, int32_t length) {
+  const dosio::LockEntry* entry =
+      dosio::HeldEntry(handle, static_cast<uint32_t>(offset), static_cast<uint32_t>(length));
+  return entry == nullptr ? 0 : entry->count;
 }
 
 bool DosRegionLockShared(int16_t handle, int32_t offset, int32_t length) {
-  auto start = static_cast<uint32_t>(offset);
-  auto size = static_cast<uint32_t>(length);
-  for (const dosio::LockEntry& entry : dosio::UsedEntries()) {
-    if (entry.count != 0 && entry.handle == handle && entry.offset == start && entry.length == size) {
-      return entry.shared;
-    }
-  }
-  return false;
+  const dosio::LockEntry* entry =
+      dosio::HeldEntry(handle, static_cast<uint32_t>(offset), static_cast<uint32_t>(length));
+  return entry != nullptr && entry->shared;
 }
 
 int16_t DosRegionLockedElsewhere(int16_t handle, int32_t offset, int32_t length, bool& locked) {
@@ -256,10 +318,7 @@ int16_t DosRegionLockedElsewhere(int16_t handle, int32_t offset, int32_t length,
   return SetStatus(kDosOk);
 }
 
-int32_t DosOffsetZeroLocks(int16_t handle) {
-  const int cell = handle - dosio::kFirstFileHandle;
-  return cell >= 0 && cell < dosio::kOpenFileCells ? dosio::offset_zero_locks[cell] : 0;
-}
+int32_t dosio_lock_counts::offset_zero_locks[kCells] = {};
 
 void DosUnlockAll() {
   for (dosio::LockEntry& entry : dosio::UsedEntries()) {
@@ -271,4 +330,5 @@ void DosUnlockAll() {
   }
   dosio::LowerTop();
   std::fill(std::begin(dosio::offset_zero_locks), std::end(dosio::offset_zero_locks), 0);
+  std::fill(std::begin(dosio::offset_zero_entry), std::end(dosio::offset_zero_entry), 0);
 }

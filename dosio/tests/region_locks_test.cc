@@ -72,6 +72,50 @@ TEST_F(RegionLocksTest, NestedLocksAreReleasedByTheLastUnlock) {
   EXPECT_EQ(DosUnlockRegion(handle_, 0, 512), 0) << "a region not held is ignored";
 }
 
+// The short paths for a region held already (the nested header lock of every operation) keep the same
+// table as the full calls: what they refuse, the full calls decide.
+TEST_F(RegionLocksTest, TheShortPathsNestOnlyWhatIsHeldExactly) {
+  EXPECT_FALSE(DosNestHeldRegion(handle_, 0, 512)) << "not held";
+  EXPECT_EQ(DosRegionLockCount(handle_, 0, 512), 0);
+  ASSERT_EQ(DosLockRegion(handle_, 0, 512), 0);
+  ASSERT_EQ(DosLockRegion(handle_, 2048, 16), 0);
+  EXPECT_FALSE(DosUnnestHeldRegion(handle_, 0, 512)) << "held once: the release goes to the kernel";
+  EXPECT_FALSE(DosNestHeldRegion(handle_, 0, 1024)) << "held with another length";
+  EXPECT_FALSE(DosNestHeldRegion(handle_, 16, 512)) << "another offset";
+  EXPECT_EQ(DosOffsetZeroLocks(handle_), 1);
+
+  EXPECT_TRUE(DosNestHeldRegion(handle_, 0, 512));
+  EXPECT_TRUE(DosNestHeldRegion(handle_, 2048, 16));
+  EXPECT_EQ(DosRegionLockCount(handle_, 0, 512), 2);
+  EXPECT_EQ(DosOffsetZeroLocks(handle_), 2);
+  EXPECT_EQ(DosRegionLockCount(handle_, 2048, 16), 2);
+  EXPECT_TRUE(DosUnnestHeldRegion(handle_, 0, 512));
+  EXPECT_EQ(DosOffsetZeroLocks(handle_), 1);
+  EXPECT_EQ(OtherProcessTries(0, 512), "33") << "a nested release leaves the kernel's lock";
+  ASSERT_EQ(DosUnlockRegion(handle_, 0, 512), 0);
+  EXPECT_EQ(OtherProcessTries(0, 512), "0");
+  EXPECT_FALSE(DosNestHeldRegion(handle_, 0, 512)) << "released";
+  EXPECT_EQ(DosRegionLockCount(handle_, 2048, 16), 2);
+
+  // The count is a byte: at 255 the short path refuses, and the full call reports the full table.
+  ASSERT_EQ(DosLockRegion(handle_, 0, 512), 0);
+  for (int i = 1; i < 255; ++i)
+    ASSERT_TRUE(DosNestHeldRegion(handle_, 0, 512)) << i;
+  EXPECT_FALSE(DosNestHeldRegion(handle_, 0, 512));
+  EXPECT_EQ(DosLockRegion(handle_, 0, 512), kDosTableFull);
+
+  // Releasing everything, and closing a handle, forget its region at offset 0 whatever its count.
+  DosUnlockAll();
+  EXPECT_EQ(DosRegionLockCount(handle_, 0, 512), 0);
+  ASSERT_EQ(DosLockRegion(handle_, 0, 1024), 0) << "another length, once nothing is held";
+  EXPECT_TRUE(DosNestHeldRegion(handle_, 0, 1024));
+  DosCloseFile(handle_);
+  ASSERT_EQ(DosOpenFile(file_, kShareDenyNone, handle_), 0);
+  EXPECT_EQ(DosOffsetZeroLocks(handle_), 0);
+  EXPECT_FALSE(DosNestHeldRegion(handle_, 0, 1024)) << "the closed handle's entry went with it";
+  EXPECT_EQ(OtherProcessTries(0, 1024), "0");
+}
+
 TEST_F(RegionLocksTest, OverlappingRegionsOfOneHandleStayLockedUntilTheirOwnUnlock) {
   // A block lock and a record-word lock reaching into it, as the library holds them.
   ASSERT_EQ(DosLockRegion(handle_, 1024, 512), 0);

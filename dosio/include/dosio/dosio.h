@@ -107,12 +107,29 @@ void DosUnlockAll();
 // How many times this program holds exactly the region (handle, offset, length): its nesting count in the
 // lock table, 0 when it is not held (and always 0 without file sharing, when no lock is kept).
 int32_t DosRegionLockCount(int16_t handle, int32_t offset, int32_t length);
+// The short paths for a region the handle holds already, exactly (offset, length), in one look at the
+// table. Nest raises its count as DosLockRegionWait would and returns true; Unnest lowers the count of a
+// region held more than once as DosUnlockRegion would and returns true. Both return false, changing
+// nothing and setting no status, when the region is not held so (not held, held with another length, its
+// count at the limit, or for Unnest held once: its release goes to the kernel).
+bool DosNestHeldRegion(int16_t handle, int32_t offset, int32_t length);
+bool DosUnnestHeldRegion(int16_t handle, int32_t offset, int32_t length);
 // Whether an open file other than this handle's holds a lock (of either kind) on some byte of the region:
 // locked is set from the kernel's answer, whatever the sharing mode and this program's lock table.
 int16_t DosRegionLockedElsewhere(int16_t handle, int32_t offset, int32_t length, bool& locked);
 // How many held regions of the handle start at offset 0, i.e. contain the file's first byte (nesting
-// counted; 0 without file sharing).
-int32_t DosOffsetZeroLocks(int16_t handle);
+// counted; 0 without file sharing). Inline, as the ISAM library asks it on every read of a block: the
+// counts per handle (cell = handle - 5 of the open-file table's 20) are kept by the lock table.
+namespace dosio_lock_counts {
+inline constexpr int kCells = 20;
+inline constexpr int16_t kFirstHandle = 5;
+extern int32_t offset_zero_locks[kCells];
+}  // namespace dosio_lock_counts
+inline int32_t DosOffsetZeroLocks(int16_t handle) {
+  const auto cell = static_cast<uint32_t>(handle - dosio_lock_counts::kFirstHandle);
+  return cell < static_cast<uint32_t>(dosio_lock_counts::kCells) ? dosio_lock_counts::offset_zero_locks[cell]
+                                                                 : 0;
+}
 
 // --- memory blocks -------------------------------------------------------------------------------------
 // Block number, or 0 with DosLastError -1 (size 0, unknown mode), -2 (table full) or 108 (not enough
