@@ -1,8 +1,7 @@
 #include "isam/tree/tree_delete.h"
 
 #include <cstdlib>
-#include <cstring>
-#include <vector>
+#include <span>
 
 #include "isam/format/status.h"
 #include "isam/storage/block_io.h"
