@@ -239,7 +239,10 @@ int16_t ImpossibleDirectoryBlock(int32_t dir_block) {
       LoadEntry(s_, dir, dir_block_, next_at_);
       ++next_;
       next_at_ += size;
-      return kZvOk;
+      const uint64_t bit = position < 64 ? uint64_t{1} << position : 0;
+      if ((checked_ & bit) != 0) return kZvOk;
+      if ((rc = CheckIndexGeometry(s_)) == kZvOk) checked_ |= bit;
+      return rc;
     }
     next_at_ += size;
   }
@@ -249,7 +252,7 @@ int16_t ImpossibleDirectoryBlock(int32_t dir_block) {
   if (rc == 1) return kZvNoSuchIndex;
   if (rc != kZvOk) return rc;
   LoadEntry(s_, dir, dir_block_, at);
-  return kZvOk;
+  return CheckIndexGeometry(s_);
 }
 
 [[nodiscard]] int16_t ReadDirectoryFields(const Session& s, int32_t& dir_block, int16_t& count) {
