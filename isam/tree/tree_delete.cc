@@ -1,8 +1,7 @@
 #include "isam/tree/tree_delete.h"
 
 #include <cstdlib>
-#include <cstring>
-#include <vector>
+#include <span>
 
 #include "isam/format/status.h"
 #include "isam/storage/block_io.h"
@@ -104,9 +103,17 @@ struct SiblingPair {
   int32_t right_keys;
 };
 
-// The bytes of a node's counts, the first range of every node change here.
-void AddCounts(NodeChange& change) {
-  change.Add(node::kKeyCount, node::kPtrCount + 2);
+// Reads a node into BlockBuffer for a change of its cells by runs, and starts its node change with the
+// counts (and the leaf links, when they change too).
+[[nodiscard]] int16_t ReadForChange(const Session& s, int32_t block, bool inner, std::span<uint8_t>& image,
+                                    NodeChange& change, bool with_links = false) {
+  const int16_t rc = ReadNode(s, block, inner);
+  if (rc != kZvOk) return rc;
+  image = NodeBuffer(s);
+  change = {};
+  change.image = image;
+  change.Add(node::kKeyCount, with_links ? node::kNextLeaf + 4 : node::kPtrCount + 2);
+  return kZvOk;
 }
 
 // Left takes m keys from the start of right. A leaf takes right's first m cells, and its new greatest key
@@ -117,12 +124,11 @@ void AddCounts(NodeChange& change) {
 [[nodiscard]] int16_t TakeFromRight(const Session& s, const SiblingPair& pair, int32_t m) {
   const int32_t lk = pair.left_keys;
   const int32_t rk = pair.right_keys;
-  int16_t rc = ReadNode(s, pair.left, pair.inner);
-  if (rc != kZvOk) return rc;
-  std::span<uint8_t> b = NodeBuffer(s);
-  NodeCells l(b, s.Current);
+  std::span<uint8_t> b;
   NodeChange change;
-  AddCounts(change);
+  int16_t rc = ReadForChange(s, pair.left, pair.inner, b, change);
+  if (rc != kZvOk) return rc;
+  NodeCells l(b, s.Current);
   if (pair.inner) {
     rc = FetchCells(s, pair.parent, l.Keys(), pair.separator_no - 1, pair.separator_no, b, lk);
     if (rc == kZvOk) rc = FetchCells(s, pair.right, l.Keys(), 0, m - 1, b, lk + 1);
@@ -145,13 +151,10 @@ void AddCounts(NodeChange& change) {
   }
   if (rc != kZvOk) return rc;
 
-  if ((rc = ReadNode(s, pair.right, pair.inner)) != kZvOk) return rc;
-  b = NodeBuffer(s);
+  if ((rc = ReadForChange(s, pair.right, pair.inner, b, change)) != kZvOk) return rc;
   NodeCells r(b, s.Current);
   if (pair.inner && (rc = WriteSeparator(s, pair.parent, pair.separator_no, r.Key(m - 1))) != kZvOk)
     return rc;
-  change = {};
-  AddCounts(change);
   const int32_t rp = pair.inner ? rk + 1 : rk;
   MoveCells(b, r.Keys(), m, rk, 0);
   ZeroCells(b, r.Keys(), rk - m, rk);
@@ -174,12 +177,11 @@ void AddCounts(NodeChange& change) {
 [[nodiscard]] int16_t GiveToRight(const Session& s, const SiblingPair& pair, int32_t k) {
   const int32_t lk = pair.left_keys;
   const int32_t rk = pair.right_keys;
-  int16_t rc = ReadNode(s, pair.right, pair.inner);
-  if (rc != kZvOk) return rc;
-  std::span<uint8_t> b = NodeBuffer(s);
-  NodeCells r(b, s.Current);
+  std::span<uint8_t> b;
   NodeChange change;
-  AddCounts(change);
+  int16_t rc = ReadForChange(s, pair.right, pair.inner, b, change);
+  if (rc != kZvOk) return rc;
+  NodeCells r(b, s.Current);
   if (pair.inner) {
     MoveCells(b, r.Keys(), 0, rk, k);
     MoveCells(b, r.Ptrs(), 0, rk + 1, k);
@@ -202,14 +204,11 @@ void AddCounts(NodeChange& change) {
   if (rc == kZvOk && pair.inner) rc = ReparentRange(s, 0, k, pair.right);
   if (rc != kZvOk) return rc;
 
-  if ((rc = ReadNode(s, pair.left, pair.inner)) != kZvOk) return rc;
-  b = NodeBuffer(s);
+  if ((rc = ReadForChange(s, pair.left, pair.inner, b, change)) != kZvOk) return rc;
   NodeCells l(b, s.Current);
   const int32_t keep = lk - k;
   rc = WriteSeparator(s, pair.parent, pair.separator_no, l.Key(pair.inner ? keep : keep - 1));
   if (rc != kZvOk) return rc;
-  change = {};
-  AddCounts(change);
   ZeroCells(b, l.Keys(), keep, lk);
   change.AddCells(l.Keys(), keep, lk);
   if (pair.inner) {
@@ -244,6 +243,7 @@ void AddCounts(NodeChange& change) {
       if (-p > up.KeyCount() || up.Ptr(-p - 1) != node) return kZvInvalid;
       if ((rc = FetchCells(s, leaf, up.Keys(), greatest, greatest + 1, b, -p - 1)) != kZvOk) return rc;
       NodeChange change;
+      change.image = b;
       change.AddCells(up.Keys(), -p - 1, -p);
       return WriteNodeChange(s, h.parent, change);
     }
@@ -423,13 +423,12 @@ void AddCounts(NodeChange& change) {
   const int32_t rk = hr.keys;
 
   // Right's cells (for inner nodes after the separator, which comes down) are read straight into left's
-  // image after its own, and left is written as a node change.
-  if ((rc = ReadNode(s, left, inner)) != kZvOk) return rc;
-  const std::span<uint8_t> b = NodeBuffer(s);
-  NodeCells l(b, cur);
+  // image after its own, and left is written as a node change (a leaf's with its links).
+  std::span<uint8_t> b;
   NodeChange change;
+  if ((rc = ReadForChange(s, left, inner, b, change, !inner)) != kZvOk) return rc;
+  NodeCells l(b, cur);
   if (inner) {
-    AddCounts(change);
     rc = FetchCells(s, parent, l.Keys(), separator_no - 1, separator_no, b, lk);
     if (rc == kZvOk) rc = FetchCells(s, right, l.Keys(), 0, rk, b, lk + 1);
     if (rc == kZvOk) rc = FetchCells(s, right, l.Ptrs(), 0, rk + 1, b, lk + 1);
@@ -437,7 +436,6 @@ void AddCounts(NodeChange& change) {
     change.AddCells(l.Ptrs(), lk + 1, lk + rk + 2);
     l.SetCounts(lk + 1 + rk, lk + rk + 2);
   } else {
-    change.Add(node::kKeyCount, node::kNextLeaf + 4);  // the counts and the leaf links
     for (const CellColumn c : {l.Keys(), l.Ptrs(), l.Dups()}) {
       if (rc == kZvOk) rc = FetchCells(s, right, c, 0, rk, b, lk);
       change.AddCells(c, lk, lk + rk);

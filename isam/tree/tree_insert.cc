@@ -217,24 +217,32 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
   std::memcpy(separator.data(), cells.Key(keep - 1), kl);
   if (inner) std::memset(cells.Key(keep - 1), 0, kl);  // an inner separator moves up
   cells.SetCounts(inner ? keep - 1 : keep, keep);
+  // The node is written as a node change: its counts (with the leaf links, which may change below) and
+  // the cleared cells.
+  NodeChange change;
+  change.image = b;
+  change.Add(node::kKeyCount, inner ? node::kPtrCount + 2 : node::kNextLeaf + 4);
+  change.AddCells(cells.Keys(), inner ? keep - 1 : keep, keys);
+  change.AddCells(cells.Ptrs(), keep, keep + moved_ptrs);
+  if (!inner) change.AddCells(cells.Dups(), keep, keys);
   rc = WriteFileWord(s.Dos(), At(s, fresh, node::kKeyCount), static_cast<int16_t>(moved));
   if (rc == kZvOk)
     rc = WriteFileWord(s.Dos(), At(s, fresh, node::kPtrCount), static_cast<int16_t>(moved_ptrs));
   if (rc != kZvOk) return rc;
 
   if (inner) {
+    // ReparentChildren writes only the children: the new node, read back for them, needs no write.
     rc = ReparentChildren(s, node);
-    if (rc == kZvOk) rc = TransferBlock(s, node, 0, kNoLock);
+    if (rc == kZvOk) rc = WriteNodeChange(s, node, change);
     if (rc == kZvOk) rc = TransferBlock(s, fresh, 1, kNoLock);
     if (rc == kZvOk) rc = ReparentChildren(s, fresh);
-    if (rc == kZvOk) rc = TransferBlock(s, fresh, 0, kNoLock);
   } else if (next_leaf == 0) {
     cells.SetNextLeaf(fresh);
-    rc = TransferBlock(s, node, 0, kNoLock);
+    rc = WriteNodeChange(s, node, change);
     if (rc == kZvOk) rc = WriteFileLong(s.Dos(), At(s, fresh, node::kPrevLeaf), node);
     if (rc == kZvOk) rc = WriteFileLong(s.Dos(), At(s, fresh, node::kNextLeaf), 0);
   } else {
-    rc = TransferBlock(s, node, 0, kNoLock);
+    rc = WriteNodeChange(s, node, change);
     if (rc == kZvOk) rc = ExpectNodeBlock(s, next_leaf, TypeCode(BlockType::kLeafNode));
     // With the new node's two leaf links holding its own number, the pair swap makes the old next leaf's
     // PrevLeaf the new node, the new node's PrevLeaf the node, the node's NextLeaf the new node and the
@@ -262,8 +270,9 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
   if ((rc = up.Validate()) != kZvOk) return Corrupt(rc, into, "the tree node's type or counts are damaged");
   // The node must be the child left of the insertion point, or the path does not describe this tree.
   if (key_no < 1 || key_no > up.KeyCount() + 1 || up.Ptr(key_no - 1) != node) return kZvInvalid;
-  rc = NodeInsertAt(s, separator.data(), fresh, key_no, key_count, ptr_count);
-  if (rc == kZvOk) rc = TransferBlock(s, into, 0, kNoLock);
+  NodeChange parent_change;
+  rc = NodeInsertAt(s, separator.data(), fresh, key_no, key_count, ptr_count, &parent_change);
+  if (rc == kZvOk) rc = WriteNodeChange(s, into, parent_change);
   if (rc == kZvOk) rc = WriteFileLong(s.Dos(), At(s, fresh, node::kParentNode), into);
   if (rc == kZvOk) parent = into;
   return rc;

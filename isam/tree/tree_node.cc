@@ -179,6 +179,7 @@ bool KeysAscend(const Session& s, const NodeCells& node) {
   ptr_count = node.PtrCount();
   if (change != nullptr) {
     *change = {};
+    change->image = buffer;
     change->Add(node::kKeyCount, node::kPtrCount + 2);
     change->Add(node.KeyOffset(key_no - 1), node.KeyOffset(keys + 1));
     if (node.Inner()) {
@@ -223,6 +224,7 @@ bool KeysAscend(const Session& s, const NodeCells& node) {
   ptr_count = node.PtrCount();
   if (change != nullptr) {
     *change = {};
+    change->image = buffer;
     change->Add(node::kKeyCount, node::kPtrCount + 2);
     change->Add(node.KeyOffset(key_no - 1), node.KeyOffset(keys));
     if (node.Inner()) {
@@ -236,7 +238,7 @@ bool KeysAscend(const Session& s, const NodeCells& node) {
 }
 
 [[nodiscard]] int16_t WriteNodeChange(const Session& s, int32_t block, const NodeChange& change) {
-  std::span<uint8_t> buffer = NodeBuffer(s);
+  const std::span<const uint8_t> buffer = change.image.empty() ? NodeBuffer(s) : change.image;
   if (!buffer.empty() && BatchedNodeChange(s.Dos(), block, buffer, change.Ranges())) return kZvOk;
   return TransferBlock(s, block, 0, kNoLock);
 }

@@ -125,6 +125,9 @@ bool KeysAscend(const Session& s, const NodeCells& node);
 struct NodeChange {
   std::array<ByteRange, 4> ranges{};
   size_t count = 0;
+  // The node in BlockBuffer that the ranges are of, when the cell operation had it at hand (empty: looked
+  // up again).
+  std::span<const uint8_t> image{};
   void Add(size_t from, size_t to) {
     if (to <= from) return;
     assert(count < ranges.size() && "a node change names at most four ranges");
