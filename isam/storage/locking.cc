@@ -101,11 +101,11 @@ constexpr int32_t kWaitSliceMs = 50;
   return rc;
 }
 
-}  // namespace
-
-// A first lock, through the turnstile for a first lock at offset 0, with the time-out.
-[[nodiscard]] int16_t LockRegionInFull(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
-                                       int16_t kind) {
+// LockRegion for every lock but a nested one at offset 0: a first lock, through the
+// turnstile for a first lock at offset 0, with the time-out; kept out of line so that the nested locks
+// of the straight path run through no more than LockRegion's few tests.
+[[gnu::noinline]] [[nodiscard]] int16_t LockRegionInFull(int16_t dos_handle, int64_t offset, int64_t length,
+                                                         int32_t timeout, int16_t kind) {
   // During a read without a lock (isam/storage/block_cache.h) the locks at offset 0 are taken in name
   // only; any other lock belongs to something a reader does not do, and the attempt is not trusted.
   if (UnlockedReadActive(dos_handle)) {
@@ -142,11 +142,37 @@ constexpr int32_t kWaitSliceMs = 50;
   return rc;
 }
 
-void UnlockRegionInFull(int16_t dos_handle, int64_t offset, int64_t length) {
+// UnlockRegion for every release but a nested one at offset 0.
+[[gnu::noinline]] void UnlockRegionInFull(int16_t dos_handle, int64_t offset, int64_t length) {
   if (UnlockedReadActive(dos_handle)) return;
   if (offset == 0) BeforeOffsetZeroRelease(dos_handle);
   DosUnlockRegion(dos_handle, DosPosition(offset), DosLength(length));
   if (offset == 0) OffsetZeroLockReleased(dos_handle);
+}
+
+}  // namespace
+
+[[nodiscard]] int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
+                                 int16_t kind) {
+  // The header lock taken again by a nested call only raises the count of the holding: no turnstile, no
+  // kernel, no time-out, and the holding goes on as its first lock began it (OffsetZeroLockTaken acts on
+  // that one only). A read without a lock begins only while no lock at offset 0 is held, and takes none
+  // while it runs, so such a holding is never a read without a lock.
+  if (offset == 0 && length > 0 && DosOffsetZeroLocks(dos_handle) > 0 &&
+      DosNestHeldRegion(dos_handle, 0, DosLength(length))) {
+    return kZvOk;
+  }
+  return LockRegionInFull(dos_handle, offset, length, timeout, kind);
+}
+
+void UnlockRegion(int16_t dos_handle, int64_t offset, int64_t length) {
+  // A nested release of a lock at offset 0 leaves the holding as it is (see LockRegion's short path):
+  // only its count falls.
+  if (offset == 0 && length > 0 && DosOffsetZeroLocks(dos_handle) > 1 &&
+      DosUnnestHeldRegion(dos_handle, 0, DosLength(length))) {
+    return;
+  }
+  UnlockRegionInFull(dos_handle, offset, length);
 }
 
 int32_t ZvGetLockTimeout() {

@@ -19,9 +19,7 @@
 
 #include <cstdint>
 
-#include "dosio/dosio.h"
 #include "isam/format/format.h"
-#include "isam/format/status.h"
 
 namespace zolva {
 
@@ -37,12 +35,8 @@ inline constexpr int32_t kLockForever = -1;
 // attempt.
 // kind: kLockExclusive or (for operations that only read) kLockShared of the DOS layer; a region this
 // program holds already nests in its holding, whatever the kind asked.
-[[nodiscard]] inline int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
-                                        int16_t kind = 0);
-// LockRegion and UnlockRegion for all but a lock at offset 0 nested in a holding, and its release.
-[[nodiscard]] int16_t LockRegionInFull(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
-                                       int16_t kind);
-void UnlockRegionInFull(int16_t dos_handle, int64_t offset, int64_t length);
+[[nodiscard]] int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
+                                 int16_t kind = 0);
 
 // The turnstile's byte: above every byte a database file can have (65536 blocks of at most 65024 bytes).
 inline constexpr uint32_t kTurnstileOffset = 0xFFFFFFF0u;
@@ -55,28 +49,7 @@ inline constexpr int32_t kTurnstileLength = 1;
 inline constexpr uint32_t kPresenceOffset = 0xFFFFFFE0u;
 inline constexpr int32_t kPresenceLength = 1;
 // A failing unlock is not reported.
-inline void UnlockRegion(int16_t dos_handle, int64_t offset, int64_t length);
-
-// Inline, as every operation takes its header lock again in the nested calls it makes: such a lock only
-// raises the count of the holding (no turnstile, no kernel, no time-out), and the holding goes on as its
-// first lock began it (OffsetZeroLockTaken acts on that one only). A read without a lock begins only while
-// no lock at offset 0 is held, and takes none while it runs, so such a holding is never a read without a
-// lock. The release of a nested lock only lowers the count: the holding goes on.
-[[nodiscard]] inline int16_t LockRegion(int16_t dos_handle, int64_t offset, int64_t length, int32_t timeout,
-                                        int16_t kind) {
-  if (offset == 0 && length > 0 && DosOffsetZeroLocks(dos_handle) > 0 &&
-      DosNestHeldRegion(dos_handle, 0, static_cast<int32_t>(static_cast<uint32_t>(length)))) {
-    return kZvOk;
-  }
-  return LockRegionInFull(dos_handle, offset, length, timeout, kind);
-}
-inline void UnlockRegion(int16_t dos_handle, int64_t offset, int64_t length) {
-  if (offset == 0 && length > 0 && DosOffsetZeroLocks(dos_handle) > 1 &&
-      DosUnnestHeldRegion(dos_handle, 0, static_cast<int32_t>(static_cast<uint32_t>(length)))) {
-    return;
-  }
-  UnlockRegionInFull(dos_handle, offset, length);
-}
+void UnlockRegion(int16_t dos_handle, int64_t offset, int64_t length);
 
 int32_t ZvGetLockTimeout();
 // Stores ticks clamped to 18..1572480 and returns the value stored.
