@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "isam/format/format.h"
+#include "isam/tree/index_select.h"
 
 namespace zolva {
 
@@ -24,7 +25,8 @@ void CloseHandle(int16_t handle);
 // Reads the record at pos of the current file into record (RecordLength bytes) under the header lock and
 // the record's block lock, with the lock checks and the locking of `option`.
 [[nodiscard]] int16_t ReadRecordAt(const Session& s, BlockPos pos, std::span<uint8_t> record, int16_t option);
-// Frees the record's slot and removes its keys from every index; -12 while the record is locked.
+// Frees the record's slot and removes its keys from every index; -12 while the record is locked. The
+// caller holds the header lock exclusively (and has loaded the index names and fields under it).
 [[nodiscard]] int16_t DeleteRecordAt(const Session& s, BlockPos pos);
 // The auto-increment counter of a type-3 field of the current file (found by name without regard to
 // case): NextAutoValue advances it (to 0 after 2147483647) and writes it; SetAutoValue sets it.
@@ -34,10 +36,15 @@ void CloseHandle(int16_t handle);
 
 // --- movement (api_navigate.cc) ---
 enum class Move { kFirst, kLast, kNext, kPrevious };
-// A move in physical order of the current state (the handle already selected), under the header lock.
-[[nodiscard]] int16_t MovePhysicalOrder(const Session& s, Move move);
+// A move in physical order of the current state (the handle already selected), under the header lock
+// (taken here unless held says the caller holds it exclusively).
+[[nodiscard]] int16_t MovePhysicalOrder(const Session& s, Move move, HeaderHeld held = HeaderHeld::kNo);
 // A move of the handle in its current order; selects the handle itself.
 [[nodiscard]] int16_t MoveHandle(int16_t handle, Move move);
+// The same move for a writing operation that holds the header lock exclusively (the delete's move to the
+// next record): a read without a lock cannot begin under that holding, and the move takes no lock of
+// its own.
+[[nodiscard]] int16_t MoveHandleHeld(int16_t handle, Move move);
 
 // Modes of NavigateIndex.
 enum NavigateMode : int16_t {

@@ -3,6 +3,7 @@
 // the index.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include <string>
 
@@ -80,9 +81,9 @@ void SetFlags(const Session& s, int16_t at_bof, int16_t at_eof) {
 
 }  // namespace
 
-[[nodiscard]] int16_t MovePhysicalOrder(const Session& s, Move move) {
-  HeaderLock header_lock(s);
-  if (header_lock.Status() != kZvOk) return header_lock.Status();
+[[nodiscard]] int16_t MovePhysicalOrder(const Session& s, Move move, HeaderHeld held) {
+  std::optional<HeaderLock> header_lock;
+  if (held == HeaderHeld::kNo && header_lock.emplace(s).Status() != kZvOk) return header_lock->Status();
   const int16_t dos = s.Dos();
   const bool forward = move == Move::kFirst || move == Move::kNext;
   int32_t block = 0, from_slot = -1;
@@ -483,17 +484,18 @@ class Cursor {
 
 namespace {
 
-[[nodiscard]] int16_t MoveHandleShared(int16_t handle, Move move) {
+[[nodiscard]] int16_t MoveHandleShared(int16_t handle, Move move, HeaderHeld held) {
   const Session s = SelectedSession();
   int16_t rc = SelectHandleContext(handle);
   if (rc != kZvOk) return rc;
   // One header lock for the whole move: the selection's and the movement's own locks nest inside it, and
   // they read the header and the directory once between them. A move only reads, so other readers run
-  // beside it.
-  HeaderLock header_lock(s, HeaderAccess::kRead);
-  if (header_lock.Status() != kZvOk) return header_lock.Status();
-  if ((rc = SelectHandleWithIndex(handle, Selection::kAgain)) != kZvOk) return rc;
-  if (!s.Index.HasIndex()) return MovePhysicalOrder(s, move);
+  // beside it. Under a writer's holding (held kYes) neither this lock nor the nested ones are taken.
+  std::optional<HeaderLock> header_lock;
+  if (held == HeaderHeld::kNo && header_lock.emplace(s, HeaderAccess::kRead).Status() != kZvOk)
+    return header_lock->Status();
+  if ((rc = SelectHandleWithIndex(handle, Selection::kAgain, held)) != kZvOk) return rc;
+  if (!s.Index.HasIndex()) return MovePhysicalOrder(s, move, held);
   if (move == Move::kFirst || move == Move::kLast) return MoveKeyOrderEnd(s, move == Move::kLast);
   if (s.File.CurrentRecord() == 0) return kZvInvalid;
   return NavigateIndex(s, move == Move::kNext ? kNavNext : kNavPrevious, nullptr);
@@ -520,7 +522,11 @@ namespace {
 
 // A move and a seek only read: they run without a lock first (isam/api/frame.h, RunRead).
 [[nodiscard]] int16_t MoveHandle(int16_t handle, Move move) {
-  return RunRead(handle, [&] { return MoveHandleShared(handle, move); });
+  return RunRead(handle, [&] { return MoveHandleShared(handle, move, HeaderHeld::kNo); });
+}
+
+[[nodiscard]] int16_t MoveHandleHeld(int16_t handle, Move move) {
+  return MoveHandleShared(handle, move, HeaderHeld::kYes);
 }
 
 [[nodiscard]] int16_t SeekHandle(int16_t handle, int16_t mode, std::span<const uint8_t> key) {

@@ -372,8 +372,7 @@ bool OnlyEmptyDataBlock(const Session& s, int32_t block, std::span<const uint8_t
   const int32_t length = s.RecordLength();
   if (length <= 0) return kZvInvalid;
   const int16_t dos = s.Dos();
-  HeaderLock header_lock(s);
-  if (header_lock.Status() != kZvOk) return header_lock.Status();
+  // The caller (Delete) holds the header lock exclusively from before its reloads to the end.
   // The slot, the header fields and every index's changes reach the file together at the end.
   WriteBatch batch(dos);
   int16_t rc = CheckRecordPos(s, pos);
@@ -446,7 +445,7 @@ namespace {
   // The header lock is taken before the reloads of the selection, which then run under it.
   HeaderLock header_lock(s);
   if (header_lock.Status() != kZvOk) return header_lock.Status();
-  if ((rc = SelectHandle(handle, "", true, true, Selection::kAgain)) != kZvOk) return rc;
+  if ((rc = ReselectForWrite(handle, true, true)) != kZvOk) return rc;
   const int32_t length = s.RecordLength();
   if (length <= 0 || record.size() < static_cast<size_t>(length)) return kZvInvalid;
   if ((rc = FileLockWordSet(s)) != kZvOk) return rc;
@@ -527,7 +526,7 @@ namespace {
     // The selection's reload runs under the operation's header lock, taken again after every wait.
     HeaderLock header_lock(s);
     if (header_lock.Status() != kZvOk) return header_lock.Status();
-    if ((rc = SelectHandle(handle, "", true, false, Selection::kAgain)) != kZvOk) return rc;
+    if ((rc = ReselectForWrite(handle, true, false)) != kZvOk) return rc;
     const int32_t length = s.RecordLength();
     if (length <= 0 || record.size() < static_cast<size_t>(length)) return kZvInvalid;
     if ((rc = CheckRecordPos(s, pos)) != kZvOk) return rc;
@@ -580,7 +579,7 @@ namespace {
   if (s.File.CurrentRecord() == 0) return kZvInvalid;
   const FileContext before_file = s.File;
   const IndexContext before_index = s.Index;
-  const int16_t move_rc = MoveHandle(handle, Move::kNext);
+  const int16_t move_rc = MoveHandleHeld(handle, Move::kNext);
   RestoreHandle(handle);
   const FileContext after_file = s.File;
   const IndexContext after_index = s.Index;
@@ -588,7 +587,7 @@ namespace {
   s.Index = before_index;
   SaveHandle();
 
-  rc = SelectHandle(handle, "", true, true, Selection::kAgain);
+  rc = ReselectForWrite(handle, true, true);
   if (rc == kZvOk) rc = DeleteRecordAt(s, before_file.CurrentRecord());
   RestoreHandle(handle);
   if (rc == kZvOk) rc = move_rc;

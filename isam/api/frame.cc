@@ -43,7 +43,16 @@ namespace {
   return rc;
 }
 
-[[nodiscard]] int16_t SelectHandleWithIndex(int16_t handle, Selection selection) {
+[[nodiscard]] int16_t ReselectForWrite(int16_t handle, bool reload_index_names, bool reload_fields) {
+  int16_t rc = ReloadHandleContext(handle);
+  if (rc != kZvOk) return rc;
+  const Session s = SelectedSession();
+  if (reload_index_names && (rc = LoadIndexNames(s, HeaderHeld::kYes)) != kZvOk) return rc;
+  if (reload_fields && (rc = LoadFieldDictionary(s, HeaderHeld::kYes)) != kZvOk) return rc;
+  return kZvOk;
+}
+
+[[nodiscard]] int16_t SelectHandleWithIndex(int16_t handle, Selection selection, HeaderHeld held) {
   int16_t rc = SelectContext(handle, selection);
   const Session s = SelectedSession();
   if (rc != kZvOk || !s.Index.HasIndex()) return rc;
@@ -51,7 +60,7 @@ namespace {
   std::array<char, index_context::kNameWidth> name{};
   const std::string_view saved = s.Index.CurrentIndexName();
   std::copy(saved.begin(), saved.end(), name.begin());
-  return SelectIndex(s, std::string_view(name.data(), saved.size()));
+  return SelectIndex(s, std::string_view(name.data(), saved.size()), held);
 }
 
 // --- scratch areas ---------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "isam/storage/context.h"
+#include "isam/tree/index_select.h"
 
 namespace zolva {
 
@@ -25,8 +26,16 @@ enum class Selection { kFirst, kAgain };
 [[nodiscard]] int16_t SelectHandle(int16_t handle, std::string_view index_name, bool reload_index_names,
                                    bool reload_fields, Selection selection = Selection::kFirst);
 
+// For a writing operation (insert, update, delete), which holds the header lock exclusively from its start
+// to its end: makes the handle current again (Selection::kAgain) and reloads the index-name list and the
+// field dictionary as asked, under that holding (the loads take no lock of their own). Statuses as
+// SelectHandle's.
+[[nodiscard]] int16_t ReselectForWrite(int16_t handle, bool reload_index_names, bool reload_fields);
+
 // SelectHandle with the handle's own index (no reloads): what the moves and seeks need.
-[[nodiscard]] int16_t SelectHandleWithIndex(int16_t handle, Selection selection = Selection::kFirst);
+// held kYes: the caller holds the header lock exclusively, and the selection does not take it again.
+[[nodiscard]] int16_t SelectHandleWithIndex(int16_t handle, Selection selection = Selection::kFirst,
+                                            HeaderHeld held = HeaderHeld::kNo);
 
 // Scratch areas of the session's file inside WorkBuffer, after its first 512 bytes (the free-slot bitmap):
 // two records and two keys. ZvOpen and ZvCreate size WorkBuffer for them (WorkBufferBytesFor), so no

@@ -48,18 +48,14 @@ void SaveHandle() {
 
 namespace {
 
-// The header lock taken by a load (lock mode 2 of block 0) and released when the load ends.
+// The header lock taken by a load (lock mode 2 of block 0) and released when the load ends; none when
+// the caller holds it already.
 class HeaderLoad {
  public:
-  explicit HeaderLoad(const Session& s) : s_(s) {}
-  // The lock is taken first and kept whatever the read gives: a header that cannot be read (a file cut
-  // short) must not leave the lock behind, which the next open of the file would wait for for ever.
+  HeaderLoad(const Session& s, HeaderHeld held) : s_(s), held_(held == HeaderHeld::kYes) {}
+  // A refused lock is -8, as from a block transfer.
   int16_t Begin() {
-    if (const int16_t rc = BeginLockOnly(); rc != kZvOk) return rc;
-    return TransferBlock(s_, 0, 1, kNoLock);
-  }
-  // The same lock without reading the block; a refused lock is -8, as from the block transfer.
-  int16_t BeginLockOnly() {
+    if (held_) return kZvOk;
     locked_ = LockRegion(s_.Dos(), 0, s_.BlockSize(), kLockForever) == kZvOk;
     return locked_ ? kZvOk : kZvLockFailed;
   }
@@ -69,25 +65,26 @@ class HeaderLoad {
 
  private:
   const Session& s_;
+  bool held_;
   bool locked_ = false;
 };
 
-[[nodiscard]] int16_t ReadIndexNames(const Session& s, int32_t dir_block, int16_t count) {
+[[nodiscard]] int16_t ReadIndexNames(const Session& s, int32_t dir_block, int16_t count, HeaderHeld held) {
   const FileContext& file = s.File;
   const int32_t block_size = file.FileBlockSize();
   const int64_t dir_lock = BlockFilePosition(dir_block, block_size);
   // The caller holds the header lock, which every writer of the directory holds too: the directory
   // lock would add nothing (isam/held_copies.h).
-  const bool directory = !HoldsHeaderLock(s.Dos(), s.BlockSize());
+  const bool directory = held == HeaderHeld::kNo && !HoldsHeaderLock(s.Dos(), s.BlockSize());
   int16_t rc =
       directory ? LockRegion(file.DosHandle(), dir_lock, index_dir::kLockLength, kLockForever) : kZvOk;
   if (rc != kZvOk) return rc;
-  rc = ReadDirectoryBlock(s, dir_block);
+  // The names are copied from the directory's block copy in place (nothing else reads the file while
+  // the view is in use), or from BlockBuffer when it has no copy; the view checks the block's type.
+  std::span<const uint8_t> dir;
+  rc = ViewDirectoryBlock(s, dir_block, dir);
   if (rc == kZvOk) {
-    std::span<uint8_t> dir = s.Block();
     std::vector<std::string>& names = s.IndexNames;
-    if (LoadWord(dir, block_header::kType) != TypeCode(BlockType::kIndexDirectory))
-      rc = Corrupt(kZvBadBlockType, dir_block, "the index directory's block is of another type");
     int32_t at = static_cast<int32_t>(index_dir::kEntries);
     for (int16_t i = 0; rc == kZvOk && i < count; ++i) {
       if (at + IndexEntrySize(0) > block_size) {
@@ -109,31 +106,43 @@ class HeaderLoad {
   return rc;
 }
 
-// Appends the field entry at `at` of the block in the buffer to the cache.
-void AddField(const Session& s, std::span<const uint8_t> block, int32_t at, int64_t entry_position,
-              int32_t& record_offset) {
-  FieldInfo field;
-  const auto base = static_cast<size_t>(at);
-  field.Name = LoadText(block, base + field_entry::kName, field_entry::kNameWidth);
-  field.Length = LoadLong(block, base + field_entry::kLength);
-  field.Type = LoadWord(block, base + field_entry::kType);
-  field.Offset = record_offset;
-  if (field.Type == kFieldAutoIncrement) {
-    field.EntryPosition = entry_position;
-    field.AutoCounter = LoadLong(block, base + field_entry::kAutoCounter);
+// The field cache filled again by a load: the entries of the last load are written over in place (their
+// names keep their storage), and the cache ends with the fields this load set, however the load ends.
+class FieldLoad {
+ public:
+  explicit FieldLoad(std::vector<FieldInfo>& fields) : fields_(fields) {}
+  ~FieldLoad() { fields_.resize(used_); }
+  FieldLoad(const FieldLoad&) = delete;
+  FieldLoad& operator=(const FieldLoad&) = delete;
+  int32_t Count() const { return static_cast<int32_t>(used_); }
+  // Sets the next field from the entry at `at` of `block`.
+  void Add(std::span<const uint8_t> block, int32_t at, int64_t entry_position, int32_t& record_offset) {
+    if (used_ == fields_.size()) fields_.emplace_back();
+    FieldInfo& field = fields_[used_++];
+    const auto base = static_cast<size_t>(at);
+    field.Name.assign(LoadText(block, base + field_entry::kName, field_entry::kNameWidth));
+    field.Length = LoadLong(block, base + field_entry::kLength);
+    field.Type = LoadWord(block, base + field_entry::kType);
+    field.Offset = record_offset;
+    const bool counter = field.Type == kFieldAutoIncrement;
+    field.EntryPosition = counter ? entry_position : 0;
+    field.AutoCounter = counter ? LoadLong(block, base + field_entry::kAutoCounter) : 0;
+    // Capped both ways: a crafted dictionary's lengths may add up beyond a long (or below).
+    record_offset = static_cast<int32_t>(std::clamp<int64_t>(int64_t{record_offset} + field.Length,
+                                                             std::numeric_limits<int32_t>::min(),
+                                                             std::numeric_limits<int32_t>::max()));
   }
-  // Capped both ways: a crafted dictionary's lengths may add up beyond a long (or below).
-  record_offset = static_cast<int32_t>(std::clamp<int64_t>(int64_t{record_offset} + field.Length,
-                                                           std::numeric_limits<int32_t>::min(),
-                                                           std::numeric_limits<int32_t>::max()));
-  s.Fields.push_back(std::move(field));
-}
+
+ private:
+  std::vector<FieldInfo>& fields_;
+  size_t used_ = 0;
+};
 
 }  // namespace
 
-[[nodiscard]] int16_t LoadIndexNames(const Session& s) {
-  HeaderLoad header_lock(s);
-  int16_t rc = header_lock.BeginLockOnly();
+[[nodiscard]] int16_t LoadIndexNames(const Session& s, HeaderHeld held) {
+  HeaderLoad header_lock(s, held);
+  int16_t rc = header_lock.Begin();
   if (rc != kZvOk) return rc;
   // Only IndexDirBlock and IndexCount of the header are needed (6 bytes, or none when they are known
   // under this header lock already).
@@ -142,36 +151,45 @@ void AddField(const Session& s, std::span<const uint8_t> block, int32_t at, int6
   if ((rc = ReadDirectoryFields(s, dir_block, stored_count)) != kZvOk) return rc;
   const int16_t count = std::max<int16_t>(stored_count, 0);
   std::vector<std::string>& names = s.IndexNames;
-  names.assign(static_cast<size_t>(count), std::string());
+  // The strings of the last load keep their storage.
+  names.resize(static_cast<size_t>(count));
+  for (std::string& name : names)
+    name.clear();
   if (count == 0 || dir_block == 0) return kZvOk;
   // A block beyond the end of the file is found by its short read (-16).
   if (dir_block < 1 || dir_block > kMaxBlockNumber)
     return Corrupt(kZvBadBlock, 0,
                    "the index directory's block " + std::to_string(dir_block) + " is impossible");
-  return ReadIndexNames(s, dir_block, count);
+  return ReadIndexNames(s, dir_block, count, held);
 }
 
-[[nodiscard]] int16_t LoadFieldDictionary(const Session& s) {
-  HeaderLoad header_lock(s);
+[[nodiscard]] int16_t LoadFieldDictionary(const Session& s, HeaderHeld held) {
+  HeaderLoad header_lock(s, held);
   int16_t rc = header_lock.Begin();
   if (rc != kZvOk) return rc;
   const FileContext& file = s.File;
   const int32_t block_size = file.FileBlockSize();
-  std::span<uint8_t> block = s.Block();
+  // The header is read in place in its block copy when there is one (the fields in it are taken before
+  // anything else reads the file); otherwise into BlockBuffer. The lock is kept whatever the read gives:
+  // a header that cannot be read (a file cut short) must not leave it behind.
+  std::span<const uint8_t> block = CachedBlockView(file.DosHandle(), 0);
+  if (block.size() != static_cast<size_t>(block_size)) {
+    if ((rc = TransferBlock(s, 0, 1, kNoLock)) != kZvOk) return rc;
+    block = s.Block();
+  }
   const int32_t record_length = LoadLong(block, header::kRecordLength);
   const int16_t field_count = LoadWord(block, header::kFieldCount);
   const int32_t dict_blocks = LoadLong(block, header::kDictBlockCount);
   int32_t link = LoadLong(block, header::kDictBlockHead);
-  std::vector<FieldInfo>& fields = s.Fields;
-  fields.clear();
+  FieldLoad fields(s.Fields);
   if (record_length <= 0 || field_count <= 0) return kZvOk;
-  fields.reserve(static_cast<size_t>(field_count));
+  s.Fields.reserve(static_cast<size_t>(field_count));
 
   int32_t record_offset = 0;
   if (dict_blocks == 0) {
     const int32_t in_header = std::min<int32_t>(field_count, DictEntriesInHeader(block_size));
     for (int32_t j = 0; j < in_header; ++j) {
-      AddField(s, block, DictEntryOffsetInHeader(j), DictEntryOffsetInHeader(j), record_offset);
+      fields.Add(block, DictEntryOffsetInHeader(j), DictEntryOffsetInHeader(j), record_offset);
     }
     return kZvOk;
   }
@@ -179,9 +197,8 @@ void AddField(const Session& s, std::span<const uint8_t> block, int32_t at, int6
   std::vector<int32_t> visited;
   int32_t from = 0;  // the block whose link leads on: the header first
   // Bounded by the file's blocks too, so that a chain that loops ends.
-  for (int32_t read = 0; read < dict_blocks && read < file_blocks && link != 0 &&
-                         static_cast<int32_t>(fields.size()) < field_count;
-       ++read) {
+  for (int32_t read = 0;
+       read < dict_blocks && read < file_blocks && link != 0 && fields.Count() < field_count; ++read) {
     if (link < 1 || link > kMaxBlockNumber || link >= file_blocks)
       return Corrupt(kZvBadBlock, from,
                      "the dictionary list leads to block " + std::to_string(link) + " outside the file");
@@ -193,10 +210,10 @@ void AddField(const Session& s, std::span<const uint8_t> block, int32_t at, int6
     if (LoadWord(block, block_header::kType) != TypeCode(BlockType::kDictionary))
       return Corrupt(kZvBadBlockType, link, "a block on the dictionary list is not a dictionary block");
     const int32_t unused = std::clamp(LoadLong(block, dict_block::kUnusedBytes), 0, block_size);
-    const int32_t held = std::max(DictEntriesInContinuation(block_size, unused), 0);
-    for (int32_t j = 0; j < held && static_cast<int32_t>(fields.size()) < field_count; ++j) {
+    const int32_t in_block = std::max(DictEntriesInContinuation(block_size, unused), 0);
+    for (int32_t j = 0; j < in_block && fields.Count() < field_count; ++j) {
       const int32_t at = DictEntryOffsetInContinuation(j);
-      AddField(s, block, at, BlockFilePosition(link, block_size) + at, record_offset);
+      fields.Add(block, at, BlockFilePosition(link, block_size) + at, record_offset);
     }
     from = link;
     link = LoadLong(block, block_header::kLink);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "isam/tree/index_select.h"
+
 namespace zolva {
 
 struct Session;
@@ -28,13 +30,13 @@ void RestoreHandle(int16_t handle);
 
 // Reloads the index-name list (IndexNames) from the index directory, under the header lock (kept for the
 // load) and the directory lock. A directory block of another type is -11; an entry that does not fit in
-// the block is -19.
-[[nodiscard]] int16_t LoadIndexNames(const Session& s);
+// the block is -19. With held kYes the caller holds the header lock, which the load then leaves alone.
+[[nodiscard]] int16_t LoadIndexNames(const Session& s, HeaderHeld held = HeaderHeld::kNo);
 
 // Reloads the field cache (Fields) from the dictionary in block 0 or in its continuation blocks, under
 // the header lock. A continuation chain that ends early, or is longer than DictBlockCount, ends the load
 // with the fields read so far; a chain link outside the file is -16, a link back to a block of the chain
-// -28 and a link to a block that is not a continuation block -11.
-[[nodiscard]] int16_t LoadFieldDictionary(const Session& s);
+// -28 and a link to a block that is not a continuation block -11. held as for LoadIndexNames.
+[[nodiscard]] int16_t LoadFieldDictionary(const Session& s, HeaderHeld held = HeaderHeld::kNo);
 
 }  // namespace zolva

@@ -1,6 +1,7 @@
 #include "isam/api/record_keys.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "isam/api/handles.h"
 #include "isam/format/status.h"
 #include "isam/keys/key_compare.h"
+#include "isam/storage/block_cache.h"
 #include "isam/storage/block_io.h"
 #include "isam/storage/corruption.h"
 #include "isam/storage/file_io.h"
@@ -24,20 +26,17 @@ namespace {
 
 enum class KeyChange { kAdd, kRemove };
 
-// Makes index `name` the current index of the operation (its values only: the handle's saved state and
-// the current file and cursor stay as they are) and builds the record's key of it into `key`.
-[[nodiscard]] int16_t SelectAndBuild(const Session& s, const std::string& name, const uint8_t* record,
-                                     std::span<uint8_t> key) {
-  int16_t rc = SelectIndex(s, name);
+// Makes the index at `position` of the directory (named `name` in the operation's list) the current
+// index of the operation (its values only: the handle's saved state and the current file and cursor stay
+// as they are) and builds the record's key of it into `key`. CheckIndexGeometry keeps every segment
+// inside the record.
+[[nodiscard]] int16_t SelectAndBuild(const Session& s, IndexWalk& walk, size_t position,
+                                     const std::string& name, const uint8_t* record, std::span<uint8_t> key) {
+  int16_t rc = walk.Select(position, name);
   if (rc != kZvOk) return rc;
   if ((rc = CheckIndexGeometry(s)) != kZvOk) return rc;
   const CurrentIndexValues& cur = s.Current;
   if (key.size() < static_cast<size_t>(cur.CurKeyLength)) return kZvInvalid;
-  for (const KeySegment& seg : cur.CurSegments) {
-    if (seg.SegOffset < 0 || seg.SegLength < 0 || seg.SegOffset + seg.SegLength > s.RecordLength()) {
-      return kZvSegmentBeyond;
-    }
-  }
   BuildKey(record, cur.CurSegments.data(), cur.CurSegmentCount, key.data());
   return kZvOk;
 }
@@ -48,13 +47,13 @@ enum class KeyChange { kAdd, kRemove };
 
 [[nodiscard]] int16_t ChangeAllKeys(const Session& s, KeyChange change, const uint8_t* record,
                                     BlockPos record_pos) {
-  HeaderLock header_lock(s);
-  if (header_lock.Status() != kZvOk) return header_lock.Status();
+  assert(HoldsHeaderLock(s.Dos(), s.BlockSize()) && "a key change runs under its operation's header lock");
   // Selecting an index reloads nothing, so the name list stays as the operation loaded it.
   const std::vector<std::string>& names = s.IndexNames;
   std::span<uint8_t> key = ScratchOf(s).key_a;
+  IndexWalk walk(s);
   for (size_t i = 0; i < names.size(); ++i) {
-    int16_t rc = SelectAndBuild(s, names[i], record, key);
+    int16_t rc = SelectAndBuild(s, walk, i, names[i], record, key);
     if (rc == kZvOk) rc = ChangeKey(s, change, key.data(), record_pos);
     if (rc != kZvOk) return rc;
   }
@@ -79,15 +78,15 @@ void InvalidateCursor(const Session& s) {
 
 [[nodiscard]] int16_t ReplaceRecordKeys(const Session& s, const uint8_t* old_record,
                                         const uint8_t* new_record, BlockPos record_pos) {
-  HeaderLock header_lock(s);
-  if (header_lock.Status() != kZvOk) return header_lock.Status();
+  assert(HoldsHeaderLock(s.Dos(), s.BlockSize()) && "a key change runs under its operation's header lock");
   const std::vector<std::string>& names = s.IndexNames;
   const Scratch scratch = ScratchOf(s);
   std::span<uint8_t> old_key = scratch.key_a;
   std::span<uint8_t> new_key = scratch.key_b;
+  IndexWalk walk(s);
   // Builds both keys of index i; cmp is their comparison.
   auto build = [&](size_t i, const uint8_t* from, const uint8_t* to, int& cmp) -> int16_t {
-    const int16_t rc = SelectAndBuild(s, names[i], from, old_key);
+    const int16_t rc = SelectAndBuild(s, walk, i, names[i], from, old_key);
     if (rc != kZvOk) return rc;
     const CurrentIndexValues& cur = s.Current;
     BuildKey(to, cur.CurSegments.data(), cur.CurSegmentCount, new_key.data());

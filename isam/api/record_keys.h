@@ -12,12 +12,14 @@ namespace zolva {
 
 struct Session;
 
-// Insert / delete the record's key in every index, under the header lock held for all of them, so that
-// other processes see the keys of a record change as a whole. The first failure stops the walk (the
+// Insert / delete the record's key in every index. The caller holds the header lock exclusively across
+// all of them (its operation's lock), so that other processes see the keys of a record change as a whole;
+// the indexes are selected by their place in the directory (IndexWalk). The first failure stops the walk (the
 // indexes before it keep the change).
 [[nodiscard]] int16_t AddRecordKeys(const Session& s, const uint8_t* record, BlockPos record_pos);
 [[nodiscard]] int16_t RemoveRecordKeys(const Session& s, const uint8_t* record, BlockPos record_pos);
-// Moves the record from its old keys to its new keys in every index whose key differs. A check pass
+// Moves the record from its old keys to its new keys in every index whose key differs (under the
+// caller's header lock, as above). A check pass
 // first refuses (-35, nothing changed) a change of a segment marked SegFixed in any index.
 [[nodiscard]] int16_t ReplaceRecordKeys(const Session& s, const uint8_t* old_record,
                                         const uint8_t* new_record, BlockPos record_pos);

@@ -86,15 +86,9 @@ void EndJournal(FileCache& c) {
   c.Record.Drop();
 }
 
-// The entry of dos_handle, made fresh when the handle now names another open (or none).
-FileCache* Find(int16_t dos_handle) {
-  const uint32_t serial = DosOpenSerial(dos_handle);
-  std::vector<FileCache>& caches = Copies().FileCaches;
-  // Most programs work on one file: its entry is the first.
-  if (!caches.empty() && caches.front().DosHandle == dos_handle && caches.front().OpenSerial == serial) {
-    return &caches.front();
-  }
-  for (FileCache& c : caches) {
+// The entry of dos_handle among all of them (Find's path for every file but the first entry's).
+[[gnu::noinline]] FileCache* FindAmongAll(int16_t dos_handle, uint32_t serial) {
+  for (FileCache& c : Copies().FileCaches) {
     if (c.DosHandle != dos_handle) continue;
     if (c.OpenSerial != serial) {
       Forget(c);
@@ -115,6 +109,19 @@ FileCache* Find(int16_t dos_handle) {
     return &c;
   }
   return nullptr;
+}
+
+// The entry of dos_handle, made fresh when the handle now names another open (or none). Inline: every
+// read and write of the file asks for it, most more than once.
+inline FileCache* Find(int16_t dos_handle) {
+  const uint32_t serial = DosOpenSerial(dos_handle);
+  std::vector<FileCache>& caches = Copies().FileCaches;
+  // Most programs work on one file: its entry is the first.
+  if (!caches.empty() && caches.front().DosHandle == dos_handle && caches.front().OpenSerial == serial)
+      [[likely]] {
+    return &caches.front();
+  }
+  return FindAmongAll(dos_handle, serial);
 }
 
 FileCache& FindOrAdd(int16_t dos_handle) {
@@ -236,7 +243,7 @@ void ClearSavedSteps(FileCache::Copy& copy, int32_t block_size) {
 
 // After a roll-back: the change count is raised to the next even value (every program's copies are out
 // of date, and no operation is under way any more) and the tag cleared, in one write.
-[[nodiscard]] int16_t RaiseCountClearTag(int16_t dos_handle) {
+[[nodiscard, gnu::cold]] int16_t RaiseCountClearTag(int16_t dos_handle) {
   std::array<uint8_t, header::kChangeCountWidth + 4> bytes{};
   auto got = static_cast<int32_t>(header::kChangeCountWidth);
   const int16_t rc = DosReadAt(dos_handle, DosPosition(header::kChangeCount), bytes.data(), got);
@@ -248,7 +255,7 @@ void ClearSavedSteps(FileCache::Copy& copy, int32_t block_size) {
 
 // Another program's operation was cut short (the header holds its tag): its journal records put back
 // what it had written. Without records for the tag (the journal was removed) only the tag is cleared.
-[[nodiscard]] int16_t RollBackFromJournal(FileCache& c, uint32_t tag) {
+[[nodiscard, gnu::cold]] int16_t RollBackFromJournal(FileCache& c, uint32_t tag) {
   if (c.JournalName.empty())
     return Corrupt(kZvListInconsistent, 0,
                    "the header holds a cut-short operation's tag and the file has no journal");
@@ -266,7 +273,7 @@ void ClearSavedSteps(FileCache::Copy& copy, int32_t block_size) {
 
 // This program's own operation failed or was abandoned: what it wrote is put back from the entries it
 // kept. When that fails too, the tag stays and the next holder rolls back from the journal file.
-[[nodiscard]] int16_t RollBackOwn(FileCache& c) {
+[[nodiscard, gnu::cold]] int16_t RollBackOwn(FileCache& c) {
   Forget(c);
   int16_t rc = kZvOk;
   if (c.TagInFile) {
@@ -460,6 +467,12 @@ StepCompare ChooseStepCompare() {
 }
 #endif
 
+// The fastest step compare of this processor (looked up once).
+StepCompare StepCompareOfProcessor() {
+  static const StepCompare compare = ChooseStepCompare();
+  return compare;
+}
+
 // The bytes of a write of `now` at block offset `from` that differ from the copy of the block that starts
 // at file position block_start: [lo, hi) in block offsets, from the first to the last changed byte, lo == hi
 // when none is. With SavesSteps, every step that holds a changed byte is marked in Saved, and the first time
@@ -525,7 +538,7 @@ void FindChanges(FileCache& c, FileCache::Copy& copy, int64_t block_start, std::
     part(from, std::min(whole_from, to));
     part(std::max(whole_from, from), to);
   } else {
-    static const StepCompare compare = ChooseStepCompare();
+    const StepCompare compare = StepCompareOfProcessor();
     part(from, whole_from);
     compare(was, is(whole_from), whole_from, (whole_to - whole_from) / kSavedStep, changed);
     part(whole_to, to);
@@ -678,10 +691,19 @@ bool HoldsOffsetZero(int16_t dos_handle) {
   return c != nullptr && c->Unlocked;
 }
 
-// The entry of dos_handle when its copies may serve now: the header lock is held and the handle is the
-// current file with a valid block size.
-FileCache* Serving(int16_t dos_handle) {
-  FileCache* c = Find(dos_handle);
+// True while the copies of c, checked in this holding, still serve: the holding is the header lock's (or
+// a read without a lock), still held, and dos_handle is still the current file with the block size the
+// copies were checked for (a checked entry's block size is a valid one within the room for copies: Check
+// is only called for such sizes). The common answer of Serving, without its calls.
+inline bool StillServes(const FileCache& c, int16_t dos_handle) {
+  const FileContext& file = Lib().File;
+  return c.Checked && c.HoldingLength == c.BlockSize && file.DosHandle() == dos_handle &&
+         file.FileBlockSize() == c.BlockSize && (DosOffsetZeroLocks(dos_handle) > 0 || c.Unlocked);
+}
+
+// Serving's answer when StillServes's is not known to be yes: the first use in a holding (the check
+// reads the header block), another file, another lock.
+[[gnu::noinline]] FileCache* ServingAfterCheck(FileCache* c, int16_t dos_handle) {
   if (c == nullptr || !HoldsOffsetZero(dos_handle)) return nullptr;
   const int32_t block_size = UsableBlockSize(dos_handle);
   if (block_size == 0 || CacheBytesPerFile() < block_size) return nullptr;
@@ -692,6 +714,15 @@ FileCache* Serving(int16_t dos_handle) {
   // Checked once per holding: the common answer is tested here, without the call.
   if ((!c->Checked || c->BlockSize != block_size) && Check(*c, block_size) != kZvOk) return nullptr;
   return c;
+}
+
+// The entry of dos_handle when its copies may serve now: the header lock is held and the handle is the
+// current file with a valid block size.
+inline FileCache* Serving(int16_t dos_handle) {
+  FileCache* c = Find(dos_handle);
+  if (c != nullptr && StillServes(*c, dos_handle)) [[likely]]
+    return c;
+  return ServingAfterCheck(c, dos_handle);
 }
 
 }  // namespace
@@ -1309,11 +1340,7 @@ bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t>
   // An open batch began serving (BeginWriteBatch); while the holding's copies are still checked for the
   // current file's block size under a header lock, they still serve, and Serving's lookup and checks
   // need not be made again for each of the operation's writes.
-  const FileContext& file = Lib().File;
-  const bool still_serving = c->Checked && c->HoldingLength == c->BlockSize &&
-                             file.DosHandle() == dos_handle && file.FileBlockSize() == c->BlockSize &&
-                             DosOffsetZeroLocks(dos_handle) > 0;
-  if (!still_serving && Serving(dos_handle) != c) return false;
+  if (!StillServes(*c, dos_handle) && Serving(dos_handle) != c) return false;
   const int64_t block_size = c->BlockSize;
   const int64_t block = position / block_size;
   const int64_t from = position - block * block_size;
@@ -1358,56 +1385,30 @@ bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t>
 
 namespace {
 
-// A range that a node change says it changed (BatchedNodeChange): nothing is compared. Its steps that
-// change for the first time in this batch give their bytes in the copy (the file's) to the journal
-// record under way, in runs, and then the range is taken into the copy.
-void TakeChangedRange(FileCache& c, FileCache::Copy& copy, int64_t block_start, int32_t from, int32_t to,
-                      const uint8_t* image) {
-  if (copy.SavesSteps) {
-    int32_t keep_from = -1;
-    int32_t keep_to = -1;  // a run of steps to keep, in bytes
-    const auto keep = [&] {
-      if (keep_from >= 0)
-        JournalOldBytes(
-            c, {block_start + keep_from, std::span<const uint8_t>(copy.Bytes.data() + keep_from,
-                                                                  static_cast<size_t>(keep_to - keep_from))});
-    };
-    // The range's steps, 64 to a word of Saved: those not saved yet give their bytes in runs.
-    const int32_t first = from / kSavedStep;
-    const int32_t last = (to - 1) / kSavedStep;
-    for (int32_t word = first / 64; word <= last / 64; ++word) {
-      const int32_t low = std::max(first - word * 64, 0);
-      const int32_t high = std::min(last - word * 64, 63);
-      const uint64_t steps = (~uint64_t{0} >> (63 - high)) & (~uint64_t{0} << low);
-      uint64_t& saved = copy.Saved[static_cast<size_t>(word)];
-      for (uint64_t fresh = steps & ~saved; fresh != 0;) {
-        const int at = std::countr_zero(fresh);
-        const int ones = std::countr_one(fresh >> at);
-        const int32_t run_from = (word * 64 + at) * kSavedStep;
-        const int32_t run_to = run_from + ones * kSavedStep;
-        if (run_from == keep_to) {
-          keep_to = run_to;
-        } else {
-          keep();
-          keep_from = run_from;
-          keep_to = run_to;
-        }
-        fresh = at + ones >= 64 ? 0 : fresh & ~(((uint64_t{1} << ones) - 1) << at);
-      }
-      saved |= steps;
-    }
-    keep();
+// Marks in `steps` the steps first..last (step numbers) of a block.
+void MarkStepRun(std::span<uint64_t, kSavedStepWords> steps, int32_t first, int32_t last) {
+  for (int32_t word = first / 64; word <= last / 64; ++word) {
+    const int32_t low = std::max(first - word * 64, 0);
+    const int32_t high = std::min(last - word * 64, 63);
+    steps[static_cast<size_t>(word)] |= (~uint64_t{0} >> (63 - high)) & (~uint64_t{0} << low);
   }
-  std::memcpy(copy.Bytes.data() + from, image + from, static_cast<size_t>(to - from));
 }
 
 }  // namespace
 
+// The ranges are checked first, and nothing changes when one is refused. A range whose bytes the copy
+// holds already (one memcmp, which stops at the first difference of the others: a shift over cells that
+// are all alike, such as the duplicate heads of keys that have none) is passed over: nothing of it
+// changes, so nothing of it is journalled or written. The steps of the other ranges are marked; those that
+// change for the first time in this batch give their bytes in the copy (the file's) to the journal record
+// under way, in runs (a run that begins where the record's last entry ends extends it, so neighbouring
+// ranges' steps make one entry); then those ranges are taken into the copy. Nothing else is compared.
 bool BatchedNodeChange(int16_t dos_handle, int32_t block, std::span<const uint8_t> image,
                        std::span<const ByteRange> ranges) {
   FileCache* c = Find(dos_handle);
-  if (c == nullptr || c->BatchDepth <= 0 || c->HoldingShared || Serving(dos_handle) != c) return false;
-  const int64_t block_size = c->BlockSize;
+  if (c == nullptr || c->BatchDepth <= 0 || c->HoldingShared) return false;
+  if (!StillServes(*c, dos_handle) && Serving(dos_handle) != c) return false;
+  const int32_t block_size = c->BlockSize;
   if (block < 1 || block > kMaxBlockNumber || image.size() != static_cast<size_t>(block_size)) return false;
   if (c->FileBytes >= 0 && (int64_t{block} + 1) * block_size > c->FileBytes) return false;
   FileCache::Copy* copy = CopyOf(*c, block);
@@ -1417,16 +1418,54 @@ bool BatchedNodeChange(int16_t dos_handle, int32_t block, std::span<const uint8_
     if (r.from < previous_end || r.to <= r.from || r.to > block_size) return false;
     previous_end = r.to;
   }
-  if (copy->DirtyFrom < 0) copy->SavesSteps = c->JournalDepth > 0 && !c->JournalName.empty();
+  copy->Used = true;
+  uint8_t* const was = copy->Bytes.data();
+  const uint8_t* const now = image.data();
+  // The ranges that change something (a bit each; ranges after the 64th are taken as changing), their
+  // steps and their ends.
+  uint64_t changing = 0;
   int32_t changed_from = -1;
   int32_t changed_to = -1;
-  for (const ByteRange& r : ranges) {
-    TakeChangedRange(*c, *copy, block * block_size, r.from, r.to, image.data());
-    if (changed_from < 0) changed_from = r.from;
+  std::array<uint64_t, kSavedStepWords> steps;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    const ByteRange& r = ranges[i];
+    if (i < 64) {
+      if (std::memcmp(was + r.from, now + r.from, static_cast<size_t>(r.to - r.from)) == 0) continue;
+      changing |= uint64_t{1} << i;
+    }
+    if (changed_from < 0) {
+      changed_from = r.from;
+      const auto first_word = static_cast<size_t>(r.from / kSavedStep / 64);
+      ClearStepWords(steps.data() + first_word, SavedWords(block_size) - first_word);
+    }
     changed_to = r.to;
+    MarkStepRun(steps, r.from / kSavedStep, (r.to - 1) / kSavedStep);
   }
-  copy->Used = true;
   if (changed_from < 0) return true;  // the copy holds these bytes already
+  if (copy->DirtyFrom < 0) copy->SavesSteps = c->JournalDepth > 0 && !c->JournalName.empty();
+  if (copy->SavesSteps) {
+    const int64_t block_start = int64_t{block} * block_size;
+    const auto last_word = static_cast<size_t>((changed_to - 1) / kSavedStep / 64);
+    for (auto word = static_cast<size_t>(changed_from / kSavedStep / 64); word <= last_word; ++word) {
+      uint64_t& saved = copy->Saved[word];
+      uint64_t fresh = steps[word] & ~saved;
+      saved |= steps[word];
+      while (fresh != 0) {
+        const int at = std::countr_zero(fresh);
+        const int ones = std::countr_one(fresh >> at);
+        const auto run_from = static_cast<int32_t>((word * 64 + static_cast<size_t>(at)) * kSavedStep);
+        JournalOldBytes(*c,
+                        {block_start + run_from,
+                         std::span<const uint8_t>(was + run_from, static_cast<size_t>(ones) * kSavedStep)});
+        fresh &= fresh + (fresh & (0 - fresh));  // the lowest run of ones cleared (a carry runs through it)
+      }
+    }
+  }
+  for (size_t i = 0; i < ranges.size(); ++i) {
+    const ByteRange& r = ranges[i];
+    if (i >= 64 || (changing >> i & 1) != 0)
+      std::memcpy(was + r.from, now + r.from, static_cast<size_t>(r.to - r.from));
+  }
   MarkDirty(*c, *copy, block, changed_from, changed_to);
   return true;
 }

@@ -80,12 +80,12 @@ bool BatchedWrite(int16_t dos_handle, int64_t position, std::span<const uint8_t>
 [[nodiscard]] int16_t WriteBatchOut(int16_t dos_handle);
 // A change of one node (a key put in or taken out) whose writer knows which bytes it may have changed:
 // `image` is the whole block as it is to be, and its bytes outside `ranges` (block offsets, ascending and
-// apart) are those of the block's copy. Gathered as BatchedWrite gathers the whole block, but nothing is
-// compared: the ranges are taken into the copy as they are (a key put in or taken out moves every cell
-// after it, so they hold little that stayed), the journal gets the old bytes of their steps, and the
-// keys before the changed one, the unused cells and the tail of the block are not looked at. False when
-// it cannot be gathered (no write batch, no copy of the block, the header block): the caller writes the
-// block itself.
+// apart) are those of the block's copy. Gathered as BatchedWrite gathers the whole block, but only the
+// ranges are looked at, each as a whole: a range that holds what the copy holds is passed over, the
+// others are taken into the copy as they are (a key put in or taken out moves every cell after it, so
+// they hold little that stayed) and the journal gets the old bytes of their steps; the keys before the
+// changed one, the unused cells and the tail of the block are not looked at. False when it cannot be
+// gathered (no write batch, no copy of the block, the header block): the caller writes the block itself.
 struct ByteRange {
   int32_t from = 0;
   int32_t to = 0;

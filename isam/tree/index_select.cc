@@ -99,90 +99,156 @@ void ReleaseFindLocks(const Session& s) {
 
 namespace {
 
+// The size of the directory entry at `at`, once it is known to lie inside the block (-19 otherwise).
+[[nodiscard]] int16_t EntrySize(std::span<const uint8_t> dir, int32_t dir_block, size_t at, size_t& size) {
+  if (at + index_entry::kFixedSize > dir.size())
+    return Corrupt(kZvListInconsistent, dir_block, "the index directory holds fewer entries than counted");
+  const int16_t segments = LoadWord(dir, at + index_entry::kSegmentCount);
+  const int64_t bytes = IndexEntrySize(segments);
+  if (segments < 0 || static_cast<int64_t>(at) + bytes > static_cast<int64_t>(dir.size()))
+    return Corrupt(kZvListInconsistent, dir_block,
+                   "an index entry's segment count does not fit the directory");
+  size = static_cast<size_t>(bytes);
+  return kZvOk;
+}
+
+bool EntryNamed(std::span<const uint8_t> dir, size_t at, std::string_view wanted) {
+  return NameFieldMatches(
+      std::string_view(reinterpret_cast<const char*>(dir.data() + at + index_entry::kName),
+                       index_entry::kNameWidth),
+      wanted);
+}
+
+// Looks `wanted` (stripped) up among the directory's first `count` entries: 0 = found, its entry at
+// `at`; 1 = not found; negative for an entry that does not fit in the block.
+[[nodiscard]] int16_t FindName(std::span<const uint8_t> dir, int32_t dir_block, int16_t count,
+                               std::string_view wanted, size_t& at) {
+  at = index_dir::kEntries;
+  for (int16_t i = 0; i < count; ++i) {
+    size_t size = 0;
+    if (const int16_t rc = EntrySize(dir, dir_block, at, size); rc != kZvOk) return rc;
+    if (EntryNamed(dir, at, wanted)) return kZvOk;
+    at += size;
+  }
+  return 1;
+}
+
+int16_t ImpossibleDirectoryBlock(int32_t dir_block) {
+  return Corrupt(kZvBadBlock, 0,
+                 "the index directory's block " + std::to_string(dir_block) + " is impossible");
+}
+
 // FindIndexByName; with keep_directory_lock false the directory is read under the header lock alone
-// (see HoldsHeaderLock) and only the header lock is left held on success.
-[[nodiscard]] int16_t FindEntry(const Session& s, std::string_view name, bool keep_directory_lock) {
+// (see HoldsHeaderLock) and only the header lock is left held on success. With held kYes the caller
+// holds the header lock already and it is neither taken nor given back.
+[[nodiscard]] int16_t FindEntry(const Session& s, std::string_view name, bool keep_directory_lock,
+                                HeaderHeld held) {
   const std::string_view wanted = StripTrailing(name);
   if (wanted.empty() || wanted.size() > index_entry::kNameWidth) return kZvNoSuchIndex;
   const int16_t dos = s.Dos();
   const int32_t block_size = s.BlockSize();
+  const bool take_header = held == HeaderHeld::kNo;
 
-  int16_t rc = LockHeader(s);
+  int16_t rc = take_header ? LockHeader(s) : kZvOk;
   if (rc != kZvOk) return rc;
+  auto unlock_header = [&] {
+    if (take_header) UnlockHeader(s);
+  };
   int32_t dir_block = 0;
   int16_t count = 0;
   rc = ReadDirectoryFields(s, dir_block, count);
   if (rc != kZvOk) {
-    UnlockHeader(s);
+    unlock_header();
     return rc;
   }
   if (count < 1 || dir_block == 0) {
-    UnlockHeader(s);
+    unlock_header();
     return kZvNoSuchIndex;
   }
   // A directory block beyond the end of the file is found by its short read (-16), without asking for
   // the file's size.
   if (dir_block < 1 || dir_block > kMaxBlockNumber) {
-    UnlockHeader(s);
-    return Corrupt(kZvBadBlock, 0,
-                   "the index directory's block " + std::to_string(dir_block) + " is impossible");
+    unlock_header();
+    return ImpossibleDirectoryBlock(dir_block);
   }
   const int64_t dir_lock = BlockFilePosition(dir_block, block_size);
   if (keep_directory_lock &&
       (rc = LockRegion(dos, dir_lock, index_dir::kLockLength, kLockForever)) != kZvOk) {
-    UnlockHeader(s);
+    unlock_header();
     return rc;
   }
   auto fail = [&](int16_t status) {
     if (keep_directory_lock) UnlockRegion(dos, dir_lock, index_dir::kLockLength);
-    UnlockHeader(s);
+    unlock_header();
     return status;
   };
-  // The directory is scanned in place in its block copy when there is one (the scan and LoadEntry make
-  // no other file access while the view is in use); otherwise it is read into BlockBuffer.
-  std::span<const uint8_t> dir = CachedBlockView(dos, dir_block);
-  if (dir.size() != static_cast<size_t>(block_size)) {
-    rc = ReadDirectoryBlock(s, dir_block);
-    if (rc != kZvOk) return fail(rc);
-    dir = s.BlockBuffer().first(static_cast<size_t>(block_size));
+  // The scan and LoadEntry make no other file access while the view is in use.
+  std::span<const uint8_t> dir;
+  if ((rc = ViewDirectoryBlock(s, dir_block, dir)) != kZvOk) return fail(rc);
+  size_t at = 0;
+  rc = FindName(dir, dir_block, count, wanted, at);
+  if (rc < 0) return fail(rc);
+  if (rc == 1) {
+    fail(kZvOk);
+    return 1;
   }
-  if (LoadWord(dir, block_header::kType) != TypeCode(BlockType::kIndexDirectory))
-    return fail(Corrupt(kZvBadBlockType, dir_block, "the index directory's block is of another type"));
-
-  size_t at = index_dir::kEntries;
-  for (int16_t i = 0; i < count; ++i) {
-    if (at + index_entry::kFixedSize > dir.size())
-      return fail(
-          Corrupt(kZvListInconsistent, dir_block, "the index directory holds fewer entries than counted"));
-    const int16_t segments = LoadWord(dir, at + index_entry::kSegmentCount);
-    const int64_t size = IndexEntrySize(segments);
-    if (segments < 0 || static_cast<int64_t>(at) + size > static_cast<int64_t>(dir.size()))
-      return fail(Corrupt(kZvListInconsistent, dir_block,
-                          "an index entry's segment count does not fit the directory"));
-    const std::string_view field(reinterpret_cast<const char*>(dir.data() + at + index_entry::kName),
-                                 index_entry::kNameWidth);
-    if (NameFieldMatches(field, wanted)) {
-      LoadEntry(s, dir, dir_block, at);
-      return kZvOk;
-    }
-    at += static_cast<size_t>(size);
-  }
-  fail(kZvOk);
-  return 1;
+  LoadEntry(s, dir, dir_block, at);
+  return kZvOk;
 }
 
 }  // namespace
 
 [[nodiscard]] int16_t FindIndexByName(const Session& s, std::string_view name) {
-  return FindEntry(s, name, true);
+  return FindEntry(s, name, true, HeaderHeld::kNo);
 }
 
-[[nodiscard]] int16_t SelectIndex(const Session& s, std::string_view name) {
+[[nodiscard]] int16_t SelectIndex(const Session& s, std::string_view name, HeaderHeld held) {
   // The header lock, held from the first read of the header to the end, keeps the directory still.
-  const int16_t rc = FindEntry(s, name, false);
+  const int16_t rc = FindEntry(s, name, false, held);
   if (rc < 0) return rc;
   if (rc == 1) return kZvNoSuchIndex;
-  UnlockHeader(s);
+  if (held == HeaderHeld::kNo) UnlockHeader(s);
+  return kZvOk;
+}
+
+[[nodiscard]] int16_t IndexWalk::Select(size_t position, std::string_view name) {
+  const std::string_view wanted = StripTrailing(name);
+  if (wanted.empty() || wanted.size() > index_entry::kNameWidth) return kZvNoSuchIndex;
+  if (!fields_read_) {
+    if (const int16_t rc = ReadDirectoryFields(s_, dir_block_, count_); rc != kZvOk) return rc;
+    fields_read_ = true;
+  }
+  if (count_ < 1 || dir_block_ == 0) return kZvNoSuchIndex;
+  if (dir_block_ < 1 || dir_block_ > kMaxBlockNumber) return ImpossibleDirectoryBlock(dir_block_);
+  std::span<const uint8_t> dir;
+  int16_t rc = ViewDirectoryBlock(s_, dir_block_, dir);
+  if (rc != kZvOk) return rc;
+  if (position < static_cast<size_t>(next_)) {
+    next_ = 0;
+    next_at_ = index_dir::kEntries;
+  }
+  // The entries before `position` are passed (and checked) once for the whole walk.
+  for (; next_ < count_; ++next_) {
+    size_t size = 0;
+    if ((rc = EntrySize(dir, dir_block_, next_at_, size)) != kZvOk) return rc;
+    if (static_cast<size_t>(next_) == position) {
+      // The operation's list holds the entry's own name field, stripped: the same bytes, as a rule.
+      const std::string_view field(reinterpret_cast<const char*>(dir.data() + next_at_ + index_entry::kName),
+                                   index_entry::kNameWidth);
+      if (StripTrailing(field) != wanted && !NameFieldMatches(field, wanted)) break;
+      LoadEntry(s_, dir, dir_block_, next_at_);
+      ++next_;
+      next_at_ += size;
+      return kZvOk;
+    }
+    next_at_ += size;
+  }
+  // Not the entry the operation expected there: the name is looked up from the first entry.
+  size_t at = 0;
+  rc = FindName(dir, dir_block_, count_, wanted, at);
+  if (rc == 1) return kZvNoSuchIndex;
+  if (rc != kZvOk) return rc;
+  LoadEntry(s_, dir, dir_block_, at);
   return kZvOk;
 }
 
@@ -192,6 +258,19 @@ namespace {
   if (rc != kZvOk) return rc;
   dir_block = LoadLong(fields, 0);
   count = LoadWord(fields, header::kIndexCount - header::kIndexDirBlock);
+  return kZvOk;
+}
+
+[[nodiscard]] int16_t ViewDirectoryBlock(const Session& s, int32_t dir_block, std::span<const uint8_t>& dir) {
+  const auto block_size = static_cast<size_t>(s.BlockSize());
+  dir = CachedBlockView(s.Dos(), dir_block);
+  if (dir.size() != block_size) {
+    const int16_t rc = ReadDirectoryBlock(s, dir_block);
+    if (rc != kZvOk) return rc;
+    dir = s.BlockBuffer().first(block_size);
+  }
+  if (LoadWord(dir, block_header::kType) != TypeCode(BlockType::kIndexDirectory))
+    return Corrupt(kZvBadBlockType, dir_block, "the index directory's block is of another type");
   return kZvOk;
 }
 

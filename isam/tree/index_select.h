@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -25,8 +26,38 @@ struct Session;
 // fit in the block; lock and DOS statuses pass through. No lock is held after a negative status.
 [[nodiscard]] int16_t FindIndexByName(const Session& s, std::string_view name);
 
+// Whether the caller already holds the header lock exclusively (a writing operation holds it from its
+// start to its end). Under such a holding a nested take of the lock would only count up and down again:
+// the functions that are told kYes skip it.
+enum class HeaderHeld { kNo, kYes };
+
 // FindIndexByName, then releases both locks. Not found is -23.
-[[nodiscard]] int16_t SelectIndex(const Session& s, std::string_view name);
+[[nodiscard]] int16_t SelectIndex(const Session& s, std::string_view name, HeaderHeld held = HeaderHeld::kNo);
+
+// The indexes of the session's file selected one after the other in directory order, by an operation
+// that holds the header lock exclusively across all its selections (the key changes of an insert, delete
+// or update). The header lock is held by every writer of the directory's structure, so under it the
+// entries cannot move: the walk reads the header's directory fields once and goes on from the entry it
+// selected last instead of comparing names from the first entry each time. It lives on the operation's
+// stack and keeps nothing across operations. Select(position, name) gives what SelectIndex(name) gives
+// for the entry at `position` of the directory, whose name the operation loaded as `name` (the entries
+// passed on the way are checked as a search by name checks them, with the same statuses); when that
+// entry's name is not `name` (the operation's name list and the directory disagree) the name is looked
+// up from the first entry as SelectIndex does. The block view is taken again on every selection: the
+// tree operations between two selections write to the directory block.
+class IndexWalk {
+ public:
+  explicit IndexWalk(const Session& s) : s_(s) {}
+  [[nodiscard]] int16_t Select(size_t position, std::string_view name);
+
+ private:
+  const Session& s_;
+  bool fields_read_ = false;
+  int32_t dir_block_ = 0;
+  int16_t count_ = 0;
+  int16_t next_ = 0;                      // the entry that begins at next_at_
+  size_t next_at_ = index_dir::kEntries;  // after the entries passed so far
+};
 
 // Releases the header and directory locks that a successful FindIndexByName left held.
 void ReleaseFindLocks(const Session& s);
@@ -66,6 +97,10 @@ void UnlockHeader(const Session& s);
 [[nodiscard]] int16_t ReadDirectoryFields(const Session& s, int32_t& dir_block, int16_t& count);
 // The directory block dir_block of the session's file into BlockBuffer.
 [[nodiscard]] int16_t ReadDirectoryBlock(const Session& s, int32_t dir_block);
+// The directory block dir_block in place in its block copy when there is one, otherwise read into
+// BlockBuffer; -11 (reported as damage) for a block of another type. The view is valid until the next
+// access to the file: the caller makes none while it uses it.
+[[nodiscard]] int16_t ViewDirectoryBlock(const Session& s, int32_t dir_block, std::span<const uint8_t>& dir);
 
 // File position of a field of the index's directory entry.
 int64_t IndexEntryFieldPosition(const Session& s, size_t field_offset);

@@ -25,25 +25,6 @@ int64_t At(const Session& s, int32_t block, size_t offset) {
   return BlockFilePosition(block, s.BlockSize()) + static_cast<int64_t>(offset);
 }
 
-// The cells of one or two nodes laid end to end.
-struct Cells {
-  explicit Cells(int32_t key_length) : key_length(static_cast<size_t>(key_length)) {}
-  size_t key_length;
-  std::vector<uint8_t> keys;
-  std::vector<int32_t> ptrs;
-  std::vector<int32_t> dups;
-  void AppendKey(const uint8_t* key) { keys.insert(keys.end(), key, key + key_length); }
-  void Append(const NodeCells& node) {
-    for (int32_t i = 0; i < node.KeyCount(); ++i) {
-      AppendKey(node.Key(i));
-      if (!node.Inner()) dups.push_back(node.Dup(i));
-    }
-    for (int32_t i = 0; i < node.PtrCount(); ++i)
-      ptrs.push_back(node.Ptr(i));
-  }
-  const uint8_t* Key(int32_t i) const { return keys.data() + static_cast<size_t>(i) * key_length; }
-};
-
 // Reads the node and checks that it is one of the expected type with counts that fit.
 [[nodiscard]] int16_t ReadNode(const Session& s, int32_t block, bool inner) {
   if (!BlockInFile(s, block)) return Corrupt(kZvBadBlock, block, "a tree node's block is outside the file");
@@ -56,24 +37,6 @@ struct Cells {
     return Corrupt(kZvBadBlock, block,
                    inner ? "a leaf where an inner node belongs" : "an inner node where a leaf belongs");
   return kZvOk;
-}
-
-// Rewrites the node with keys [from, from + keys) and pointers [from_ptr, from_ptr + ptrs) of `all`.
-[[nodiscard]] int16_t WriteNode(const Session& s, int32_t block, bool inner, const Cells& all, int32_t from,
-                                int32_t keys, int32_t from_ptr, int32_t ptrs) {
-  int16_t rc = ReadNode(s, block, inner);
-  if (rc != kZvOk) return rc;
-  NodeCells node(NodeBuffer(s), s.Current);
-  node.ClearCells();
-  const auto kl = static_cast<size_t>(s.Current.CurKeyLength);
-  for (int32_t i = 0; i < keys; ++i) {
-    std::memcpy(node.Key(i), all.Key(from + i), kl);
-    if (!inner) node.SetDup(i, all.dups[static_cast<size_t>(from + i)]);
-  }
-  for (int32_t i = 0; i < ptrs; ++i)
-    node.SetPtr(i, all.ptrs[static_cast<size_t>(from_ptr + i)]);
-  node.SetCounts(keys, ptrs);
-  return TransferBlock(s, block, 0, kNoLock);
 }
 
 // Reads the parent and checks that key number separator_no lies between left and right.
@@ -99,9 +62,174 @@ struct Cells {
   return kZvOk;
 }
 
+// The checks ReadNode makes of a node's counts, made from its header (CheckPair's) for a node whose cells
+// are read straight from its block into its sibling's image.
+[[nodiscard]] int16_t CheckCounts(const Session& s, int32_t block, const NodeHeader& h) {
+  const bool inner = h.inner != 0;
+  const int32_t capacity = inner ? s.Current.InnerCapacity : s.Current.LeafCapacity;
+  if (h.keys < 0 || h.keys > capacity || h.ptrs != h.keys + (inner ? 1 : 0))
+    return Corrupt(kZvBadBlock, block, "the tree node's type or counts are damaged");
+  return kZvOk;
+}
+
+// Writes the key (KeyLength bytes) over key number separator_no of the parent, in place.
+[[nodiscard]] int16_t WriteSeparator(const Session& s, int32_t parent, int32_t separator_no,
+                                     const uint8_t* key) {
+  const int32_t kl = s.Current.CurKeyLength;
+  return WriteFileBytes(s.Dos(), At(s, parent, static_cast<size_t>(KeyOffsetInNode(separator_no - 1, kl))),
+                        std::span<const uint8_t>(key, static_cast<size_t>(kl)));
+}
+
+// Writes `parent` into ParentNode of children [from, to) of the inner node in BlockBuffer.
+[[nodiscard]] int16_t ReparentRange(const Session& s, int32_t from, int32_t to, int32_t parent) {
+  const NodeCells n(NodeBuffer(s), s.Current);
+  int16_t rc = kZvOk;
+  for (int32_t i = from; i < to && rc == kZvOk; ++i) {
+    const int32_t child = n.Ptr(i);
+    rc = ExpectNodeBlock(s, child, 0);
+    if (rc == kZvOk) rc = WriteFileLong(s.Dos(), At(s, child, node::kParentNode), parent);
+  }
+  return rc;
+}
+
+// Two siblings whose keys are shared out anew: the parent's key number separator_no lies between them,
+// and their key counts are those before the change.
+struct SiblingPair {
+  bool inner;
+  int32_t separator_no;
+  int32_t left;
+  int32_t right;
+  int32_t parent;
+  int32_t left_keys;
+  int32_t right_keys;
+};
+
+// The bytes of a node's counts, the first range of every node change here.
+void AddCounts(NodeChange& change) {
+  change.Add(node::kKeyCount, node::kPtrCount + 2);
+}
+
+// Left takes m keys from the start of right. A leaf takes right's first m cells, and its new greatest key
+// becomes the separator; an inner node takes the separator, right's first m - 1 keys and first m
+// children, and right's key m - 1 goes up. Right's other cells move down to its start. Each node changes
+// in its image by whole runs of cells and is written as a node change; the cells that come over and the
+// separator are read straight from their blocks.
+[[nodiscard]] int16_t TakeFromRight(const Session& s, const SiblingPair& pair, int32_t m) {
+  const int32_t lk = pair.left_keys;
+  const int32_t rk = pair.right_keys;
+  int16_t rc = ReadNode(s, pair.left, pair.inner);
+  if (rc != kZvOk) return rc;
+  std::span<uint8_t> b = NodeBuffer(s);
+  NodeCells l(b, s.Current);
+  NodeChange change;
+  AddCounts(change);
+  if (pair.inner) {
+    rc = FetchCells(s, pair.parent, l.Keys(), pair.separator_no - 1, pair.separator_no, b, lk);
+    if (rc == kZvOk) rc = FetchCells(s, pair.right, l.Keys(), 0, m - 1, b, lk + 1);
+    if (rc == kZvOk) rc = FetchCells(s, pair.right, l.Ptrs(), 0, m, b, lk + 1);
+    change.AddCells(l.Keys(), lk, lk + m);
+    change.AddCells(l.Ptrs(), lk + 1, lk + 1 + m);
+    l.SetCounts(lk + m, lk + m + 1);
+  } else {
+    for (const CellColumn c : {l.Keys(), l.Ptrs(), l.Dups()}) {
+      if (rc == kZvOk) rc = FetchCells(s, pair.right, c, 0, m, b, lk);
+      change.AddCells(c, lk, lk + m);
+    }
+    l.SetCounts(lk + m, lk + m);
+  }
+  if (rc == kZvOk) rc = WriteNodeChange(s, pair.left, change);
+  if (rc == kZvOk) {
+    // The children that came over get their new parent; a leaf's new greatest key is the separator.
+    rc = pair.inner ? ReparentRange(s, lk + 1, lk + 1 + m, pair.left)
+                    : WriteSeparator(s, pair.parent, pair.separator_no, l.Key(lk + m - 1));
+  }
+  if (rc != kZvOk) return rc;
+
+  if ((rc = ReadNode(s, pair.right, pair.inner)) != kZvOk) return rc;
+  b = NodeBuffer(s);
+  NodeCells r(b, s.Current);
+  if (pair.inner && (rc = WriteSeparator(s, pair.parent, pair.separator_no, r.Key(m - 1))) != kZvOk)
+    return rc;
+  change = {};
+  AddCounts(change);
+  const int32_t rp = pair.inner ? rk + 1 : rk;
+  MoveCells(b, r.Keys(), m, rk, 0);
+  ZeroCells(b, r.Keys(), rk - m, rk);
+  change.AddCells(r.Keys(), 0, rk);
+  MoveCells(b, r.Ptrs(), m, rp, 0);
+  ZeroCells(b, r.Ptrs(), rp - m, rp);
+  change.AddCells(r.Ptrs(), 0, rp);
+  if (!pair.inner) {
+    MoveCells(b, r.Dups(), m, rk, 0);
+    ZeroCells(b, r.Dups(), rk - m, rk);
+    change.AddCells(r.Dups(), 0, rk);
+  }
+  r.SetCounts(rk - m, rp - m);
+  return WriteNodeChange(s, pair.right, change);
+}
+
+// Right takes k keys from the end of left: a leaf left's last k cells, an inner node left's last k - 1
+// keys, the separator and left's last k children. Right's cells move up to make room first. Left's new
+// greatest key (a leaf's) or the key after it (an inner node's) becomes the separator.
+[[nodiscard]] int16_t GiveToRight(const Session& s, const SiblingPair& pair, int32_t k) {
+  const int32_t lk = pair.left_keys;
+  const int32_t rk = pair.right_keys;
+  int16_t rc = ReadNode(s, pair.right, pair.inner);
+  if (rc != kZvOk) return rc;
+  std::span<uint8_t> b = NodeBuffer(s);
+  NodeCells r(b, s.Current);
+  NodeChange change;
+  AddCounts(change);
+  if (pair.inner) {
+    MoveCells(b, r.Keys(), 0, rk, k);
+    MoveCells(b, r.Ptrs(), 0, rk + 1, k);
+    rc = FetchCells(s, pair.left, r.Keys(), lk - k + 1, lk, b, 0);
+    if (rc == kZvOk)
+      rc = FetchCells(s, pair.parent, r.Keys(), pair.separator_no - 1, pair.separator_no, b, k - 1);
+    if (rc == kZvOk) rc = FetchCells(s, pair.left, r.Ptrs(), lk - k + 1, lk + 1, b, 0);
+    change.AddCells(r.Keys(), 0, rk + k);
+    change.AddCells(r.Ptrs(), 0, rk + k + 1);
+    r.SetCounts(rk + k, rk + k + 1);
+  } else {
+    for (const CellColumn c : {r.Keys(), r.Ptrs(), r.Dups()}) {
+      MoveCells(b, c, 0, rk, k);
+      if (rc == kZvOk) rc = FetchCells(s, pair.left, c, lk - k, lk, b, 0);
+      change.AddCells(c, 0, rk + k);
+    }
+    r.SetCounts(rk + k, rk + k);
+  }
+  if (rc == kZvOk) rc = WriteNodeChange(s, pair.right, change);
+  if (rc == kZvOk && pair.inner) rc = ReparentRange(s, 0, k, pair.right);
+  if (rc != kZvOk) return rc;
+
+  if ((rc = ReadNode(s, pair.left, pair.inner)) != kZvOk) return rc;
+  b = NodeBuffer(s);
+  NodeCells l(b, s.Current);
+  const int32_t keep = lk - k;
+  rc = WriteSeparator(s, pair.parent, pair.separator_no, l.Key(pair.inner ? keep : keep - 1));
+  if (rc != kZvOk) return rc;
+  change = {};
+  AddCounts(change);
+  ZeroCells(b, l.Keys(), keep, lk);
+  change.AddCells(l.Keys(), keep, lk);
+  if (pair.inner) {
+    ZeroCells(b, l.Ptrs(), keep + 1, lk + 1);
+    change.AddCells(l.Ptrs(), keep + 1, lk + 1);
+    l.SetCounts(keep, keep + 1);
+  } else {
+    ZeroCells(b, l.Ptrs(), keep, lk);
+    change.AddCells(l.Ptrs(), keep, lk);
+    ZeroCells(b, l.Dups(), keep, lk);
+    change.AddCells(l.Dups(), keep, lk);
+    l.SetCounts(keep, keep);
+  }
+  return WriteNodeChange(s, pair.left, change);
+}
+
 // After the greatest key of a leaf has gone, the separator that bounds the leaf's subtree on the right
-// (in the lowest ancestor where the path went left of a key) takes the leaf's new greatest key.
-[[nodiscard]] int16_t UpdateSeparator(const Session& s, int32_t leaf, const uint8_t* key) {
+// (in the lowest ancestor where the path went left of a key) takes the leaf's new greatest key, key cell
+// `greatest` of the leaf as written (read from there straight into the ancestor's image).
+[[nodiscard]] int16_t UpdateSeparator(const Session& s, int32_t leaf, int32_t greatest) {
   const CurrentIndexValues& cur = s.Current;
   int32_t node = leaf;
   for (int level = cur.SearchDepth - 1; level >= 0; --level) {
@@ -111,10 +239,13 @@ struct Cells {
     const int16_t p = cur.SearchPath[static_cast<size_t>(level)];
     if (p < 0) {
       if ((rc = ReadNode(s, h.parent, true)) != kZvOk) return rc;
-      NodeCells up(NodeBuffer(s), s.Current);
+      const std::span<uint8_t> b = NodeBuffer(s);
+      const NodeCells up(b, s.Current);
       if (-p > up.KeyCount() || up.Ptr(-p - 1) != node) return kZvInvalid;
-      std::memcpy(up.Key(-p - 1), key, static_cast<size_t>(cur.CurKeyLength));
-      return TransferBlock(s, h.parent, 0, kNoLock);
+      if ((rc = FetchCells(s, leaf, up.Keys(), greatest, greatest + 1, b, -p - 1)) != kZvOk) return rc;
+      NodeChange change;
+      change.AddCells(up.Keys(), -p - 1, -p);
+      return WriteNodeChange(s, h.parent, change);
     }
     node = h.parent;
   }
@@ -235,8 +366,7 @@ struct Cells {
     return rc;
   }
   if (was_last && keys > 0) {
-    std::vector<uint8_t> greatest(cells.Key(keys - 1), cells.Key(keys - 1) + cur.CurKeyLength);
-    if ((rc = UpdateSeparator(s, leaf, greatest.data())) != kZvOk) return rc;
+    if ((rc = UpdateSeparator(s, leaf, keys - 1)) != kZvOk) return rc;
   }
   if (keys < cur.LeafCapacity / 2) return Rebalance(s, leaf);
   return kZvOk;
@@ -288,33 +418,45 @@ struct Cells {
     return RedistributeNodes(s, separator_no, left, right, parent, key_count, ptr_count);
 
   if ((rc = ReadParentOf(s, parent, separator_no, left, right)) != kZvOk) return rc;
-  Cells all(s.Current.CurKeyLength);
-  all.AppendKey(NodeCells(NodeBuffer(s), s.Current).Key(separator_no - 1));  // cell 0: the separator
-  int32_t removed = 0;
-  rc = NodeRemoveAt(s, separator_no, nullptr, removed, key_count, ptr_count);
-  if (rc == kZvOk) rc = TransferBlock(s, parent, 0, kNoLock);
-  if (rc != kZvOk) return rc;
+  if ((rc = CheckCounts(s, left, hl)) != kZvOk || (rc = CheckCounts(s, right, hr)) != kZvOk) return rc;
+  const int32_t lk = hl.keys;
+  const int32_t rk = hr.keys;
 
-  Cells merged(s.Current.CurKeyLength);
+  // Right's cells (for inner nodes after the separator, which comes down) are read straight into left's
+  // image after its own, and left is written as a node change.
   if ((rc = ReadNode(s, left, inner)) != kZvOk) return rc;
-  merged.Append(NodeCells(NodeBuffer(s), s.Current));
-  if (inner) merged.AppendKey(all.Key(0));
-  if ((rc = ReadNode(s, right, inner)) != kZvOk) return rc;
-  const NodeCells r(NodeBuffer(s), s.Current);
-  const int32_t after = r.NextLeaf();
-  merged.Append(r);
-
-  const auto keys = static_cast<int32_t>(merged.ptrs.size()) - (inner ? 1 : 0);
-  rc = WriteNode(s, left, inner, merged, 0, keys, 0, static_cast<int32_t>(merged.ptrs.size()));
-  if (rc != kZvOk) return rc;
+  const std::span<uint8_t> b = NodeBuffer(s);
+  NodeCells l(b, cur);
+  NodeChange change;
   if (inner) {
-    if ((rc = TransferBlock(s, left, 1, kNoLock)) == kZvOk) rc = ReparentChildren(s, left);
+    AddCounts(change);
+    rc = FetchCells(s, parent, l.Keys(), separator_no - 1, separator_no, b, lk);
+    if (rc == kZvOk) rc = FetchCells(s, right, l.Keys(), 0, rk, b, lk + 1);
+    if (rc == kZvOk) rc = FetchCells(s, right, l.Ptrs(), 0, rk + 1, b, lk + 1);
+    change.AddCells(l.Keys(), lk, lk + 1 + rk);
+    change.AddCells(l.Ptrs(), lk + 1, lk + rk + 2);
+    l.SetCounts(lk + 1 + rk, lk + rk + 2);
   } else {
-    rc = WriteFileLong(s.Dos(), At(s, left, node::kNextLeaf), after);
-    if (rc == kZvOk && after != 0) {
-      rc = ExpectNodeBlock(s, after, TypeCode(BlockType::kLeafNode));
-      if (rc == kZvOk) rc = WriteFileLong(s.Dos(), At(s, after, node::kPrevLeaf), left);
+    change.Add(node::kKeyCount, node::kNextLeaf + 4);  // the counts and the leaf links
+    for (const CellColumn c : {l.Keys(), l.Ptrs(), l.Dups()}) {
+      if (rc == kZvOk) rc = FetchCells(s, right, c, 0, rk, b, lk);
+      change.AddCells(c, lk, lk + rk);
     }
+    l.SetCounts(lk + rk, lk + rk);
+    l.SetNextLeaf(hr.next);
+  }
+  if (rc == kZvOk) rc = WriteNodeChange(s, left, change);
+  if (rc == kZvOk && inner) rc = ReparentChildren(s, left);
+  if (rc != kZvOk) return rc;
+
+  if ((rc = ReadNode(s, parent, true)) != kZvOk) return rc;
+  int32_t removed = 0;
+  NodeChange parent_change;
+  rc = NodeRemoveAt(s, separator_no, nullptr, removed, key_count, ptr_count, &parent_change);
+  if (rc == kZvOk) rc = WriteNodeChange(s, parent, parent_change);
+  if (rc == kZvOk && !inner && hr.next != 0) {
+    rc = ExpectNodeBlock(s, hr.next, TypeCode(BlockType::kLeafNode));
+    if (rc == kZvOk) rc = WriteFileLong(s.Dos(), At(s, hr.next, node::kPrevLeaf), left);
   }
   if (rc != kZvOk) return rc;
   return ReleaseIndexBlock(s, right, TypeCode(inner ? BlockType::kInnerNode : BlockType::kLeafNode));
@@ -331,50 +473,27 @@ struct Cells {
   const int32_t capacity = inner ? cur.InnerCapacity : cur.LeafCapacity;
 
   if ((rc = ReadParentOf(s, parent, separator_no, left, right)) != kZvOk) return rc;
-  std::vector<uint8_t> separator(
-      NodeCells(NodeBuffer(s), s.Current).Key(separator_no - 1),
-      NodeCells(NodeBuffer(s), s.Current).Key(separator_no - 1) + cur.CurKeyLength);
-  Cells all(s.Current.CurKeyLength);
-  if ((rc = ReadNode(s, left, inner)) != kZvOk) return rc;
-  const int32_t left_ptrs_before = NodeCells(NodeBuffer(s), s.Current).PtrCount();
-  all.Append(NodeCells(NodeBuffer(s), s.Current));
-  if (inner) all.AppendKey(separator.data());
-  if ((rc = ReadNode(s, right, inner)) != kZvOk) return rc;
-  all.Append(NodeCells(NodeBuffer(s), s.Current));
+  const NodeCells p(NodeBuffer(s), cur);
+  const int16_t parent_keys = p.KeyCount();
+  const int16_t parent_ptrs = p.PtrCount();
+  if ((rc = CheckCounts(s, left, hl)) != kZvOk || (rc = CheckCounts(s, right, hr)) != kZvOk) return rc;
 
-  const auto total = static_cast<int32_t>(all.keys.size() / static_cast<size_t>(cur.CurKeyLength));
+  // The keys of both nodes in order (for inner nodes with the separator between them): left keeps the
+  // first half, rounded up; for inner nodes the key at `target - 1` moves up between them.
+  const int32_t total = hl.keys + hr.keys + (inner ? 1 : 0);
   const int32_t target = (total + 1) / 2;
-  // Keys each node keeps: for inner nodes the key at `target - 1` moves up between them.
   const int32_t left_keys = inner ? target - 1 : target;
   const int32_t right_keys = total - target;
   if (inner ? total <= cur.CurInnerSplit : target < cur.LeafCapacity / 2) return kZvInvalid;
   if (left_keys >= capacity || right_keys >= capacity || right_keys < (inner ? 0 : 1)) return kZvInvalid;
-  std::vector<uint8_t> new_separator(all.Key(target - 1), all.Key(target - 1) + cur.CurKeyLength);
 
-  const int32_t left_ptrs = target;  // inner: target - 1 keys and target children; leaf: target of each
-  const int32_t right_ptrs = inner ? right_keys + 1 : right_keys;
-  rc = WriteNode(s, left, inner, all, 0, left_keys, 0, left_ptrs);
-  if (rc == kZvOk) rc = WriteNode(s, right, inner, all, target, right_keys, target, right_ptrs);
+  const SiblingPair pair{inner, separator_no, left, right, parent, hl.keys, hr.keys};
+  if (left_keys > hl.keys) rc = TakeFromRight(s, pair, left_keys - hl.keys);
+  if (left_keys < hl.keys) rc = GiveToRight(s, pair, hl.keys - left_keys);
   if (rc != kZvOk) return rc;
-  if (inner) {
-    // Children that changed node get their new parent.
-    for (int32_t i = 0; i < left_ptrs + right_ptrs && rc == kZvOk; ++i) {
-      const bool now_left = i < left_ptrs;
-      const bool was_left = i < left_ptrs_before;
-      if (now_left == was_left) continue;
-      const int32_t child = all.ptrs[static_cast<size_t>(i)];
-      rc = ExpectNodeBlock(s, child, 0);
-      if (rc == kZvOk) rc = WriteFileLong(s.Dos(), At(s, child, node::kParentNode), now_left ? left : right);
-    }
-    if (rc != kZvOk) return rc;
-  }
-
-  if ((rc = ReadParentOf(s, parent, separator_no, left, right)) != kZvOk) return rc;
-  NodeCells p(NodeBuffer(s), s.Current);
-  std::memcpy(p.Key(separator_no - 1), new_separator.data(), new_separator.size());
-  key_count = p.KeyCount();
-  ptr_count = p.PtrCount();
-  return TransferBlock(s, parent, 0, kNoLock);
+  key_count = parent_keys;
+  ptr_count = parent_ptrs;
+  return kZvOk;
 }
 
 [[nodiscard]] int16_t DeleteKey(const Session& s, const uint8_t* key, BlockPos record) {

@@ -45,6 +45,18 @@ size_t NodeCells::DupOffset(int32_t i) const {
   return static_cast<size_t>(index_->LeafDupStart + 4 * i);
 }
 
+CellColumn NodeCells::Keys() const {
+  return {KeyOffset(0), static_cast<size_t>(index_->CurKeyLength)};
+}
+
+CellColumn NodeCells::Ptrs() const {
+  return {PtrOffset(0), 4};
+}
+
+CellColumn NodeCells::Dups() const {
+  return {DupOffset(0), 4};
+}
+
 int16_t NodeCells::Validate() const {
   if (!IsNode()) return kZvBadBlock;
   const int32_t keys = KeyCount();
@@ -115,6 +127,23 @@ void ShiftCells(std::span<uint8_t> b, size_t base, int32_t width, int32_t from, 
 }
 
 }  // namespace
+
+void MoveCells(std::span<uint8_t> image, CellColumn c, int32_t from, int32_t to, int32_t to_cell) {
+  if (to <= from || to_cell == from) return;
+  std::memmove(image.data() + c.At(to_cell), image.data() + c.At(from), c.At(to) - c.At(from));
+}
+
+void ZeroCells(std::span<uint8_t> image, CellColumn c, int32_t from, int32_t to) {
+  if (to <= from) return;
+  std::memset(image.data() + c.At(from), 0, c.At(to) - c.At(from));
+}
+
+[[nodiscard]] int16_t FetchCells(const Session& s, int32_t block, CellColumn c, int32_t from, int32_t to,
+                                 std::span<uint8_t> image, int32_t to_cell) {
+  if (to <= from) return kZvOk;
+  return ReadFileBytes(s.Dos(), BlockFilePosition(block, s.BlockSize()) + static_cast<int64_t>(c.At(from)),
+                       image.subspan(c.At(to_cell), c.At(to) - c.At(from)));
+}
 
 bool KeysAscend(const Session& s, const NodeCells& node) {
   for (int32_t i = 1; i < node.KeyCount(); ++i) {

@@ -27,6 +27,15 @@ struct CurrentIndexValues;
 // The session's BlockBuffer, cut to the block size (empty when it is too small).
 std::span<uint8_t> NodeBuffer(const Session& s);
 
+// One array of a node's cells (its keys, its pointers or a leaf's list heads): where it starts in the
+// block and how wide a cell is. Two nodes of the same type and index have the same columns, so cells can
+// be moved between their images by whole runs.
+struct CellColumn {
+  size_t base = 0;
+  size_t width = 0;
+  size_t At(int32_t i) const { return base + static_cast<size_t>(i) * width; }
+};
+
 class NodeCells {
  public:
   // `index`: the values of the index the node belongs to (its capacities and cell offsets).
@@ -63,6 +72,9 @@ class NodeCells {
   size_t KeyOffset(int32_t i) const;
   size_t PtrOffset(int32_t i) const;
   size_t DupOffset(int32_t i) const;
+  CellColumn Keys() const;
+  CellColumn Ptrs() const;
+  CellColumn Dups() const;
 
   // -16 unless the block is a node (type 6 or 7) whose counts fit its capacity, with PtrCount = KeyCount
   // in a leaf and KeyCount + 1 in an inner node.
@@ -119,7 +131,18 @@ struct NodeChange {
     ranges[count++] = {static_cast<int32_t>(from), static_cast<int32_t>(to)};
   }
   std::span<const ByteRange> Ranges() const { return std::span<const ByteRange>(ranges).first(count); }
+  // Cells [from, to) of a column.
+  void AddCells(CellColumn c, int32_t from, int32_t to) { Add(c.At(from), c.At(to)); }
 };
+
+// Cell runs of node images. MoveCells moves cells [from, to) of a column so that they start at cell
+// `to_cell` (the runs may overlap); ZeroCells clears cells [from, to); FetchCells reads cells [from, to)
+// of the same column of another block (a sibling, or the parent for a separator key) straight into the
+// image from cell `to_cell` on.
+void MoveCells(std::span<uint8_t> image, CellColumn c, int32_t from, int32_t to, int32_t to_cell);
+void ZeroCells(std::span<uint8_t> image, CellColumn c, int32_t from, int32_t to);
+[[nodiscard]] int16_t FetchCells(const Session& s, int32_t block, CellColumn c, int32_t from, int32_t to,
+                                 std::span<uint8_t> image, int32_t to_cell);
 
 // `change` (when not null) receives the bytes the insertion changed.
 [[nodiscard]] int16_t NodeInsertAt(const Session& s, const uint8_t* key, int32_t pointer, int32_t key_no,

@@ -50,6 +50,9 @@ TEST_F(OpenTest, EveryCallOnAHandleIsRefusedBeforeTheFirstOpenAndAfterTheLastClo
 }
 
 TEST_F(OpenTest, HandleSlots) {
+  // The default room of four handles: a case before this one may have asked for more, and the library
+  // keeps its room when it starts again after the last close.
+  ZvInitLibrary(4);
   int16_t status = 0;
   std::vector<int16_t> handles;
   for (int i = 0; i < 4; ++i) {
