@@ -28,13 +28,12 @@ enum class KeyChange { kAdd, kRemove };
 
 // Makes the index at `position` of the directory (named `name` in the operation's list) the current
 // index of the operation (its values only: the handle's saved state and the current file and cursor stay
-// as they are) and builds the record's key of it into `key`. CheckIndexGeometry keeps every segment
-// inside the record.
+// as they are) and builds the record's key of it into `key`. The walk's geometry check keeps every
+// segment inside the record.
 [[nodiscard]] int16_t SelectAndBuild(const Session& s, IndexWalk& walk, size_t position,
                                      const std::string& name, const uint8_t* record, std::span<uint8_t> key) {
-  int16_t rc = walk.Select(position, name);
+  const int16_t rc = walk.Select(position, name);
   if (rc != kZvOk) return rc;
-  if ((rc = CheckIndexGeometry(s)) != kZvOk) return rc;
   const CurrentIndexValues& cur = s.Current;
   if (key.size() < static_cast<size_t>(cur.CurKeyLength)) return kZvInvalid;
   BuildKey(record, cur.CurSegments.data(), cur.CurSegmentCount, key.data());

@@ -239,7 +239,10 @@ int16_t ImpossibleDirectoryBlock(int32_t dir_block) {
       LoadEntry(s_, dir, dir_block_, next_at_);
       ++next_;
       next_at_ += size;
-      return kZvOk;
+      const uint64_t bit = position < 64 ? uint64_t{1} << position : 0;
+      if ((checked_ & bit) != 0) return kZvOk;
+      if ((rc = CheckIndexGeometry(s_)) == kZvOk) checked_ |= bit;
+      return rc;
     }
     next_at_ += size;
   }
@@ -249,7 +252,12 @@ int16_t ImpossibleDirectoryBlock(int32_t dir_block) {
   if (rc == 1) return kZvNoSuchIndex;
   if (rc != kZvOk) return rc;
   LoadEntry(s_, dir, dir_block_, at);
-  return kZvOk;
+  return CheckIndexGeometry(s_);
+}
+
+[[nodiscard]] int16_t ImpossibleBlockSize(const Session& s) {
+  return Corrupt(kZvBadBlock, 0,
+                 "the header's block size " + std::to_string(s.BlockSize()) + " is impossible");
 }
 
 [[nodiscard]] int16_t ReadDirectoryFields(const Session& s, int32_t& dir_block, int16_t& count) {
@@ -262,6 +270,9 @@ int16_t ImpossibleDirectoryBlock(int32_t dir_block) {
 }
 
 [[nodiscard]] int16_t ViewDirectoryBlock(const Session& s, int32_t dir_block, std::span<const uint8_t>& dir) {
+  // A file whose header names an impossible block size still opens; it has no block to view (and no
+  // copies: an empty view must not pass for a whole block of size 0).
+  if (s.BlockSize() < kMinBlockSize) return ImpossibleBlockSize(s);
   const auto block_size = static_cast<size_t>(s.BlockSize());
   dir = CachedBlockView(s.Dos(), dir_block);
   if (dir.size() != block_size) {

@@ -44,10 +44,14 @@ enum class HeaderHeld { kNo, kYes };
 // passed on the way are checked as a search by name checks them, with the same statuses); when that
 // entry's name is not `name` (the operation's name list and the directory disagree) the name is looked
 // up from the first entry as SelectIndex does. The block view is taken again on every selection: the
-// tree operations between two selections write to the directory block.
+// tree operations between two selections write to the directory block. A selected entry's key geometry
+// is checked too (CheckIndexGeometry), once per entry in a walk: the entries' geometry and the record
+// length do not change under the header lock.
 class IndexWalk {
  public:
+  // The walk keeps a reference to the operation's session, which outlives it.
   explicit IndexWalk(const Session& s) : s_(s) {}
+  explicit IndexWalk(const Session&& s) = delete;
   [[nodiscard]] int16_t Select(size_t position, std::string_view name);
 
  private:
@@ -57,6 +61,7 @@ class IndexWalk {
   int16_t count_ = 0;
   int16_t next_ = 0;                      // the entry that begins at next_at_
   size_t next_at_ = index_dir::kEntries;  // after the entries passed so far
+  uint64_t checked_ = 0;                  // entries 0..63 whose geometry was checked
 };
 
 // Releases the header and directory locks that a successful FindIndexByName left held.
@@ -101,6 +106,9 @@ void UnlockHeader(const Session& s);
 // BlockBuffer; -11 (reported as damage) for a block of another type. The view is valid until the next
 // access to the file: the caller makes none while it uses it.
 [[nodiscard]] int16_t ViewDirectoryBlock(const Session& s, int32_t dir_block, std::span<const uint8_t>& dir);
+// The damage status of a file whose header names a block size below the smallest (-16, block 0): such a
+// file opens, but no block of it can be viewed.
+[[nodiscard]] int16_t ImpossibleBlockSize(const Session& s);
 
 // File position of a field of the index's directory entry.
 int64_t IndexEntryFieldPosition(const Session& s, size_t field_offset);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "dosio/dosio.h"
 #include "isam/format/status.h"
@@ -169,6 +173,78 @@ TEST_F(IndexSelectTest, BlockCopiesFollowOwnWritesAndSeeAnotherProgramsChanges) 
     EXPECT_EQ(Lib().Current.CurRoot, 99) << "header lock held: " << held;
     EXPECT_EQ(CurrentFileBlocks(SelectedSession()), blocks + 3) << "header lock held: " << held;
     if (held) UnlockHeader(SelectedSession());
+  }
+}
+
+// The selections of a writing operation's key changes, by the entries' places in the directory under the
+// operation's header lock: what a selection by name gives, the statuses of a damaged directory included.
+TEST_F(IndexSelectTest, AWalkSelectsByPlaceWhatASelectionByNameSelects) {
+  ASSERT_EQ(LockHeader(SelectedSession()), kZvOk);
+  {
+    const Session s = SelectedSession();
+    IndexWalk walk(s);
+    // In order, back to the first entry (the walk starts again), and a name that is not the entry's at
+    // that place (found by name instead); a root written between two selections is seen.
+    const std::pair<size_t, std::string> steps[] = {
+        {0, "Name"}, {1, "CustomerNumber"}, {0, "Name"}, {1, "NAME"}, {1, "CustomerNumber"}};
+    for (const auto& [position, name] : steps) {
+      ASSERT_EQ(walk.Select(position, name), kZvOk) << position << " " << name;
+      const CurrentIndexValues by_place = Lib().Current;
+      ASSERT_EQ(SelectIndex(SelectedSession(), name, HeaderHeld::kYes), kZvOk);
+      EXPECT_EQ(by_place.IndexEntryPos, Lib().Current.IndexEntryPos) << position << " " << name;
+      EXPECT_EQ(by_place.CurKeyLength, Lib().Current.CurKeyLength) << position << " " << name;
+      EXPECT_EQ(by_place.CurSegments.size(), Lib().Current.CurSegments.size()) << position << " " << name;
+      EXPECT_EQ(by_place.CurRoot, Lib().Current.CurRoot) << position << " " << name;
+      ASSERT_EQ(WriteRootNode(SelectedSession(), 500 + static_cast<int32_t>(position)), kZvOk);
+    }
+    EXPECT_EQ(walk.Select(2, "Address"), kZvNoSuchIndex);
+    EXPECT_EQ(walk.Select(0, "  "), kZvNoSuchIndex);
+  }
+  EXPECT_TRUE(HeaderLockedByLibrary()) << "the walk leaves the caller's lock alone";
+  UnlockHeader(SelectedSession());
+
+  struct Damage {
+    const char* what;
+    int32_t block;
+    size_t offset;
+    int32_t value;
+    bool is_long;
+    size_t position;
+    const char* name;
+    int16_t status;
+  };
+  const Damage damages[] = {
+      {"no indexes", 0, header::kIndexCount, 0, false, 0, "Name", kZvNoSuchIndex},
+      {"directory of another type", 1, block_header::kType, TypeCode(BlockType::kData), false, 0, "Name",
+       kZvBadBlockType},
+      {"first entry past the block", 1, 10 + index_entry::kSegmentCount, 5000, false, 1, "CustomerNumber",
+       kZvListInconsistent},
+      {"impossible directory block", 0, header::kIndexDirBlock, 0x7FFFFFFF, true, 0, "Name", kZvBadBlock},
+      {"segment outside the record", 1, 10 + index_entry::kSegments + key_segment::kOffset, 0x7FFF0000, true,
+       0, "Name", kZvBadBlock},
+  };
+  std::vector<uint8_t> intact(2 * static_cast<size_t>(block_size_));  // the header and the directory
+  {
+    std::ifstream in(path_, std::ios::binary);
+    in.read(reinterpret_cast<char*>(intact.data()), static_cast<std::streamsize>(intact.size()));
+    ASSERT_TRUE(in.good());
+  }
+  for (const Damage& d : damages) {
+    if (d.is_long) {
+      PokeLong(d.block, d.offset, d.value);
+    } else {
+      PokeWord(d.block, d.offset, static_cast<int16_t>(d.value));
+    }
+    ASSERT_EQ(LockHeader(SelectedSession()), kZvOk);
+    const int16_t by_name = SelectIndex(SelectedSession(), d.name, HeaderHeld::kYes);
+    int16_t by_place = by_name;
+    if (by_name == kZvOk) by_place = CheckIndexGeometry(SelectedSession());
+    const Session s = SelectedSession();
+    IndexWalk walk(s);
+    EXPECT_EQ(walk.Select(d.position, d.name), d.status) << d.what;
+    EXPECT_EQ(by_place, d.status) << d.what << " (by name)";
+    UnlockHeader(SelectedSession());
+    Poke(0, 0, intact);
   }
 }
 
