@@ -82,18 +82,12 @@ bool Refused(int error) {
   return error == EAGAIN || error == EACCES;
 }
 
-}  // namespace
-
-int HostLockWithin(int fd, short type, uint64_t begin, uint64_t end, int32_t wait_ms) {
-  if (end <= begin) return 0;  // zero bytes: nothing for the kernel to hold
-  flock request = Request(type, begin, end);
+// The wait for a lock refused at the first attempt (HostLockWithin), out of the way of the straight
+// path: a first attempt is what almost every request needs.
+[[gnu::noinline]] [[gnu::cold]] int WaitForHostLock(int fd, short type, uint64_t begin, uint64_t end,
+                                                    int32_t wait_ms) {
+  flock request{};
   int error = 0;
-  while (fcntl(fd, F_OFD_SETLK, &request) != 0) {
-    error = errno;
-    if (error != EINTR) break;
-  }
-  if (error == 0 || !Refused(error) || wait_ms <= 0 || type == F_UNLCK) return error;
-
   const int64_t spin_start = NowNs();
   const int64_t deadline = spin_start + int64_t{wait_ms} * 1'000'000;
   for (int64_t now = spin_start; now - spin_start < kSpinNs && now < deadline;) {
@@ -133,6 +127,20 @@ int HostLockWithin(int fd, short type, uint64_t begin, uint64_t end, int32_t wai
   }
   ArmTimer(false);
   return error;
+}
+
+}  // namespace
+
+int HostLockWithin(int fd, short type, uint64_t begin, uint64_t end, int32_t wait_ms) {
+  if (end <= begin) return 0;  // zero bytes: nothing for the kernel to hold
+  flock request = Request(type, begin, end);
+  int error = 0;
+  while (fcntl(fd, F_OFD_SETLK, &request) != 0) {
+    error = errno;
+    if (error != EINTR) break;
+  }
+  if (error == 0 || !Refused(error) || wait_ms <= 0 || type == F_UNLCK) return error;
+  return WaitForHostLock(fd, type, begin, end, wait_ms);
 }
 
 }  // namespace dosio

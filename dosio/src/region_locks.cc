@@ -87,10 +87,9 @@ uint64_t EndOf(const LockEntry& entry) {
   return uint64_t{entry.offset} + entry.length;
 }
 
-// Releases the bytes of [begin, end) that no held entry of the handle covers. When the released region
-// was exclusive, bytes that only shared entries still cover go back to a shared lock (the kernel keeps
-// one lock type per byte of a descriptor).
-void ReleaseUncovered(int16_t handle, int fd, uint64_t begin, uint64_t end, bool released_shared) {
+// ReleaseUncovered when other held entries of the handle overlap the region.
+[[gnu::noinline]] void ReleaseAroundHeld(int16_t handle, int fd, uint64_t begin, uint64_t end,
+                                         bool released_shared) {
   struct Span {
     uint64_t begin, end;
     bool shared;
@@ -122,6 +121,20 @@ void ReleaseUncovered(int16_t handle, int fd, uint64_t begin, uint64_t end, bool
     // Turning a held exclusive lock into a shared one is never refused.
     if (!under_exclusive) HostLock(fd, F_RDLCK, covered[i].begin, covered[i].end);
   }
+}
+
+// Releases the bytes of [begin, end) that no held entry of the handle covers. When the released region
+// was exclusive, bytes that only shared entries still cover go back to a shared lock (the kernel keeps
+// one lock type per byte of a descriptor). Most often nothing else of the handle overlaps it (the header
+// lock at the end of an operation): the whole region goes at once.
+void ReleaseUncovered(int16_t handle, int fd, uint64_t begin, uint64_t end, bool released_shared) {
+  for (const LockEntry& entry : UsedEntries()) {
+    if (entry.count != 0 && entry.handle == handle && entry.offset < end && begin < EndOf(entry)) {
+      ReleaseAroundHeld(handle, fd, begin, end, released_shared);
+      return;
+    }
+  }
+  HostLock(fd, F_UNLCK, begin, end);
 }
 
 // True when another held exclusive entry of the handle overlaps [begin, end).
@@ -173,7 +186,7 @@ int16_t DosLockRegion(int16_t handle, int32_t offset, int32_t length) {
 }
 
 int16_t DosLockRegionWait(int16_t handle, int32_t offset, int32_t length, int16_t kind, int32_t wait_ms) {
-  if (!dosio::first_lock_taken) {
+  if (!dosio::first_lock_taken) [[unlikely]] {
     dosio::first_lock_taken = true;
     dosio::RegisterUnlockAll();
   }

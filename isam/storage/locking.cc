@@ -144,7 +144,10 @@ constexpr int32_t kWaitSliceMs = 50;
 
 // UnlockRegion for every release but a nested one at offset 0.
 [[gnu::noinline]] void UnlockRegionInFull(int16_t dos_handle, int64_t offset, int64_t length) {
-  if (UnlockedReadActive(dos_handle)) return;
+  // A lock at offset 0 that the DOS layer holds was not taken during a read without a lock (see
+  // LockRegion): only other releases need the question.
+  const bool held_at_zero = offset == 0 && DosOffsetZeroLocks(dos_handle) > 0;
+  if (!held_at_zero && UnlockedReadActive(dos_handle)) return;
   if (offset == 0) BeforeOffsetZeroRelease(dos_handle);
   DosUnlockRegion(dos_handle, DosPosition(offset), DosLength(length));
   if (offset == 0) OffsetZeroLockReleased(dos_handle);
