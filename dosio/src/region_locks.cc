@@ -44,10 +44,8 @@ void LowerTop() {
 }
 
 // Per handle (cell = handle - kFirstFileHandle): the held regions that start at offset 0, nesting
-// counted, kept with the table so that asking costs no walk over it (DosOffsetZeroLocks, in dosio.h).
-static_assert(dosio_lock_counts::kCells == kOpenFileCells &&
-              dosio_lock_counts::kFirstHandle == kFirstFileHandle);
-int32_t (&offset_zero_locks)[kOpenFileCells] = dosio_lock_counts::offset_zero_locks;
+// counted, kept with the table so that asking costs no walk over it (DosOffsetZeroLocks).
+int32_t offset_zero_locks[kOpenFileCells] = {};
 
 void CountOffsetZero(int16_t handle, uint32_t start, uint32_t size, int32_t change) {
   const int cell = handle - kFirstFileHandle;
@@ -331,7 +329,10 @@ int16_t DosRegionLockedElsewhere(int16_t handle, int32_t offset, int32_t length,
   return SetStatus(kDosOk);
 }
 
-int32_t dosio_lock_counts::offset_zero_locks[kCells] = {};
+int32_t DosOffsetZeroLocks(int16_t handle) {
+  const int cell = handle - dosio::kFirstFileHandle;
+  return cell >= 0 && cell < dosio::kOpenFileCells ? dosio::offset_zero_locks[cell] : 0;
+}
 
 void DosUnlockAll() {
   for (dosio::LockEntry& entry : dosio::UsedEntries()) {

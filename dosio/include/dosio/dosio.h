@@ -118,18 +118,8 @@ bool DosUnnestHeldRegion(int16_t handle, int32_t offset, int32_t length);
 // locked is set from the kernel's answer, whatever the sharing mode and this program's lock table.
 int16_t DosRegionLockedElsewhere(int16_t handle, int32_t offset, int32_t length, bool& locked);
 // How many held regions of the handle start at offset 0, i.e. contain the file's first byte (nesting
-// counted; 0 without file sharing). Inline, as the ISAM library asks it on every read of a block: the
-// counts per handle (cell = handle - 5 of the open-file table's 20) are kept by the lock table.
-namespace dosio_lock_counts {
-inline constexpr int kCells = 20;
-inline constexpr int16_t kFirstHandle = 5;
-extern int32_t offset_zero_locks[kCells];
-}  // namespace dosio_lock_counts
-inline int32_t DosOffsetZeroLocks(int16_t handle) {
-  const auto cell = static_cast<uint32_t>(handle - dosio_lock_counts::kFirstHandle);
-  return cell < static_cast<uint32_t>(dosio_lock_counts::kCells) ? dosio_lock_counts::offset_zero_locks[cell]
-                                                                 : 0;
-}
+// counted; 0 without file sharing).
+int32_t DosOffsetZeroLocks(int16_t handle);
 
 // --- memory blocks -------------------------------------------------------------------------------------
 // Block number, or 0 with DosLastError -1 (size 0, unknown mode), -2 (table full) or 108 (not enough
