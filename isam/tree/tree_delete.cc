@@ -156,17 +156,16 @@ struct SiblingPair {
   if (pair.inner && (rc = WriteSeparator(s, pair.parent, pair.separator_no, r.Key(m - 1))) != kZvOk)
     return rc;
   const int32_t rp = pair.inner ? rk + 1 : rk;
-  MoveCells(b, r.Keys(), m, rk, 0);
-  ZeroCells(b, r.Keys(), rk - m, rk);
-  change.AddCells(r.Keys(), 0, rk);
-  MoveCells(b, r.Ptrs(), m, rp, 0);
-  ZeroCells(b, r.Ptrs(), rp - m, rp);
-  change.AddCells(r.Ptrs(), 0, rp);
-  if (!pair.inner) {
-    MoveCells(b, r.Dups(), m, rk, 0);
-    ZeroCells(b, r.Dups(), rk - m, rk);
-    change.AddCells(r.Dups(), 0, rk);
-  }
+  // A column of `cells` cells: those after the m that went over move down to its start, and the m left
+  // over at its end are zeroed.
+  const auto close_up = [&](CellColumn c, int32_t cells) {
+    MoveCells(b, c, m, cells, 0);
+    ZeroCells(b, c, cells - m, cells);
+    change.AddCells(c, 0, cells);
+  };
+  close_up(r.Keys(), rk);
+  close_up(r.Ptrs(), rp);
+  if (!pair.inner) close_up(r.Dups(), rk);
   r.SetCounts(rk - m, rp - m);
   return WriteNodeChange(s, pair.right, change);
 }
@@ -209,17 +208,18 @@ struct SiblingPair {
   const int32_t keep = lk - k;
   rc = WriteSeparator(s, pair.parent, pair.separator_no, l.Key(pair.inner ? keep : keep - 1));
   if (rc != kZvOk) return rc;
-  ZeroCells(b, l.Keys(), keep, lk);
-  change.AddCells(l.Keys(), keep, lk);
+  // The cells [from, to) of a column that went over are zeroed.
+  const auto clear = [&](CellColumn c, int32_t from, int32_t to) {
+    ZeroCells(b, c, from, to);
+    change.AddCells(c, from, to);
+  };
+  clear(l.Keys(), keep, lk);
   if (pair.inner) {
-    ZeroCells(b, l.Ptrs(), keep + 1, lk + 1);
-    change.AddCells(l.Ptrs(), keep + 1, lk + 1);
+    clear(l.Ptrs(), keep + 1, lk + 1);
     l.SetCounts(keep, keep + 1);
   } else {
-    ZeroCells(b, l.Ptrs(), keep, lk);
-    change.AddCells(l.Ptrs(), keep, lk);
-    ZeroCells(b, l.Dups(), keep, lk);
-    change.AddCells(l.Dups(), keep, lk);
+    clear(l.Ptrs(), keep, lk);
+    clear(l.Dups(), keep, lk);
     l.SetCounts(keep, keep);
   }
   return WriteNodeChange(s, pair.left, change);
