@@ -13,50 +13,22 @@
 #include "isam/storage/file_io.h"
 #include "isam/storage/journal.h"
 #include "isam/storage/state.h"
+#include "isam/storage/tests/patterned_file_fixture.h"
 #include "isam/testing/db_fixture.h"
 
 namespace zolva {
 namespace {
 
-using testing::CoreSession;
-using testing::DbImage;
 using testing::DiskView;
-using testing::TempDir;
+using testing::PatternedFileTest;
 using testing::UnderHeaderLock;
 
-constexpr int32_t kBlock = 8192;  // 128 steps: two words of step bits
-constexpr int32_t kStep = 64;
 constexpr int32_t kBlocks = 4;
 constexpr int32_t kNode = 2;
 
-class NodeChangeTest : public ::testing::Test {
+class NodeChangeTest : public PatternedFileTest {
  protected:
-  void SetUp() override {
-    DbImage image(kBlock, 48, kBlocks);
-    for (int32_t n = 1; n < kBlocks; ++n) {
-      std::span<uint8_t> b = image.Block(n);
-      for (size_t i = 0; i < b.size(); ++i)
-        b[i] = static_cast<uint8_t>(i * 5 + static_cast<size_t>(n) * 11 + 3);
-    }
-    image.WriteTo(path_);
-    before_ = DbImage::ReadFile(path_);
-    ASSERT_EQ(session_.Attach(1, path_), kZvOk);
-    NameJournal(Lib().File.DosHandle(), path_);
-  }
-
-  // The file as `expected`, but for the change count and the tag, which the writes move on.
-  bool FileHolds(const std::vector<uint8_t>& expected) const {
-    std::vector<uint8_t> now = DiskView(path_, kBlock).bytes();
-    if (now.size() != expected.size()) return false;
-    for (size_t at = header::kChangeCount; at < header::kJournalTag + 4; ++at)
-      now[at] = expected[at];
-    return now == expected;
-  }
-
-  TempDir dir_;
-  std::string path_ = dir_.Path("NODE.DAT");
-  CoreSession session_;
-  std::vector<uint8_t> before_;
+  void SetUp() override { MakeFile("NODE.DAT", kBlocks, 5, 11, 3); }
 };
 
 TEST_F(NodeChangeTest, OnlyTheNamedBytesReachTheFileTheirStepsAreJournalledAndAnAbandonedChangeIsUndone) {
@@ -93,13 +65,8 @@ TEST_F(NodeChangeTest, OnlyTheNamedBytesReachTheFileTheirStepsAreJournalledAndAn
             }),
             kZvOk);
   std::vector<int64_t> journalled;
-  for (const UndoEntry& entry : DecodeJournal(journal, tag).entries) {
-    for (size_t i = 0; i < entry.bytes.size(); ++i)
-      EXPECT_EQ(entry.bytes[i], before_[static_cast<size_t>(entry.position) + i]);
-    for (int64_t at = entry.position; at < entry.position + static_cast<int64_t>(entry.bytes.size());
-         at += kStep)
-      journalled.push_back(at - static_cast<int64_t>(start));
-  }
+  for (const int64_t at : JournalledSteps(journal, tag))
+    journalled.push_back(at - static_cast<int64_t>(start));
   std::vector<int64_t> steps = {0};
   for (int32_t s = 60; s <= 66; ++s)
     steps.push_back(int64_t{s} * kStep);
@@ -133,13 +100,8 @@ TEST_F(NodeChangeTest, ARangeThatHoldsWhatItHeldIsNotJournalledUntilItChangesLat
 
   const auto journalled_steps = [&](uint32_t tag, const std::vector<uint8_t>& journal) {
     std::vector<int64_t> steps;
-    for (const UndoEntry& entry : DecodeJournal(journal, tag).entries) {
-      for (size_t i = 0; i < entry.bytes.size(); ++i)
-        EXPECT_EQ(entry.bytes[i], before_[static_cast<size_t>(entry.position) + i]);
-      for (int64_t at = entry.position; at < entry.position + static_cast<int64_t>(entry.bytes.size());
-           at += kStep)
-        steps.push_back(at - static_cast<int64_t>(start));
-    }
+    for (const int64_t at : JournalledSteps(journal, tag))
+      steps.push_back(at - static_cast<int64_t>(start));
     return steps;
   };
   std::vector<uint8_t> journal;

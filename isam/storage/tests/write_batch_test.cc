@@ -16,19 +16,16 @@
 #include "isam/storage/file_io.h"
 #include "isam/storage/journal.h"
 #include "isam/storage/state.h"
+#include "isam/storage/tests/patterned_file_fixture.h"
 #include "isam/testing/db_fixture.h"
 
 namespace zolva {
 namespace {
 
-using testing::CoreSession;
-using testing::DbImage;
 using testing::DiskView;
-using testing::TempDir;
+using testing::PatternedFileTest;
 using testing::UnderHeaderLock;
 
-constexpr int32_t kBlock = 8192;  // 128 steps: two words of step bits, the second from step 64
-constexpr int32_t kStep = 64;
 constexpr int32_t kBlocks = 6;
 
 // One gathered write: `length` bytes at `from` in `block`, the bytes the block holds with those at
@@ -47,25 +44,9 @@ std::vector<int32_t> Range(int32_t from, int32_t to) {
   return offsets;
 }
 
-class WriteBatchTest : public ::testing::Test {
+class WriteBatchTest : public PatternedFileTest {
  protected:
-  void SetUp() override {
-    DbImage image(kBlock, 48, kBlocks);
-    for (int32_t n = 1; n < kBlocks; ++n) {
-      std::span<uint8_t> b = image.Block(n);
-      for (size_t i = 0; i < b.size(); ++i)
-        b[i] = static_cast<uint8_t>(i * 7 + static_cast<size_t>(n) * 13 + 1);
-    }
-    image.WriteTo(path_);
-    before_ = DbImage::ReadFile(path_);
-    ASSERT_EQ(session_.Attach(1, path_), kZvOk);
-    NameJournal(Lib().File.DosHandle(), path_);
-  }
-
-  TempDir dir_;
-  std::string path_ = dir_.Path("BATCH.DAT");
-  CoreSession session_;
-  std::vector<uint8_t> before_;
+  void SetUp() override { MakeFile("BATCH.DAT", kBlocks, 7, 13, 1); }
 };
 
 TEST_F(WriteBatchTest,
@@ -116,14 +97,6 @@ TEST_F(WriteBatchTest,
     }
     return kZvOk;
   };
-  // The file as `expected`, but for the change count and the tag, which the writes move on.
-  const auto file_holds = [&](const std::vector<uint8_t>& expected) {
-    std::vector<uint8_t> now = DiskView(path_, kBlock).bytes();
-    if (now.size() != expected.size()) return false;
-    for (size_t at = header::kChangeCount; at < header::kJournalTag + 4; ++at)
-      now[at] = expected[at];
-    return now == expected;
-  };
   uint32_t tag = 0;
   std::vector<uint8_t> journal;
   const int16_t rc = UnderHeaderLock([&]() -> int16_t {
@@ -136,32 +109,24 @@ TEST_F(WriteBatchTest,
     const DiskView mid(path_, kBlock);
     tag = static_cast<uint32_t>(mid.HeaderLong(header::kJournalTag));
     if (!ReadJournalFile(JournalNameOf(path_), journal)) return kZvBadBlock;
-    if (!file_holds(after)) return kZvBadBlock;
+    if (!FileHolds(after)) return kZvBadBlock;
     batch.Abandon();
     return kZvOk;
   });
   ASSERT_EQ(rc, kZvOk);
   ASSERT_NE(tag, 0U) << "the gathered writes reached the file under the operation's tag";
 
+  ASSERT_EQ(DecodeJournal(journal, tag).records, 1);
   std::map<int32_t, std::set<int32_t>> journalled_steps;
-  const JournalContents contents = DecodeJournal(journal, tag);
-  ASSERT_EQ(contents.records, 1);
-  for (const UndoEntry& entry : contents.entries) {
-    ASSERT_EQ(entry.position % kStep, 0) << "entries hold whole steps";
-    ASSERT_EQ(entry.bytes.size() % kStep, 0U);
-    for (size_t i = 0; i < entry.bytes.size(); ++i)
-      EXPECT_EQ(entry.bytes[i], before_[static_cast<size_t>(entry.position) + i]) << entry.position + i;
-    for (int64_t at = entry.position; at < entry.position + static_cast<int64_t>(entry.bytes.size());
-         at += kStep)
-      journalled_steps[static_cast<int32_t>(at / kBlock)].insert(static_cast<int32_t>(at % kBlock / kStep));
-  }
+  for (const int64_t at : JournalledSteps(journal, tag))
+    journalled_steps[static_cast<int32_t>(at / kBlock)].insert(static_cast<int32_t>(at % kBlock / kStep));
   EXPECT_EQ(journalled_steps, changed_steps);
 
   // Every byte is back, and the header says that no operation is under way (the count moved on, even).
   const DiskView disk(path_, kBlock);
   EXPECT_EQ(disk.HeaderLong(header::kJournalTag), 0);
   EXPECT_EQ(disk.HeaderLong(header::kChangeCount) % 2, 0);
-  EXPECT_TRUE(file_holds(before_));
+  EXPECT_TRUE(FileHolds(before_));
 
   // The same writes in a batch that ends write every changed byte.
   ASSERT_EQ(UnderHeaderLock([&]() -> int16_t {
@@ -170,7 +135,7 @@ TEST_F(WriteBatchTest,
               return batch.End();
             }),
             kZvOk);
-  EXPECT_TRUE(file_holds(after));
+  EXPECT_TRUE(FileHolds(after));
 }
 
 }  // namespace
