@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,24 @@ class FilesTest : public ::testing::Test {
 
   static void WriteHostFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
+  }
+
+  // The exit status of `body` run in a child process as an ordinary user (root may write anything, so
+  // a test of access rights runs as nobody), or kUnreachable when that user cannot read `path` because
+  // the scratch directory is out of its reach.
+  static constexpr int kUnreachable = 201;
+  int AsOrdinaryUser(const std::string& path, const std::function<int()>& body) {
+    chmod(dir_.path().c_str(), 0755);
+    pid_t child = fork();
+    if (child == 0) {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(200);
+      if (access(path.c_str(), R_OK) != 0) _exit(kUnreachable);
+      _exit(static_cast<uint8_t>(body()));
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
   test_support::TempDir dir_;
@@ -132,20 +151,12 @@ TEST_F(FilesTest, AReadOnlyFileCannotBeOpenedForWriting) {
   std::string path = dir_.File("readonly.dat");
   WriteHostFile(path, "x");
   chmod(path.c_str(), 0444);
-  chmod(dir_.path().c_str(), 0755);
-  // root may write anything, so the open is tried by an ordinary user.
-  pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(200);
-    if (access(path.c_str(), R_OK) != 0) _exit(201);  // the scratch directory is out of the user's reach
+  const int status = AsOrdinaryUser(path, [&] {
     int16_t handle = 0;
-    _exit(static_cast<uint8_t>(DosOpenFile(path, kShareDenyNone, handle)));
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 201) GTEST_SKIP() << "an ordinary user cannot reach " << dir_.path();
-  EXPECT_EQ(WEXITSTATUS(status), 105);
+    return static_cast<int>(DosOpenFile(path, kShareDenyNone, handle));
+  });
+  if (status == kUnreachable) GTEST_SKIP() << "an ordinary user cannot reach " << dir_.path();
+  EXPECT_EQ(status, 105);
 }
 
 TEST_F(FilesTest, ReadsLeaveTheAccessTimeAlone) {
@@ -169,23 +180,16 @@ TEST_F(FilesTest, AFileOfAnotherOwnerStillOpens) {
   std::string path = dir_.File("shared.dat");
   WriteHostFile(path, "shared");
   chmod(path.c_str(), 0644);
-  chmod(dir_.path().c_str(), 0755);
-  pid_t child = fork();
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(200);
-    if (access(path.c_str(), R_OK) != 0) _exit(201);  // the scratch directory is out of the user's reach
+  const int status = AsOrdinaryUser(path, [&] {
     int16_t handle = 0;
-    if (DosOpenFileReadOnly(path, handle) != 0) _exit(1);
+    if (DosOpenFileReadOnly(path, handle) != 0) return 1;
     char buffer[6] = {};
     int32_t count = 6;
-    if (DosReadAt(handle, 0, buffer, count) != 0 || std::memcmp(buffer, "shared", 6) != 0) _exit(2);
-    _exit(0);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  if (WEXITSTATUS(status) == 201) GTEST_SKIP() << "an ordinary user cannot reach " << dir_.path();
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+    if (DosReadAt(handle, 0, buffer, count) != 0 || std::memcmp(buffer, "shared", 6) != 0) return 2;
+    return 0;
+  });
+  if (status == kUnreachable) GTEST_SKIP() << "an ordinary user cannot reach " << dir_.path();
+  EXPECT_EQ(status, 0);
 }
 
 TEST_F(FilesTest, HandleArgumentsAreChecked) {
