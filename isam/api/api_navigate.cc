@@ -52,12 +52,9 @@ void SetFlags(const Session& s, int16_t at_bof, int16_t at_eof) {
   pos = 0;
   // Read without the block lock: the caller holds the header lock, as every writer of a data block does.
   // The block is scanned in place in its copy when there is one (nothing reads the file meanwhile).
-  int16_t rc = kZvOk;
-  std::span<const uint8_t> b = CachedBlockView(s.Dos(), block);
-  if (b.size() != static_cast<size_t>(s.BlockSize())) {
-    if ((rc = TransferBlock(s, block, 1, kNoLock)) != kZvOk) return rc;
-    b = s.Block();
-  }
+  std::span<const uint8_t> b;
+  int16_t rc = ViewBlock(s, block, b);
+  if (rc != kZvOk) return rc;
   if (const int16_t type = LoadWord(b, block_header::kType); type != TypeCode(BlockType::kData)) {
     return Corrupt(
         kZvNotDataBlock, block,
@@ -147,11 +144,8 @@ class Cursor {
   int16_t LoadLeaf(int32_t block) {
     if (!BlockInFile(s_, block))
       return Corrupt(kZvBadBlock, block, "a leaf's block " + std::to_string(block) + " is outside the file");
-    std::span<const uint8_t> b = CachedBlockView(s_.Dos(), block);
-    if (b.size() != static_cast<size_t>(s_.BlockSize())) {
-      if (const int16_t rc = TransferBlock(s_, block, 1, kNoLock); rc != kZvOk) return rc;
-      b = s_.Block();
-    }
+    std::span<const uint8_t> b;
+    if (const int16_t rc = ViewBlock(s_, block, b); rc != kZvOk) return rc;
     return TakeLeaf(block, b);
   }
 

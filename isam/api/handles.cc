@@ -172,12 +172,8 @@ class FieldLoad {
   // The header is read in place in its block copy when there is one (the fields in it are taken before
   // anything else reads the file); otherwise into BlockBuffer. The lock is kept whatever the read gives:
   // a header that cannot be read (a file cut short) must not leave it behind.
-  if (block_size < kMinBlockSize) return ImpossibleBlockSize(s);
-  std::span<const uint8_t> block = CachedBlockView(file.DosHandle(), 0);
-  if (block.size() != static_cast<size_t>(block_size)) {
-    if ((rc = TransferBlock(s, 0, 1, kNoLock)) != kZvOk) return rc;
-    block = s.Block();
-  }
+  std::span<const uint8_t> block;
+  if ((rc = ViewBlock(s, 0, block)) != kZvOk) return rc;
   const int32_t record_length = LoadLong(block, header::kRecordLength);
   const int16_t field_count = LoadWord(block, header::kFieldCount);
   const int32_t dict_blocks = LoadLong(block, header::kDictBlockCount);

@@ -239,6 +239,18 @@ bool SingleListFields(int16_t type, int64_t& head, int64_t& count) {
   return status;
 }
 
+[[nodiscard]] int16_t ViewBlock(const Session& s, int32_t block, std::span<const uint8_t>& view) {
+  const int32_t block_size = s.BlockSize();
+  if (block_size < kMinBlockSize)
+    return Corrupt(kZvBadBlock, 0,
+                   "the header's block size " + std::to_string(block_size) + " is impossible");
+  view = CachedBlockView(s.Dos(), block);
+  if (view.size() == static_cast<size_t>(block_size)) return kZvOk;
+  if (const int16_t rc = TransferBlock(s, block, 1, kNoLock); rc != kZvOk) return rc;
+  view = s.Block();
+  return kZvOk;
+}
+
 [[nodiscard]] int16_t AllocateBlock(const Session& s, int32_t& block) {
   assert(HeaderLockHeldOrUnshared(s) && "blocks are allocated under the header lock");
   const CurrentFile f = FileOf(s);

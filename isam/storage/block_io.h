@@ -35,6 +35,12 @@ enum LockMode : int16_t {
 // Reads block into BlockBuffer (read_flag nonzero) or writes BlockBuffer to block.
 [[nodiscard]] int16_t TransferBlock(const Session& s, int32_t block, int16_t read_flag, int16_t lock_mode);
 
+// The block in place in its block copy when it has one, otherwise read into BlockBuffer without a lock.
+// The view is valid until the next access to the file: the caller makes none while it uses it. A file
+// whose header names a block size below the smallest still opens, but has no block to view (and no
+// copies: an empty view must not pass for a whole block of size 0): -16, reported as damage of block 0.
+[[nodiscard]] int16_t ViewBlock(const Session& s, int32_t block, std::span<const uint8_t>& view);
+
 // Obtains a block (the head of the free list, else the first block past the end of the file) and writes
 // it as a fresh block. The caller holds the header lock.
 [[nodiscard]] int16_t AllocateBlock(const Session& s, int32_t& block);

@@ -255,11 +255,6 @@ int16_t ImpossibleDirectoryBlock(int32_t dir_block) {
   return CheckIndexGeometry(s_);
 }
 
-[[nodiscard]] int16_t ImpossibleBlockSize(const Session& s) {
-  return Corrupt(kZvBadBlock, 0,
-                 "the header's block size " + std::to_string(s.BlockSize()) + " is impossible");
-}
-
 [[nodiscard]] int16_t ReadDirectoryFields(const Session& s, int32_t& dir_block, int16_t& count) {
   std::array<uint8_t, 6> fields{};  // IndexDirBlock (long) and IndexCount (word)
   const int16_t rc = ReadFileBytes(s.Dos(), header::kIndexDirBlock, fields);
@@ -270,24 +265,10 @@ int16_t ImpossibleDirectoryBlock(int32_t dir_block) {
 }
 
 [[nodiscard]] int16_t ViewDirectoryBlock(const Session& s, int32_t dir_block, std::span<const uint8_t>& dir) {
-  // A file whose header names an impossible block size still opens; it has no block to view (and no
-  // copies: an empty view must not pass for a whole block of size 0).
-  if (s.BlockSize() < kMinBlockSize) return ImpossibleBlockSize(s);
-  const auto block_size = static_cast<size_t>(s.BlockSize());
-  dir = CachedBlockView(s.Dos(), dir_block);
-  if (dir.size() != block_size) {
-    const int16_t rc = ReadDirectoryBlock(s, dir_block);
-    if (rc != kZvOk) return rc;
-    dir = s.BlockBuffer().first(block_size);
-  }
+  if (const int16_t rc = ViewBlock(s, dir_block, dir); rc != kZvOk) return rc;
   if (LoadWord(dir, block_header::kType) != TypeCode(BlockType::kIndexDirectory))
     return Corrupt(kZvBadBlockType, dir_block, "the index directory's block is of another type");
   return kZvOk;
-}
-
-[[nodiscard]] int16_t ReadDirectoryBlock(const Session& s, int32_t dir_block) {
-  if (s.BlockBuffer().size() < static_cast<size_t>(s.BlockSize())) return kZvInvalid;
-  return TransferBlock(s, dir_block, 1, kNoLock);
 }
 
 int64_t IndexEntryFieldPosition(const Session& s, size_t field_offset) {

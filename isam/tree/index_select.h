@@ -100,15 +100,10 @@ void UnlockHeader(const Session& s);
 
 // IndexDirBlock and IndexCount of the session's file (header offsets 100..105).
 [[nodiscard]] int16_t ReadDirectoryFields(const Session& s, int32_t& dir_block, int16_t& count);
-// The directory block dir_block of the session's file into BlockBuffer.
-[[nodiscard]] int16_t ReadDirectoryBlock(const Session& s, int32_t dir_block);
 // The directory block dir_block in place in its block copy when there is one, otherwise read into
 // BlockBuffer; -11 (reported as damage) for a block of another type. The view is valid until the next
 // access to the file: the caller makes none while it uses it.
 [[nodiscard]] int16_t ViewDirectoryBlock(const Session& s, int32_t dir_block, std::span<const uint8_t>& dir);
-// The damage status of a file whose header names a block size below the smallest (-16, block 0): such a
-// file opens, but no block of it can be viewed.
-[[nodiscard]] int16_t ImpossibleBlockSize(const Session& s);
 
 // File position of a field of the index's directory entry.
 int64_t IndexEntryFieldPosition(const Session& s, size_t field_offset);
